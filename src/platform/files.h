@@ -1,0 +1,27 @@
+#pragma once
+// File helpers shared by every window: settings-folder paths, case-insensitive lookup
+// and whole-file rewrites that never leave a half-written file behind.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace files {
+
+// The folder joined with the name; when the exact name is missing, an existing entry whose
+// name differs only in case is used instead (the key files were made on a system that
+// ignores case).
+QString resolve(const QString& folder, const QString& name);
+
+// Whether a file of that name (any case) exists in the folder.
+bool exists(const QString& folder, const QString& name);
+
+// Writes the bytes to a temporary file beside the target and renames it over the target.
+bool writeWhole(const QString& path, const QByteArray& bytes);
+
+// Lines encoded in CP932, each followed by CR LF, written whole.
+bool writeLines(const QString& path, const QStringList& lines);
+
+// The lines of a CP932 text file (CR LF, LF or CR ends a line); empty when missing.
+QStringList readLines(const QString& path, bool* ok = nullptr);
+
+}  // namespace files

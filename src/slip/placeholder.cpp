@@ -1,0 +1,1 @@
+// folder library; see the other files
