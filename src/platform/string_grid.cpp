@@ -1,0 +1,133 @@
+#include "platform/string_grid.h"
+
+namespace {
+const QString kEmpty;
+}
+
+StringGrid::StringGrid(int cols, int rows, QObject* parent) : QAbstractTableModel(parent), cols_(0), rows_(0) {
+    setColCount(cols);
+    setRowCount(rows);
+}
+
+void StringGrid::setRowCount(int n) {
+    if (n < 0) n = 0;
+    if (n == rows_) return;
+    beginResetModel();
+    while (cells_.size() < n) cells_.append(QStringList(QList<QString>(cols_)));
+    while (cells_.size() > n) cells_.removeLast();
+    rows_ = n;
+    if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
+    endResetModel();
+}
+
+void StringGrid::setColCount(int n) {
+    if (n < 0) n = 0;
+    if (n == cols_) return;
+    beginResetModel();
+    for (QStringList& r : cells_) {
+        while (r.size() < n) r.append(QString());
+        while (r.size() > n) r.removeLast();
+    }
+    while (widths_.size() < n) widths_.append(defaultColWidth_);
+    while (widths_.size() > n) widths_.removeLast();
+    cols_ = n;
+    if (col_ >= cols_) col_ = cols_ > 0 ? cols_ - 1 : 0;
+    endResetModel();
+}
+
+void StringGrid::setFixedRows(int n) { fixedRows_ = n; }
+void StringGrid::setFixedCols(int n) { fixedCols_ = n; }
+
+void StringGrid::setRow(int r) { setCurrent(col_, r); }
+void StringGrid::setCol(int c) { setCurrent(c, row_); }
+
+void StringGrid::setCurrent(int col, int row) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    if (col == col_ && row == row_) return;
+    col_ = col;
+    row_ = row;
+    emit currentChanged(col, row);
+}
+
+const QString& StringGrid::cell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
+    return cells_[row][col];
+}
+
+void StringGrid::setCell(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    QString& c = cells_[row][col];
+    if (c == text) return;
+    c = text;
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+QStringList StringGrid::rowCells(int row) const {
+    if (row < 0 || row >= rows_) return QStringList(QList<QString>(cols_));
+    return cells_[row];
+}
+
+void StringGrid::setRowCells(int row, const QStringList& cells) {
+    if (row < 0 || row >= rows_) return;
+    QStringList r = cells;
+    while (r.size() < cols_) r.append(QString());
+    while (r.size() > cols_) r.removeLast();
+    cells_[row] = r;
+    emit dataChanged(index(row, 0), index(row, cols_ - 1), {Qt::DisplayRole});
+}
+
+void StringGrid::clearRow(int row) { setRowCells(row, {}); }
+
+void StringGrid::clearAll(int fromRow) {
+    if (fromRow < 0) fromRow = 0;
+    if (fromRow >= rows_) return;
+    for (int r = fromRow; r < rows_; ++r) cells_[r] = QStringList(QList<QString>(cols_));
+    emit dataChanged(index(fromRow, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
+}
+
+void StringGrid::insertRowAt(int row) {
+    if (row < 0) row = 0;
+    if (row > rows_) row = rows_;
+    beginInsertRows(QModelIndex(), row, row);
+    cells_.insert(row, QStringList(QList<QString>(cols_)));
+    ++rows_;
+    endInsertRows();
+}
+
+void StringGrid::deleteRowAt(int row) {
+    if (row < 0 || row >= rows_) return;
+    beginResetModel();
+    cells_.removeAt(row);
+    cells_.append(QStringList(QList<QString>(cols_)));
+    endResetModel();
+}
+
+void StringGrid::moveRowTo(int from, int to) {
+    if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
+    beginResetModel();
+    cells_.move(from, to);
+    endResetModel();
+}
+
+int StringGrid::colWidth(int col) const { return (col >= 0 && col < cols_) ? widths_[col] : 0; }
+
+void StringGrid::setColWidth(int col, int width) {
+    if (col < 0 || col >= cols_ || widths_[col] == width) return;
+    widths_[col] = width;
+    emit columnWidthChanged(col, width);
+}
+
+void StringGrid::setRowHeight(int h) {
+    if (h == rowHeight_) return;
+    rowHeight_ = h;
+    emit rowHeightChanged(h);
+}
+
+int StringGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int StringGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+QVariant StringGrid::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return cell(index.column(), index.row());
+}

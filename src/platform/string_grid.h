@@ -1,0 +1,74 @@
+#pragma once
+// A grid of text cells: the data behind every string grid of the program. Logic reads and
+// writes cells here only; a view (controls/) shows it. Cells are addressed (col, row) as the
+// windows' code does. Column widths are pixels, -1 for a hidden column.
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class StringGrid : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit StringGrid(int cols = 5, int rows = 5, QObject* parent = nullptr);
+
+    int RowCount() const { return rows_; }
+    int ColCount() const { return cols_; }
+    void setRowCount(int n);
+    void setColCount(int n);
+
+    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return fixedCols_; }
+    void setFixedRows(int n);
+    void setFixedCols(int n);
+
+    // Current cell.
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void setRow(int r);
+    void setCol(int c);
+    void setCurrent(int col, int row);
+
+    // Cells outside the grid read as "" and are not written.
+    const QString& cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+
+    QStringList rowCells(int row) const;
+    void setRowCells(int row, const QStringList& cells);
+    void clearRow(int row);
+    void clearAll(int fromRow = 0);
+
+    // Row operations keep the row count unless said otherwise.
+    void insertRowAt(int row);      // adds one row, shifting later rows down
+    void deleteRowAt(int row);      // removes the row and appends an empty one at the end
+    void moveRowTo(int from, int to);
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    int defaultColWidth() const { return defaultColWidth_; }
+    void setDefaultColWidth(int w) { defaultColWidth_ = w; }
+    int rowHeight() const { return rowHeight_; }
+    void setRowHeight(int h);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+signals:
+    void currentChanged(int col, int row);
+    void columnWidthChanged(int col, int width);
+    void rowHeightChanged(int height);
+
+private:
+    int cols_;
+    int rows_;
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int row_ = 1;
+    int col_ = 1;
+    int defaultColWidth_ = 64;
+    int rowHeight_ = 24;
+    QList<QStringList> cells_;  // cells_[row][col]
+    QList<int> widths_;
+};
