@@ -1,0 +1,454 @@
+#include "app/zepharo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/used_marker.h"
+#include "platform/daynum.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/keyfile.h"
+#include "platform/string_grid.h"
+#include "platform/windows.h"
+#include "store/backup.h"
+
+TZEPHARO* ZEPHARO = nullptr;
+
+std::function<std::pair<int, int>()> TZEPHARO::GET_OS_VERSION = [] { return std::make_pair(10, 0); };
+std::function<bool()> TZEPHARO::LIBRARY_CHECK = [] { return store::sqliteLibraryUsable(); };
+
+namespace {
+const QString kCaption = QStringLiteral("Zepharo販売管理2011");
+const QString kNetworkFile = QStringLiteral("NETWORK.ixi");
+const QString kReadTestMark = QStringLiteral("KIDOU_CHK");
+
+QString withSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+}  // namespace
+
+TZEPHARO::TZEPHARO(const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), programFolder_(withSlash(QDir(programFolder).absolutePath())) {
+    ZEPHARO = this;
+    windows::registerWindow(QString(), this);
+    setWindowTitle(kCaption);
+    buildUi();
+    FormCreate();
+}
+
+TZEPHARO::~TZEPHARO() {
+    FormDestroy();
+    windows::unregisterWindow(QString(), this);
+    if (ZEPHARO == this) ZEPHARO = nullptr;
+}
+
+QString TZEPHARO::INI_IN(const QString& file, const QString& key) const {
+    return keyfile::INI_IN(MYDOC_PATH, file, key);
+}
+
+QString TZEPHARO::INI_IN_KIDOU_PATH(const QString& file, const QString& key) const {
+    return keyfile::INI_IN(programFolder_, file, key);
+}
+
+QString TZEPHARO::databaseFolder() const {
+    if (DB_PATH.isEmpty()) return MYDOC_PATH;
+    return withSlash(QFileInfo(DB_PATH).absolutePath());
+}
+
+void TZEPHARO::FormCreate() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+
+    // 1
+    QDir::setCurrent(programFolder_);
+    SYOKAI_FLG = true;
+    KIDOU_FLG = true;
+    END_FLG = false;
+    EDIT_FLG = false;
+    BUSY_HELD = false;
+    SINKI_FLG = true;
+
+    // 2
+    const auto [major, minor] = GET_OS_VERSION();
+    if (major < 5 || (major == 5 && minor < 1)) {
+        dialogs::notice(QStringLiteral("このバージョンのWindowsでは動作しません。\r\n\r\nWindows XP, Vista, 7 をご使用ください。"));
+        return stop();
+    }
+
+    // 3
+    MYDOC_PATH = programFolder_;
+    QDir().mkpath(MYDOC_PATH + QStringLiteral("BACKUP"));
+    QDir().mkpath(MYDOC_PATH + QStringLiteral("MetaFile"));
+    setWindowTitle(windowTitle() + QStringLiteral("  Ver.1.0.1"));
+
+    // 4
+    if (!LIBRARY_CHECK()) {
+        dialogs::notice(QStringLiteral("「sqlite3.dll」が見つかりませんでした。\r\n\r\n終了します。"));
+        return stop();
+    }
+
+    // 5
+    used_ = std::make_unique<UsedMarker>(MYDOC_PATH);
+    if (used_->acquire() == UsedMarker::State::Foreign) {
+        const QString q = QStringLiteral("設定フォルダ [ ") + MYDOC_PATH + QStringLiteral(" ] は") + QStringLiteral("\r\n\r\n") +
+                          QStringLiteral("他のユーザーが使用中です。共有は許可できません。") + QStringLiteral("\r\n\r\n") +
+                          QStringLiteral("このメッセージは前回異常終了した場合にも表示されます。") +
+                          QStringLiteral("\r\n\r\n") +
+                          QStringLiteral("他のユーザーがアクセス中でない場合は 『 はい 』 を選択してください。");
+        if (!dialogs::ask(q)) return stop();
+        used_->takeOver();
+    }
+    USED_FLG = true;
+
+    // 6
+    if (!openDatabase()) return stop();
+
+    // 7
+    int p = 0;
+    if (!probeTables(p)) return stop();
+    bool newDatabase = false;
+    if (p == 0) {
+        newDatabase = true;
+    } else {
+        // 8
+        if (!checkBusinessTables(newDatabase)) return stop();
+    }
+
+    // 9: the import of the previous edition's flat files comes with that import; until
+    // then a new database starts empty.
+
+    // 10
+    const store::DataCheckResult chk = store::DATA_CHK(gw_, counters);
+    KAISI_NG = chk.KAISI_NG;
+    if (chk.outcome == store::DataCheckResult::Outcome::Abandoned) return;  // KIDOU_FLG stays set
+    if (!chk.ok()) {
+        dialogs::notice(QStringLiteral("データに不整合があります。\r\n\r\n終了します。"));
+        return stop();
+    }
+
+    // 11
+    readPrintSettings();
+
+    // 12: the window's own settings files.
+    SINKI_FLG = true;
+
+    // 13
+    const qint64 next = gw_.GET_ID_SQL(QStringLiteral("seq_bangou"), false);
+    if (next == -2) {
+        dialogs::notice(QStringLiteral("新規伝票№が取得できませんでした。"));
+        return;  // KIDOU_FLG stays set
+    }
+    Bangou->setText(QString::number(next));
+    EditP3->setStyleSheet(QStringLiteral("background-color: yellow;"));
+
+    // 14
+    for (int r = 1; r <= 30 && r < SG1->RowCount(); ++r) SG1->setCell(0, r, QString::number(r));
+
+    // 15
+    readLists();
+    LOGO_PIC = QPixmap();
+    const QString logo = INI_IN(QStringLiteral("PRINT.ixi"), QStringLiteral("[ロゴ]="));
+    if (!logo.isEmpty() && QFileInfo::exists(logo)) LOGO_PIC.load(logo);
+
+    // 16
+    const QDate today = QDate::currentDate();
+    statusPanels[1]->setText(today.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(" (") +
+                             QLocale(QLocale::Japanese).dayName(today.dayOfWeek(), QLocale::LongFormat) +
+                             QStringLiteral(")"));
+    statusPanels[5]->setText(kCaption);
+    statusPanels[3]->setText(QStringLiteral("販売管理"));
+    statusPanels[4]->setText(QStringLiteral("Linux版"));
+    DTP1->setDate(today);
+    DTP5->setDate(today);
+
+    // 18
+    KIDOU_FLG = false;
+}
+
+bool TZEPHARO::openDatabase() {
+    const QString shared = keyfile::INI_IN(MYDOC_PATH, kNetworkFile, QStringLiteral("[NETWORK]=")).trimmed();
+    const QString local = MYDOC_PATH + QStringLiteral("selvo.qdb");
+    if (!shared.isEmpty()) {
+        // The shared path may be written with the other system's separators.
+        QString path = shared;
+        path.replace('\\', '/');
+        if (DB_OBJ.open(path, 1000)) {
+            DB_PATH = path;
+        } else {
+            if (dialogs::ask(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"))) return false;
+            dialogs::notice(QStringLiteral(
+                "自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。"));
+            if (!DB_OBJ.open(local)) return false;
+            DB_PATH = local;
+            QFile::remove(files::resolve(MYDOC_PATH, kNetworkFile));
+        }
+    } else {
+        if (!DB_OBJ.open(local)) {
+            dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+            return false;
+        }
+        DB_PATH = local;
+    }
+    gw_.setDatabase(&DB_OBJ);
+    return true;
+}
+
+bool TZEPHARO::probeTables(int& p) {
+    const QString probe = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+    p = gw_.SQL_EXE(probe);
+    if (p == 0 && QFileInfo(DB_PATH).size() > 100) {
+        QCoreApplication::processEvents();
+        p = gw_.SQL_EXE(probe);
+        if (p == 1) {
+            gw_.SQL_TABLE.clear();
+            dialogs::notice(QStringLiteral("起動時のチェックができませんでした。\r\n\r\n終了します。"));
+            return false;
+        }
+    }
+    if (p == 1) {
+        gw_.SQL_TABLE.clear();
+        return true;
+    }
+    if (p == 255) {
+        dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+        return false;
+    }
+    // No table at all.
+    dialogs::notice(QStringLiteral("データが存在しません！\r\n\r\nデータの初期化を実行します。"));
+    if (!dialogs::ask(QStringLiteral(
+            "初期化します。\r\n\r\n初めての方は『 はい 』を選択してください。\r\n\r\n『 リストア(バックアップデータの復旧) "
+            "』を実行する場合は起動後に『 設定 』でリストアを実行してください。\r\n\r\nよろしいですか？"))) {
+        dialogs::notice(QStringLiteral("終了します。"));
+        return false;
+    }
+    if (!store::SYOKIKA(gw_, DB_PATH)) {
+        dialogs::notice(QStringLiteral("初期化できませんでした。\r\n\r\n終了します。"));
+        return false;
+    }
+    p = gw_.SQL_EXE(probe);
+    if (p != 1) return false;
+    gw_.SQL_TABLE.clear();
+    p = 0;  // a new database
+    return true;
+}
+
+bool TZEPHARO::checkBusinessTables(bool& newDatabase) {
+    bool missing = false;
+    for (const char* t : {"seq1", "seq2", "kokyaku", "newkin"}) {
+        if (!gw_.TABLE_CHK(QString::fromLatin1(t))) {
+            dialogs::notice(QStringLiteral("「") + QString::fromLatin1(t) + QStringLiteral("」テーブルが見つかりませんでした。"));
+            missing = true;
+        }
+    }
+    if (!missing) return true;
+    if (!dialogs::ask(QStringLiteral("データが不正です。\r\n\r\n初期化しますか？"))) {
+        dialogs::notice(QStringLiteral("終了します。"));
+        return false;
+    }
+    DB_OBJ.close();
+    // The damaged file is kept in BACKUP/ rather than deleted, so nothing is lost for good.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString target = MYDOC_PATH + QStringLiteral("BACKUP/") + QFileInfo(DB_PATH).fileName() + '_' + stamp +
+                           QStringLiteral(".damaged");
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(DB_PATH + suffix)) {
+            if (!QFile::rename(DB_PATH + suffix, target + suffix)) {
+                // Another file system: copy, then remove.
+                if (QFile::copy(DB_PATH + suffix, target + suffix)) QFile::remove(DB_PATH + suffix);
+            }
+        }
+    }
+    if (QFileInfo::exists(DB_PATH)) {
+        dialogs::notice(QStringLiteral("データベースを削除できませんでした。\r\n\r\n終了します。"));
+        return false;
+    }
+    if (!store::SYOKIKA(gw_, DB_PATH)) {
+        dialogs::notice(QStringLiteral("初期化できませんでした。\r\n\r\n終了します。"));
+        return false;
+    }
+    newDatabase = true;
+    return true;
+}
+
+void TZEPHARO::readPrintSettings() {
+    const QString print = QStringLiteral("PRINT.ixi");
+    HENKAN_MODE = false;
+    RIEKI_MODE = INI_IN(print, QStringLiteral("[利益率]=")) == QStringLiteral("1");
+    ZERO_PRINT = INI_IN(print, QStringLiteral("[ゼロ印字]=")) == QStringLiteral("1");
+    RUI_MODE = INI_IN(print, QStringLiteral("[RUI_CHK]=")) == QStringLiteral("1");
+    const std::pair<QCheckBox*, const char*> kinds[] = {
+        {NOUHIN, "[納品書]="}, {SEIKYUU, "[請求書]="}, {JURYOU, "[受領書]="},
+        {HIKAE, "[伝票控]="},  {HATYUU, "[注文書]="},  {IRAI, "[見積依頼書]="}};
+    for (const auto& [box, key] : kinds) {
+        const QString caption = INI_IN(print, QString::fromUtf8(key));
+        if (!caption.isEmpty()) box->setText(caption);
+    }
+    const QString hasuu = INI_IN(print, QStringLiteral("[端数処理]="));
+    HASUU_MODE = hasuu == QStringLiteral("1") ? 1 : hasuu == QStringLiteral("2") ? 2 : 0;
+
+    KEISYOU->clear();
+    const QString keisyouFile =
+        files::exists(MYDOC_PATH, QStringLiteral("KEISYOU.LST")) ? QStringLiteral("KEISYOU.LST") : QStringLiteral("Joken.LST");
+    KEISYOU->addItems(files::readLines(files::resolve(MYDOC_PATH, keisyouFile)));
+}
+
+void TZEPHARO::readLists() {
+    Tanto->clear();
+    Tanto->addItems(files::readLines(files::resolve(MYDOC_PATH, QStringLiteral("Tanto.LST"))));
+}
+
+bool TZEPHARO::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TZEPHARO::FormActivate() {
+    if (terminated_) return;
+    if (KIDOU_FLG || END_FLG) {
+        SYOKAI_FLG = true;
+        terminated_ = true;
+        hide();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return;
+    }
+    if (!SYOKAI_FLG) return;
+    SYOKAI_FLG = false;
+
+    if (RUI_MODE && SG1->colWidth(1) <= 0) SG1->setColWidth(1, 20);
+    if (QDir(databaseFolder()) != QDir(MYDOC_PATH))
+        setWindowTitle(windowTitle() + QStringLiteral("　接続先 = [ ") + databaseFolder() + QStringLiteral(" ]"));
+
+    if (QScreen* s = screen()) {
+        const QRect work = s->availableGeometry();
+        QRect g = frameGeometry();
+        if (g.height() > work.height()) {
+            resize(width(), work.height() - (g.height() - height()));
+            move(x(), 0);
+        }
+        if (g.width() > work.width()) {
+            resize(work.width() - (g.width() - width()), height());
+            move(0, y());
+        }
+        if (x() < 10) move(0, y());
+        if (y() < 10) move(x(), 0);
+    }
+    if (NAME1) NAME1->setFocus();
+
+    runReadTest();
+
+    if (sg1View) sg1View->setToolTip(QStringLiteral("マウス右ボタンクリックでサブメニュー、セルサイズ変更可"));
+
+    if (KAISI_NG) {
+        if (openSettingsWindow) openSettingsWindow();
+    } else if (files::exists(MYDOC_PATH, kNetworkFile)) {
+        showNetworkNotice();
+    }
+}
+
+void TZEPHARO::runReadTest() {
+    if (files::exists(MYDOC_PATH, kReadTestMark)) return;
+    const qint64 count = gw_.SQL_COUNT_2(QStringLiteral("SELECT num FROM seq1"));
+    if (count <= 0) return;
+    // Loading slips comes with slip storage; until then the test is not offered.
+    if (!readTestStep) return;
+    const QString markPath = MYDOC_PATH + kReadTestMark;
+    if (!dialogs::ask(QStringLiteral("伝票の読込みテストを行います。\r\n\r\n処理件数は [ ") + QString::number(count) +
+                      QStringLiteral(" ]件です"))) {
+        if (dialogs::ask(QStringLiteral("テストは行わない。"))) files::writeLines(markPath, {QString()});
+        return;
+    }
+    YOMI_TEST_FLG = true;
+    bool allGood = true;
+    for (int pos = 1; pos <= count; ++pos) {
+        if (!readTestStep(pos)) {
+            dialogs::notice(QStringLiteral("[ ") + QString::number(pos) + QStringLiteral(" ]枚目の伝票でエラーが発生しました。"));
+            YOMI_TEST_FLG = false;
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
+    (void)allGood;
+    YOMI_TEST_FLG = false;
+    files::writeLines(markPath, {QString()});
+    if (blankSlip) blankSlip();
+    dialogs::notice(QStringLiteral("全ての読込みを完了しました。\r\n\r\n異常は見つかりませんでした。"));
+}
+
+void TZEPHARO::showNetworkNotice() {
+    MSG2->setText(QStringLiteral("　ネットワークデータに接続しています。　"));
+    const int w = MSG2->fontMetrics().horizontalAdvance(MSG2->text()) + 100;
+    MSG2->resize(w, 50);
+    if (sg1View) {
+        const QRect g = sg1View->geometry();
+        MSG2->move(g.left() + (g.width() - w) / 2, g.top() + (g.height() - 50) / 2);
+    }
+    MSG2->raise();
+    MSG2->show();
+    QCoreApplication::processEvents();
+    Timer1->start();
+}
+
+void TZEPHARO::closeEvent(QCloseEvent* e) {
+    if (terminated_ || closing_) {
+        e->accept();
+        return;
+    }
+    if (!FormClose()) {
+        e->ignore();
+        return;
+    }
+    closing_ = true;
+    e->accept();
+}
+
+bool TZEPHARO::FormClose() {
+    if (!dialogs::ask(QStringLiteral("終了します。"))) return false;
+    if (checkChangedSlip && !checkChangedSlip()) return false;
+    if (EDIT_FLG && dialogs::ask(QStringLiteral("変更を登録しますか？"))) {
+        // A refused or failed save keeps the slip on screen.
+        if (saveSlip && !saveSlip()) return false;
+    }
+    if (dialogs::ask(QStringLiteral("バックアップを開始します。\r\n\r\n") + QStringLiteral("『 ") + MYDOC_PATH +
+                     QStringLiteral(" 』 → 『 BACKUP 』") + QStringLiteral(" フォルダに保存します。"))) {
+        backupDatabase();
+    }
+    if (!SYOKAI_FLG && !writeCloseFiles()) dialogs::notice(QStringLiteral("設定ファイルは保存できませんでした。"));
+    return true;
+}
+
+void TZEPHARO::backupDatabase() {
+    const QString target = MYDOC_PATH + QStringLiteral("BACKUP/") + store::backupFileName(QDateTime::currentDateTime());
+    QString error;
+    if (!DB_OBJ.isOpen() || !store::backupDatabase(DB_OBJ, target, &error))
+        dialogs::notice(QStringLiteral("バックアップできませんでした。"));
+}
+
+bool TZEPHARO::writeCloseFiles() {
+    QStringList honorifics, persons;
+    for (int i = 0; i < KEISYOU->count(); ++i) honorifics << KEISYOU->itemText(i);
+    for (int i = 0; i < Tanto->count(); ++i) persons << Tanto->itemText(i);
+    bool ok = files::writeLines(MYDOC_PATH + QStringLiteral("KEISYOU.LST"), honorifics);
+    ok = files::writeLines(MYDOC_PATH + QStringLiteral("Tanto.LST"), persons) && ok;
+    return ok;
+}
+
+void TZEPHARO::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (USED_FLG && used_ && !used_->release()) QApplication::beep();
+    DB_OBJ.close();
+    LOGO_PIC = QPixmap();
+}

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "app/used_marker.h"
+#include "app/zepharo.h"
+#include "platform/files.h"
+#include "platform/keyfile.h"
+#include <QRegularExpression>
+#include "scripted_dialogs.h"
+#include "temp_folder.h"
+
+using testsupport::ScriptedDialogs;
+using testsupport::TempFolder;
+
+namespace {
+
+const QString kNoData = QStringLiteral("データが存在しません！\r\n\r\nデータの初期化を実行します。");
+const QString kInitQuestion = QStringLiteral(
+    "初期化します。\r\n\r\n初めての方は『 はい 』を選択してください。\r\n\r\n『 リストア(バックアップデータの復旧) "
+    "』を実行する場合は起動後に『 設定 』でリストアを実行してください。\r\n\r\nよろしいですか？");
+const QString kQuit = QStringLiteral("終了します。");
+
+QString inUseQuestion(const QString& folder) {
+    return QStringLiteral("設定フォルダ [ ") + folder + QStringLiteral(" ] は\r\n\r\n他のユーザーが使用中です。共有は許可できません。"
+                                                        "\r\n\r\nこのメッセージは前回異常終了した場合にも表示されます。"
+                                                        "\r\n\r\n他のユーザーがアクセス中でない場合は 『 はい 』 を選択してください。");
+}
+
+// A folder that already holds an initialised database (first start done and closed).
+void initialise(const TempFolder& t) {
+    ScriptedDialogs d;
+    d.expect(kNoData).expect(kInitQuestion, 6);
+    TZEPHARO w(t.path());
+    ASSERT_FALSE(w.END_FLG);
+}
+
+void execSql(const QString& db, const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartCreatesSchemaAndAsksForFiscalYear) {
+    TempFolder t;
+    ScriptedDialogs d;
+    d.expect(kNoData).expect(kInitQuestion, 6);
+    TZEPHARO w(t.path());
+    EXPECT_FALSE(w.END_FLG);
+    EXPECT_FALSE(w.KIDOU_FLG);
+    EXPECT_TRUE(w.KAISI_NG);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zepharo販売管理2011  Ver.1.0.1"));
+    EXPECT_TRUE(QFileInfo(t.file("selvo.qdb")).isFile());
+    EXPECT_TRUE(QFileInfo(t.file("BACKUP")).isDir());
+    EXPECT_TRUE(QFileInfo(t.file("MetaFile")).isDir());
+    EXPECT_TRUE(QFileInfo(t.file("__USED__")).isDir());
+    EXPECT_EQ(w.Bangou->text(), "1");
+    int settingsOpened = 0;
+    w.openSettingsWindow = [&] { ++settingsOpened; };
+    w.FormActivate();
+    EXPECT_FALSE(w.terminated());
+    EXPECT_EQ(settingsOpened, 1);
+    w.FormActivate();  // later activations do nothing
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(d.pending(), 0);
+}
+
+TEST(Startup, DecliningInitialisationEndsWithoutTables) {
+    TempFolder t;
+    {
+        ScriptedDialogs d;
+        d.expect(kNoData).expect(kInitQuestion, 7).expect(kQuit);
+        TZEPHARO w(t.path());
+        EXPECT_TRUE(w.END_FLG);
+        w.FormActivate();
+        EXPECT_TRUE(w.terminated());
+    }
+    // No table was created and the marker is gone.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(t.file("selvo.qdb").toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM sqlite_master", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    EXPECT_FALSE(QFileInfo::exists(t.file("__USED__")));
+}
+
+TEST(Startup, WindowsVersionCheck) {
+    auto saved = TZEPHARO::GET_OS_VERSION;
+    struct Case {
+        int major, minor;
+        bool refused;
+    } cases[] = {{5, 0, true}, {4, 9, true}, {5, 1, false}, {6, 1, false}};
+    for (const Case& c : cases) {
+        TempFolder t;
+        ScriptedDialogs d;
+        if (c.refused)
+            d.expect(QStringLiteral("このバージョンのWindowsでは動作しません。\r\n\r\nWindows XP, Vista, 7 をご使用ください。"));
+        else
+            d.expect(kNoData).expect(kInitQuestion, 6);
+        TZEPHARO::GET_OS_VERSION = [c] { return std::make_pair(c.major, c.minor); };
+        TZEPHARO w(t.path());
+        EXPECT_EQ(w.END_FLG, c.refused) << c.major << "." << c.minor;
+    }
+    TZEPHARO::GET_OS_VERSION = saved;
+}
+
+TEST(Startup, UnusableLibraryEndsStartup) {
+    auto saved = TZEPHARO::LIBRARY_CHECK;
+    TZEPHARO::LIBRARY_CHECK = [] { return false; };
+    TempFolder t;
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("「sqlite3.dll」が見つかりませんでした。\r\n\r\n終了します。"));
+        TZEPHARO w(t.path());
+        EXPECT_TRUE(w.END_FLG);
+    }
+    TZEPHARO::LIBRARY_CHECK = saved;
+}
+
+TEST(Startup, InUseMarker) {
+    TempFolder t;
+    initialise(t);
+    const QString folder = t.slashed();
+    // Left from a crash of this installation: the stamp still matches, nothing is asked.
+    {
+        QDir(t.path()).mkdir("__USED__");
+        UsedMarker m(folder);
+        keyfile::write(t.path(), "USED_TIME.ixi", {{"[DT]=", m.folderStamp()}});
+        ScriptedDialogs d;
+        TZEPHARO w(t.path());
+        EXPECT_FALSE(w.END_FLG);
+    }
+    // Another stamp: the question; "いいえ" ends start-up and leaves the marker.
+    {
+        QDir(t.path()).mkdir("__USED__");
+        keyfile::write(t.path(), "USED_TIME.ixi", {{"[DT]=", "12345.5"}});
+        ScriptedDialogs d;
+        d.expect(inUseQuestion(folder), 7);
+        {
+            TZEPHARO w(t.path());
+            EXPECT_TRUE(w.END_FLG);
+            EXPECT_FALSE(w.USED_FLG);
+        }
+        EXPECT_TRUE(QFileInfo::exists(t.file("__USED__")));
+    }
+    // Missing stamp file: the question too; "はい" goes on and the marker is removed at the end.
+    {
+        QFile::remove(t.file("USED_TIME.ixi"));
+        ScriptedDialogs d;
+        d.expect(inUseQuestion(folder), 6);
+        {
+            TZEPHARO w(t.path());
+            EXPECT_FALSE(w.END_FLG);
+            EXPECT_TRUE(w.USED_FLG);
+        }
+        EXPECT_FALSE(QFileInfo::exists(t.file("__USED__")));
+    }
+}
+
+TEST(Startup, SecondLiveInstanceOfSameInstallationIsAsked) {
+    TempFolder t;
+    initialise(t);
+    ScriptedDialogs d;
+    TZEPHARO first(t.path());
+    ASSERT_FALSE(first.END_FLG);
+    // Both read the same stamp, yet the live lock tells the second instance apart.
+    d.expect(inUseQuestion(t.slashed()), 7);
+    TZEPHARO second(t.path());
+    EXPECT_TRUE(second.END_FLG);
+}
+
+TEST(Startup, UnreachableSharedDatabaseFallsBackToLocal) {
+    TempFolder t;
+    initialise(t);
+    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", "/nonexistent-folder/share/selvo.qdb"}});
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"), 7)
+        .expect(QStringLiteral("自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。"));
+    TZEPHARO w(t.path());
+    EXPECT_FALSE(w.END_FLG);
+    EXPECT_EQ(QFileInfo(w.CALL_DB_PATH()).absoluteFilePath(), QFileInfo(t.file("selvo.qdb")).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(t.file("NETWORK.ixi")));
+}
+
+TEST(Startup, SharedDatabaseIsUsedAndNamedInCaption) {
+    TempFolder t;
+    TempFolder share;
+    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", "  " + share.file("selvo.qdb") + "  "}});
+    ScriptedDialogs d;
+    d.expect(kNoData).expect(kInitQuestion, 6);
+    TZEPHARO w(t.path());
+    ASSERT_FALSE(w.END_FLG);
+    EXPECT_EQ(w.CALL_DB_PATH(), share.file("selvo.qdb"));
+    EXPECT_TRUE(QFileInfo::exists(share.file("selvo.qdb")));
+    w.openSettingsWindow = [] {};
+    w.FormActivate();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("　接続先 = [ ") + share.slashed() + QStringLiteral(" ]")));
+}
+
+TEST(Startup, LostBusinessTableRecreatesDatabaseKeepingOldFile) {
+    TempFolder t;
+    initialise(t);
+    execSql(t.file("selvo.qdb"), "DROP TABLE newkin; INSERT INTO kokyaku(kcode, kname1) VALUES (1001, 'x');");
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("「newkin」テーブルが見つかりませんでした。"))
+        .expect(QStringLiteral("データが不正です。\r\n\r\n初期化しますか？"), 6);
+    TZEPHARO w(t.path());
+    EXPECT_FALSE(w.END_FLG);
+    // The new database holds only the seed customer; the damaged file waits in BACKUP/.
+    EXPECT_EQ(w.gateway().SQL_COUNT_2("SELECT kcode FROM kokyaku"), 1);
+    const QStringList kept = QDir(t.file("BACKUP")).entryList({"selvo.qdb_*.damaged"}, QDir::Files);
+    EXPECT_EQ(kept.size(), 1);
+}
+
+TEST(Startup, EmptySlipCounterEndsStartup) {
+    TempFolder t;
+    initialise(t);
+    execSql(t.file("selvo.qdb"), "DELETE FROM seq_bangou;");
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("「set_sequence」テーブルのデータを取得できませんでした。"))
+        .expect(QStringLiteral("データに不整合があります。\r\n\r\n終了します。"));
+    TZEPHARO w(t.path());
+    EXPECT_TRUE(w.END_FLG);
+    w.FormActivate();
+    EXPECT_TRUE(w.terminated());
+}
+
+TEST(Startup, PrintSettingsAndLists) {
+    TempFolder t;
+    initialise(t);
+    keyfile::write(t.path(), "PRINT.ixi",
+                   {{"[納品書]=", "納品書(控)"}, {"[見積依頼書]=", ""}, {"[端数処理]=", "2"}, {"[利益率]=", "1"}, {"[ゼロ印字]=", "1"}});
+    QFile::remove(t.file("KEISYOU.LST"));
+    files::writeLines(t.file("Joken.LST"), {"様", "御中"});
+    files::writeLines(t.file("Tanto.LST"), {"山田", "鈴木"});
+    ScriptedDialogs d;
+    TZEPHARO w(t.path());
+    ASSERT_FALSE(w.END_FLG);
+    EXPECT_EQ(w.NOUHIN->text(), QStringLiteral("納品書(控)"));
+    EXPECT_EQ(w.IRAI->text(), QStringLiteral("見積依頼書"));
+    EXPECT_EQ(w.HASUU_MODE, 2);
+    EXPECT_TRUE(w.RIEKI_MODE);
+    EXPECT_TRUE(w.ZERO_PRINT);
+    EXPECT_FALSE(w.RUI_MODE);
+    ASSERT_EQ(w.KEISYOU->count(), 2);
+    EXPECT_EQ(w.KEISYOU->itemText(1), QStringLiteral("御中"));
+    ASSERT_EQ(w.Tanto->count(), 2);
+    EXPECT_EQ(w.Tanto->itemText(0), QStringLiteral("山田"));
+}
+
+TEST(Shutdown, NoToExitQuestionKeepsWindowAndWritesNothing) {
+    TempFolder t;
+    initialise(t);
+    QFile::remove(t.file("KEISYOU.LST"));
+    QFile::remove(t.file("Tanto.LST"));
+    ScriptedDialogs d;
+    TZEPHARO w(t.path());
+    w.openSettingsWindow = [] {};
+    w.FormActivate();
+    d.expect(kQuit, 7);
+    EXPECT_FALSE(w.FormClose());
+    EXPECT_FALSE(QFileInfo::exists(t.file("KEISYOU.LST")));
+    EXPECT_FALSE(QFileInfo::exists(t.file("Tanto.LST")));
+}
+
+TEST(Shutdown, BackupAndSettingsFilesAtClose) {
+    TempFolder t;
+    initialise(t);
+    ScriptedDialogs d;
+    TZEPHARO w(t.path());
+    w.openSettingsWindow = [] {};
+    w.FormActivate();
+    w.Tanto->addItem(QStringLiteral("佐藤"));
+    d.expect(kQuit, 6).expect(QStringLiteral("バックアップを開始します。\r\n\r\n『 ") + t.slashed() +
+                                   QStringLiteral(" 』 → 『 BACKUP 』 フォルダに保存します。"),
+                               6);
+    EXPECT_TRUE(w.FormClose());
+    const QStringList backups = QDir(t.file("BACKUP")).entryList({QStringLiteral("Zepharo販売_*.Qselvobak")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Zepharo販売_\\d{4}年\\d\\d月\\d\\d日\\d\\d時\\d\\d分\\.Qselvobak$"))
+                    .match(backups[0])
+                    .hasMatch());
+    EXPECT_EQ(files::readLines(t.file("Tanto.LST")), QStringList{QStringLiteral("佐藤")});
+}
+
+TEST(Shutdown, UnsavedSlipSaveRefusedKeepsWindowOpen) {
+    TempFolder t;
+    initialise(t);
+    ScriptedDialogs d;
+    TZEPHARO w(t.path());
+    w.openSettingsWindow = [] {};
+    w.FormActivate();
+    w.EDIT_FLG = true;
+    w.saveSlip = [] { return false; };
+    d.expect(kQuit, 6).expect(QStringLiteral("変更を登録しますか？"), 6);
+    EXPECT_FALSE(w.FormClose());
+}
+
+TEST(UsedMarkerStamp, Format) {
+    EXPECT_EQ(UsedMarker::formatStamp(40634.5), "40634.5");
+    EXPECT_EQ(UsedMarker::formatStamp(40634.0), "40634");
+    EXPECT_EQ(UsedMarker::formatStamp(40634.1234567), "40634.123457");
+}
