@@ -1,0 +1,104 @@
+#pragma once
+// The one database connection of the program and the in-memory result table that every
+// query fills. Thin layer over SQLite's C API: text crosses it as UTF-8 (QString here).
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace store {
+
+// Result rows of one query, all fetched at once. A cell is a null QVariant (SQL NULL),
+// qint64, double, QString or QByteArray (blob).
+class SqlTable {
+public:
+    SqlTable() = default;
+    SqlTable(QStringList columns, std::vector<std::vector<QVariant>> rows);
+
+    int RowCount() const { return int(rows_.size()); }
+    int ColCount() const { return int(columns_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    const QStringList& columns() const { return columns_; }
+    // Index of the column whose name equals `name` ignoring case; -1 when there is none.
+    int columnIndex(const QString& name) const;
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+
+    // Cursor over the rows: starts at row 0.
+    int Row() const { return row_; }
+    bool Eof() const { return row_ >= RowCount(); }
+    void Next() {
+        if (row_ < RowCount()) ++row_;
+    }
+    void First() { row_ = 0; }
+    void MoveTo(int row) { row_ = row; }
+
+    // The current row's column read as text: NULL -> "", integer -> decimal digits,
+    // real -> plain decimal with up to 15 significant digits. An unknown column or a
+    // cursor past the end reads as "".
+    QString FieldAsString(const QString& name) const { return text(row_, name); }
+    QString FieldAsString(int col) const { return text(row_, col); }
+    bool FieldIsNull(const QString& name) const;
+
+    // Direct access by row index.
+    QString text(int row, const QString& name) const { return text(row, columnIndex(name)); }
+    QString text(int row, int col) const;
+    // The raw cell; a null QVariant for NULL or out of range.
+    QVariant value(int row, int col) const;
+
+    void clear();
+
+private:
+    QStringList columns_;
+    std::vector<std::vector<QVariant>> rows_;
+    int row_ = 0;
+};
+
+// Plain decimal text of a real value: up to 15 significant digits, never an exponent,
+// no trailing zeros ("3", "0.1", "1234.5", "0.0000001").
+QString formatReal(double v);
+
+// Owns one SQLite connection. Windows keep a pointer to the program's one instance;
+// closing it (Q_DB_NIL) makes every holder see a closed connection.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (and creates when missing) the file; a busy timeout in milliseconds, or none.
+    // An open connection is closed first. False when the file cannot be opened.
+    bool open(const QString& path, std::optional<int> busyTimeoutMs = std::nullopt);
+    // Closes and frees the connection; false only when SQLite refuses to close.
+    bool close();
+    bool Q_DB_NIL() { return close(); }
+    bool isOpen() const { return db_ != nullptr; }
+    // Path given to the last open (kept after close).
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // Silent primitives; the per-window gateway adds the notices. `params` are bound to
+    // the statement's parameters in order (null, integer, real, text, blob). Only one
+    // statement is run: trailing text holding a further statement is an error.
+    bool exec(const QString& sql, const QVariantList& params = {});
+    bool query(const QString& sql, SqlTable& out, const QVariantList& params = {});
+    // Number of rows the query yields; -1 on error.
+    qint64 countRows(const QString& sql, const QVariantList& params = {});
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
+    // Message of the last failure (for diagnostics; never shown to the user).
+    const QString& lastError() const { return lastError_; }
+
+private:
+    struct Stmt;
+    bool prepare(const QString& sql, const QVariantList& params, Stmt& st);
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString lastError_;
+};
+
+}  // namespace store

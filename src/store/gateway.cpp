@@ -1,0 +1,151 @@
+#include "store/gateway.h"
+
+#include <QRegularExpression>
+
+#include "platform/dialogs.h"
+
+namespace store {
+
+namespace {
+
+bool plainIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
+    return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+bool SqlGateway::isQuery(const QString& sql) {
+    const QString t = sql.trimmed();
+    qsizetype end = 0;
+    while (end < t.size() && !t.at(end).isSpace()) ++end;
+    const QString word = t.left(end).toUpper();
+    return word.startsWith(QLatin1String("SELECT")) || word.startsWith(QLatin1String("PRAGMA"));
+}
+
+int SqlGateway::SQL_EXE(const QString& sql) { return SQL_EXE(sql, QVariantList()); }
+
+int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
+    if (isQuery(sql)) {
+        SQL_TABLE.clear();
+        if (!db_ || !db_->query(sql, SQL_TABLE, params)) {
+            SQL_TABLE.clear();
+            dialogs::notice(QStringLiteral("SQL Error(001)"), tag_);
+            return 255;
+        }
+        if (SQL_TABLE.RowCount() == 0) {
+            SQL_TABLE.clear();
+            return 0;
+        }
+        return 1;
+    }
+    if (!db_ || !db_->exec(sql, params)) {
+        dialogs::notice(QStringLiteral("SQL Error(002)"), tag_);
+        return 255;
+    }
+    return 1;
+}
+
+bool SqlGateway::TABLE_CHK(const QString& name) {
+    if (!db_) return false;
+    SqlTable t;
+    if (!db_->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), t)) return false;
+    const QString wanted = name.toLower();
+    for (int r = 0; r < t.RowCount(); ++r) {
+        if (t.text(r, 0).toLower() == wanted) return true;
+    }
+    return false;
+}
+
+qint64 SqlGateway::GET_ID_SQL(const QString& table, bool reserve) {
+    // Counter tables are named by the program itself; anything else is refused.
+    if (!db_ || !plainIdentifier(table)) return -2;
+    SqlTable t;
+    if (!db_->query(QStringLiteral("SELECT MAX(id) FROM ") + table, t)) return -2;
+    if (t.RowCount() != 1) return -2;
+    const std::optional<qint64> v = strictInt(t.FieldAsString(QStringLiteral("max(id)")));
+    if (!v) return -2;
+    if (*v == -2 || !reserve) return *v;
+    if (!db_->exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (null, 'dummy')"))) return -2;
+    return *v;
+}
+
+qint64 SqlGateway::SQL_COUNT_2(const QString& query, const QVariantList& params) {
+    if (!db_) return -2;
+    const qint64 n = db_->countRows(query, params);
+    return n < 0 ? -2 : n;
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(SqlGateway& gw, Kind kind) : gw_(gw) {
+    const QString begin = kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE TRANSACTION")
+                                                  : QStringLiteral("BEGIN TRANSACTION");
+    began_ = gw_.SQL_EXE(begin) == 1;
+}
+
+Transaction::~Transaction() { rollback(); }
+
+bool Transaction::commit() {
+    if (!began_ || done_) return false;
+    if (gw_.SQL_EXE(QStringLiteral("COMMIT")) == 1) {
+        done_ = true;
+        return true;
+    }
+    rollback();
+    return false;
+}
+
+void Transaction::rollback() {
+    if (!began_ || done_) return;
+    done_ = true;
+    Database* db = gw_.database();
+    // SQLite may already have ended the transaction itself after some failures; a
+    // ROLLBACK then has nothing to do and must not raise a notice.
+    if (db && db->inTransaction()) db->exec(QStringLiteral("ROLLBACK"));
+}
+
+// ---------------------------------------------------------------- text helpers
+
+QString TEXT_ONE_LINE(const QString& text) {
+    QString s = text;
+    s.remove(QStringLiteral("\r\n"));
+    s.remove(QChar('\t'));
+    s.remove(QChar('\r'));
+    s.remove(QChar('\n'));
+    s.remove(QChar('\v'));
+    return s;
+}
+
+QString SQL_TEXT_ESC(const QString& text) {
+    QString s = TEXT_ONE_LINE(text);
+    s.replace(QChar('\''), QStringLiteral("''"));
+    return s;
+}
+
+std::optional<QString> quoteKokyakuTableName(const QString& tableName) {
+    static const QRegularExpression re(QStringLiteral("\\A(?:[0-9]{8}_)?kokyaku\\z"));
+    if (!re.match(tableName).hasMatch()) return std::nullopt;
+    return QChar('"') + tableName + QChar('"');
+}
+
+std::optional<QString> kokyakuTable(const QString& prefix) {
+    return quoteKokyakuTableName(prefix + QStringLiteral("kokyaku"));
+}
+
+std::optional<qint64> strictInt(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    qsizetype i = 0;
+    if (text.at(0) == QChar('-') || text.at(0) == QChar('+')) ++i;
+    if (i == text.size()) return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j) {
+        const QChar c = text.at(j);
+        if (c < QChar('0') || c > QChar('9')) return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+}  // namespace store

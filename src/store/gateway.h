@@ -1,0 +1,92 @@
+#pragma once
+// The statement gateway each window carries: SQL_EXE with its results and notices, the
+// window's own result table SQL_TABLE, and the small helpers around it (TABLE_CHK,
+// GET_ID_SQL, SQL_COUNT_2). Values that come from a user, a file or another window are
+// always passed as bound parameters, never spliced into the statement text.
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+#include "store/database.h"
+
+namespace store {
+
+class SqlGateway {
+public:
+    // `db` is the program's one connection (not owned); `callerTag` is the tag the window's
+    // notices centre over (empty for the main window).
+    explicit SqlGateway(Database* db = nullptr, QString callerTag = QString())
+        : db_(db), tag_(std::move(callerTag)) {}
+
+    void setDatabase(Database* db) { db_ = db; }
+    Database* database() const { return db_; }
+    const QString& callerTag() const { return tag_; }
+
+    // Runs one statement. A statement whose first word (after trimming, up to the first
+    // blank, upper-cased) begins with "SELECT" or "PRAGMA" is a query: 1 with rows kept in
+    // SQL_TABLE, 0 without rows, 255 after the notice "SQL Error(001)". Any other
+    // statement is executed: 1, or 255 after the notice "SQL Error(002)". A query replaces
+    // SQL_TABLE (left empty unless the result is 1); an executed statement leaves it alone,
+    // so a caller may write while it walks the rows of its last query.
+    int SQL_EXE(const QString& sql);
+    int SQL_EXE(const QString& sql, const QVariantList& params);
+
+    // Result of the last query that returned rows.
+    SqlTable SQL_TABLE;
+
+    // Whether the database holds a table of that name (compared in lower case); false on
+    // any error.
+    bool TABLE_CHK(const QString& name);
+    // Next number of a counter table; with `reserve` also reserves it. -2 on failure.
+    qint64 GET_ID_SQL(const QString& table, bool reserve);
+    // Number of rows of the query, -2 on failure (silent).
+    qint64 SQL_COUNT_2(const QString& query, const QVariantList& params = {});
+
+    // Whether a statement is run as a query (its first word begins SELECT or PRAGMA).
+    static bool isQuery(const QString& sql);
+
+private:
+    Database* db_;
+    QString tag_;
+};
+
+// A transaction on the gateway's connection. Begins at construction (the begin statement
+// goes through SQL_EXE, so a failure shows "SQL Error(002)"); commit() runs "COMMIT" and
+// checks it: on failure the transaction is rolled back and false returned. The destructor
+// rolls back whatever was not committed. Rollbacks are silent.
+class Transaction {
+public:
+    enum class Kind { Immediate, Deferred };
+    explicit Transaction(SqlGateway& gw, Kind kind = Kind::Immediate);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Whether the begin statement succeeded.
+    bool active() const { return began_ && !done_; }
+    bool commit();
+    void rollback();
+
+private:
+    SqlGateway& gw_;
+    bool began_ = false;
+    bool done_ = false;
+};
+
+// The text made safe for a quoted SQL literal: every CR LF pair removed, then every TAB,
+// CR, LF and VT, then single quotes doubled. Backslashes stay as they are.
+QString SQL_TEXT_ESC(const QString& text);
+// The same removals without doubling quotes.
+QString TEXT_ONE_LINE(const QString& text);
+
+// The customer table of a fiscal year as a quoted identifier: an empty prefix names the
+// current "kokyaku", the prefix "yyyyMMdd_" an archive table. Anything else is refused.
+std::optional<QString> kokyakuTable(const QString& prefix);
+// A customer table name ("kokyaku" or "yyyyMMdd_kokyaku") checked and double-quoted;
+// nullopt for any other name.
+std::optional<QString> quoteKokyakuTableName(const QString& tableName);
+
+// Whole-number conversion that accepts only an optional sign and decimal digits.
+std::optional<qint64> strictInt(const QString& text);
+
+}  // namespace store

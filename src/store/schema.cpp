@@ -1,0 +1,335 @@
+#include "store/schema.h"
+
+#include <QDate>
+#include <cmath>
+#include <functional>
+
+#include "platform/daynum.h"
+#include "platform/dialogs.h"
+
+namespace store {
+
+namespace {
+
+struct TableDef {
+    QString name;
+    QString create;
+    QString createFailed;  // notice when the creation fails
+    QString seed;          // seed insert, empty for none
+    QString seedFailed;    // notice when the seed insert fails
+};
+
+QString notCreated(const QString& shownName, const QString& code = QString()) {
+    return QStringLiteral("「") + shownName + QStringLiteral("」テーブルが作成出来ませんでした。") + code +
+           QStringLiteral("\r\n\r\n終了します。");
+}
+
+TableDef counterTable(const QString& name, int first) {
+    return {name, QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (id integer PRIMARY KEY, id2 text)"),
+            notCreated(name),
+            QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES(") + QString::number(first) +
+                QStringLiteral(", 'dummy')"),
+            notCreated(name)};
+}
+
+const std::vector<TableDef>& tableDefs() {
+    static const std::vector<TableDef> defs = {
+        {QStringLiteral("seq1"),
+         QStringLiteral("CREATE TABLE seq1 (num integer PRIMARY KEY, del text, date integer, title text, "
+                        "hasuu integer, zeisyori integer, zeinuki numeric, kazei numeric, zei numeric, "
+                        "zeikomi numeric, genka numeric, kcode integer, name1 text, name2 text, zip text, "
+                        "add1 text, add2 text, keisyou text, ktanto text, tel text, fax text, furi text, "
+                        "tanto text, ikatu text, old_num text, mail text)"),
+         notCreated(QStringLiteral("data")), QString(), QString()},
+        {QStringLiteral("seq2"),
+         QStringLiteral("CREATE TABLE seq2 (id integer PRIMARY KEY, num integer, gyo integer, del text, "
+                        "skcode integer, sdate integer, rui text, hinmei text, hikazei text, sunpou text, "
+                        "skazu numeric, tani text, tanka numeric, gentan numeric, skin numeric, genka numeric, "
+                        "ritu text)"),
+         notCreated(QStringLiteral("seq2")), QString(), QString()},
+        {QStringLiteral("kokyaku"),
+         QStringLiteral("CREATE TABLE kokyaku (kcode integer PRIMARY KEY, del text, furi text, kname1 text, "
+                        "kname2 text, zip text, add1 text, add2 text, keisyou text, tantou text, tel text, "
+                        "fax text, hasuu integer, zeisyori integer, sime integer, kzan numeric, szan numeric, "
+                        "kaisi numeric, ikatu text, mei_prn text, kmail text)"),
+         notCreated(QStringLiteral("kokyaku"), QStringLiteral("(K001)")), QStringLiteral("sundry"),
+         notCreated(QStringLiteral("kokyaku"), QStringLiteral("(K002)"))},
+        {QStringLiteral("newkin"),
+         QStringLiteral("CREATE TABLE newkin (num integer PRIMARY KEY, del text, nkcode integer, nkname text, "
+                        "ndate integer, nkin numeric, n_code integer, n_name text, kijitu integer, biko text)"),
+         notCreated(QStringLiteral("newkin")), QString(), QString()},
+        counterTable(QStringLiteral("seq_bangou"), 1),
+        counterTable(QStringLiteral("meisai_bangou"), 1),
+        counterTable(QStringLiteral("kokyaku_bangou"), 1001),
+        counterTable(QStringLiteral("newkin_bangou"), 1),
+        {QStringLiteral("kaisi_date"), QStringLiteral("CREATE TABLE kaisi_date (date integer PRIMARY KEY)"),
+         notCreated(QStringLiteral("kaisi_date")), QStringLiteral("INSERT INTO kaisi_date VALUES(0)"),
+         notCreated(QStringLiteral("kaisi_date"))},
+    };
+    return defs;
+}
+
+void say(SqlGateway& gw, const QString& message) { dialogs::notice(message, gw.callerTag()); }
+
+// Raises a counter table so that its highest id, the next number handed out, becomes
+// `next`. A counter holds one row per number already handed out, so the raise adds the
+// row `next` rather than renumbering the existing rows.
+bool raiseCounter(SqlGateway& gw, const QString& table, qint64 next) {
+    Transaction t(gw);
+    if (!t.active()) return false;
+    if (gw.SQL_EXE(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES(?, 'dummy')"), {next}) != 1)
+        return false;
+    return t.commit();
+}
+
+struct CounterCheck {
+    QString probe;       // "LIMIT 10" query telling whether the table has rows
+    QString maxQuery;    // highest number in use
+    QString column;      // column of maxQuery
+    QString counter;     // counter table
+    QString invalid;     // notice for a bad highest number
+    QString updated;     // notice after a successful raise
+    QString notUpdated;  // notice after a failed raise
+};
+
+enum class StepResult { NoRows, ProbeFailed, Passed, Failed };
+
+// Steps 4 to 6 share this: the highest number in use must be positive, and the counter
+// must stand above it.
+StepResult checkCounter(SqlGateway& gw, const CounterCheck& c, qint64& nextNumber) {
+    const qint64 rows = gw.SQL_COUNT_2(c.probe);
+    if (rows == 0) return StepResult::NoRows;
+    if (rows < 0) return StepResult::ProbeFailed;
+    bool failed = false;
+    qint64 highest = -1;
+    const int r = gw.SQL_EXE(c.maxQuery);
+    if (r == 1) highest = strictInt(gw.SQL_TABLE.FieldAsString(c.column)).value_or(-1);
+    gw.SQL_TABLE.clear();
+    if (r != 1 || highest <= 0) {
+        say(gw, c.invalid);
+        failed = true;
+    } else if (highest >= nextNumber) {
+        if (raiseCounter(gw, c.counter, highest + 1)) {
+            nextNumber = highest + 1;
+            say(gw, c.updated);
+        } else {
+            say(gw, c.notUpdated);
+            failed = true;
+        }
+    }
+    return failed ? StepResult::Failed : StepResult::Passed;
+}
+
+}  // namespace
+
+const QStringList& tableNames() {
+    static const QStringList names = [] {
+        QStringList n;
+        for (const auto& d : tableDefs()) n << d.name;
+        return n;
+    }();
+    return names;
+}
+
+QString createStatement(const QString& table) {
+    for (const auto& d : tableDefs()) {
+        if (d.name == table) return d.create;
+    }
+    return QString();
+}
+
+int insertSundryCustomer(SqlGateway& gw, qint64 kaisiDay) {
+    return gw.SQL_EXE(QStringLiteral("INSERT INTO kokyaku (kcode, furi, kname1, keisyou, hasuu, zeisyori, sime, "
+                                     "kzan, szan, kaisi) VALUES (999, ?, ?, ?, 0, 0, 31, 0, 0, ?)"),
+                      {QStringLiteral("ｼｮｸﾁ"), QStringLiteral("諸口"), QStringLiteral("御中"), kaisiDay});
+}
+
+bool SYOKIKA(SqlGateway& gw, const QString& dbPath) {
+    Database* db = gw.database();
+    if (db && !db->isOpen()) db->open(dbPath);
+    // The begin's own failure is not fatal here: the creations below tell.
+    Transaction t(gw);
+    for (const auto& d : tableDefs()) {
+        if (gw.TABLE_CHK(d.name)) continue;
+        if (gw.SQL_EXE(d.create) != 1) {
+            say(gw, d.createFailed);
+            t.rollback();
+            return false;
+        }
+        if (!d.seed.isEmpty()) {
+            const int r = d.seed == QLatin1String("sundry") ? insertSundryCustomer(gw, daynum::today())
+                                                             : gw.SQL_EXE(d.seed);
+            if (r != 1) {
+                say(gw, d.seedFailed);
+                t.rollback();
+                return false;
+            }
+        }
+    }
+    // A commit that fails leaves nothing created: that is a failure, not a success.
+    if (t.active()) return t.commit();
+    return true;
+}
+
+bool SET_READ(SqlGateway& gw, Counters& out) {
+    const QString sql = QStringLiteral(
+        "SELECT MAX(id) AS num, (SELECT MAX(id) FROM kokyaku_bangou) AS setkcode, (SELECT MAX(date) FROM "
+        "kaisi_date) AS kaidate,  (SELECT MAX(id) FROM meisai_bangou) AS meinum, (SELECT MAX(id) FROM "
+        "newkin_bangou) AS nknnum FROM seq_bangou");
+    if (gw.SQL_EXE(sql) == 1) {
+        const SqlTable& t = gw.SQL_TABLE;
+        const auto num = strictInt(t.FieldAsString(QStringLiteral("num")));
+        const auto kcode = strictInt(t.FieldAsString(QStringLiteral("setkcode")));
+        const auto kaidate = strictInt(t.FieldAsString(QStringLiteral("kaidate")));
+        const auto meinum = strictInt(t.FieldAsString(QStringLiteral("meinum")));
+        const auto nknnum = strictInt(t.FieldAsString(QStringLiteral("nknnum")));
+        gw.SQL_TABLE.clear();
+        if (num && kcode && kaidate && meinum && nknnum) {
+            out.SET_NUM = *num;
+            out.SET_KCODE = *kcode;
+            out.KAISI_DATE = *kaidate;
+            out.SET_MEINUM = *meinum;
+            out.SET_NKNNUM = *nknnum;
+            return true;
+        }
+    }
+    say(gw, QStringLiteral("「set_sequence」テーブルのデータを取得できませんでした。"));
+    return false;
+}
+
+DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
+    using Outcome = DataCheckResult::Outcome;
+    DataCheckResult result;
+    auto fail = [&result]() {
+        result.outcome = Outcome::Failed;
+        return result;
+    };
+
+    // 1. Presence of every table.
+    static const QStringList presence = {
+        QStringLiteral("seq1"),           QStringLiteral("seq2"),          QStringLiteral("kokyaku"),
+        QStringLiteral("newkin"),         QStringLiteral("seq_bangou"),    QStringLiteral("kokyaku_bangou"),
+        QStringLiteral("newkin_bangou"),  QStringLiteral("meisai_bangou"), QStringLiteral("kaisi_date")};
+    bool missing = false;
+    for (const QString& name : presence) {
+        if (!gw.TABLE_CHK(name)) {
+            say(gw, QStringLiteral("「") + name + QStringLiteral("」テーブルが見つかりませんでした。"));
+            missing = true;
+        }
+    }
+    if (missing) return fail();
+
+    // 2. Counter values.
+    if (!SET_READ(gw, counters)) return fail();
+
+    // 3. The sundry customer.
+    const int sundry = gw.SQL_EXE(QStringLiteral("SELECT kcode FROM kokyaku WHERE kcode=999"));
+    gw.SQL_TABLE.clear();
+    if (sundry != 1) {
+        if (insertSundryCustomer(gw, daynum::today()) != 1) {
+            say(gw, QStringLiteral("『 諸口 』が作成出来ませんでした。(KS001)\r\n\r\n終了します。"));
+            result.outcome = Outcome::Abandoned;
+            return result;
+        }
+    }
+
+    // 4. Customer counter.
+    if (checkCounter(gw,
+                     {QStringLiteral("SELECT kcode FROM kokyaku LIMIT 10"),
+                      QStringLiteral("SELECT MAX(kcode) AS kcode FROM kokyaku"), QStringLiteral("kcode"),
+                      QStringLiteral("kokyaku_bangou"), QStringLiteral("「kokyaku」テーブルの顧客№が不正です。"),
+                      QStringLiteral("「kokyaku_bangou」テーブルの顧客コードを更新しました。"),
+                      QStringLiteral("「kokyaku_bangou」テーブルの顧客コードを更新できませんでした。")},
+                     counters.SET_KCODE) == StepResult::Failed)
+        return fail();
+
+    // 5. Slip counter.
+    if (checkCounter(gw,
+                     {QStringLiteral("SELECT num FROM seq1 LIMIT 10"), QStringLiteral("SELECT MAX(num) AS num FROM seq1"),
+                      QStringLiteral("num"), QStringLiteral("seq_bangou"),
+                      QStringLiteral("「seq1」テーブルの請求伝票№が不正です。"),
+                      QStringLiteral("「seq_bangou」テーブルの請求伝票№を更新しました。"),
+                      QStringLiteral("「seq_bangou」テーブルの請求伝票№を更新できませんでした。")},
+                     counters.SET_NUM) == StepResult::Failed)
+        return fail();
+
+    // 6. Payment counter; with no payment at all it starts again from 1.
+    const QString nknUpdated = QStringLiteral("「newkin_bangou」テーブルの入金伝票№を更新しました。");
+    const QString nknNotUpdated = QStringLiteral("「newkin_bangou」テーブルの入金伝票№を更新できませんでした。");
+    const StepResult payments =
+        checkCounter(gw,
+                     {QStringLiteral("SELECT num FROM newkin LIMIT 10"),
+                      QStringLiteral("SELECT MAX(num) AS num FROM newkin"), QStringLiteral("num"),
+                      QStringLiteral("newkin_bangou"), QStringLiteral("「newkin」テーブルの入金伝票№が不正です。"),
+                      nknUpdated, nknNotUpdated},
+                     counters.SET_NKNNUM);
+    if (payments == StepResult::Failed) return fail();
+    if (payments == StepResult::NoRows && gw.GET_ID_SQL(QStringLiteral("newkin_bangou"), false) != 1) {
+        bool reset = false;
+        {
+            Transaction t(gw);
+            reset = t.active() && gw.SQL_EXE(QStringLiteral("DELETE FROM newkin_bangou")) == 1 &&
+                    gw.SQL_EXE(QStringLiteral("INSERT INTO newkin_bangou VALUES(1, 'dummy')")) == 1 && t.commit();
+        }
+        if (reset) counters.SET_NKNNUM = 1;
+        say(gw, reset ? nknUpdated : nknNotUpdated);
+    }
+
+    // 7. Fiscal-year start: must be set and fall on the 1st of a month.
+    result.KAISI_NG = false;
+    if (gw.SQL_EXE(QStringLiteral("SELECT MAX(date) AS date FROM kaisi_date")) == 1) {
+        bool ok = false;
+        const double v = gw.SQL_TABLE.FieldAsString(QStringLiteral("date")).toDouble(&ok);
+        gw.SQL_TABLE.clear();
+        const qint64 day = ok ? qint64(std::trunc(v)) : 0;
+        if (day == 0) {
+            result.KAISI_NG = true;
+        } else {
+            const QDate d = daynum::toDate(day);
+            if (d.day() != 1) {
+                const qint64 first = daynum::fromDate(QDate(d.year(), d.month(), 1));
+                counters.KAISI_DATE = first;
+                Transaction t(gw);
+                const bool moved = t.active() &&
+                                   gw.SQL_EXE(QStringLiteral("UPDATE kaisi_date SET date=") + QString::number(first)) ==
+                                       1 &&
+                                   t.commit();
+                if (!moved) result.KAISI_NG = true;
+            }
+        }
+    }
+
+    // 8. Slip lines whose header is gone.
+    if (gw.SQL_EXE(QStringLiteral("SELECT DISTINCT num, (SELECT num FROM seq1 WHERE seq2.num=seq1.num) AS num2 "
+                                  "FROM seq2 WHERE num2 is null ORDER BY num")) != 1)
+        return result;
+    const SqlTable orphans = gw.SQL_TABLE;
+    gw.SQL_TABLE.clear();
+    const QString first = orphans.text(0, 0);
+    if (!dialogs::ask(QStringLiteral("伝票№[ ") + first + QStringLiteral(" ]が不正です。") + QStringLiteral("\r\n\r\n") +
+                          QStringLiteral("このデータを削除しますか？"),
+                      gw.callerTag()))
+        return fail();
+    auto notDeleted = [&](const QString& number) {
+        say(gw, QStringLiteral("伝票№[ ") + number + QStringLiteral(" ]が削除できませんでした。"));
+    };
+    Transaction t(gw);
+    if (!t.active()) {
+        notDeleted(first);
+        return fail();
+    }
+    for (int r = 0; r < orphans.RowCount(); ++r) {
+        // IS rather than = so that a line without any number is removed as well.
+        if (gw.SQL_EXE(QStringLiteral("DELETE FROM seq2 WHERE num IS ?"), {orphans.value(r, 0)}) != 1) {
+            notDeleted(orphans.text(r, 0));
+            return fail();
+        }
+    }
+    if (!t.commit()) {
+        notDeleted(first);
+        return fail();
+    }
+    return result;
+}
+
+}  // namespace store

@@ -1,0 +1,53 @@
+#pragma once
+// The database's tables and seed rows, the counter values read at start, and the
+// integrity check with its repairs that start-up runs on every launch.
+#include <QString>
+#include <QStringList>
+
+#include "store/gateway.h"
+
+namespace store {
+
+// Counter values of the main window's unit, filled by SET_READ.
+struct Counters {
+    qint64 SET_NUM = 0;     // next slip number
+    qint64 SET_KCODE = 0;   // next customer code
+    qint64 KAISI_DATE = 0;  // first day of the fiscal year (day number), 0 = none set
+    qint64 SET_MEINUM = 0;  // next statement number
+    qint64 SET_NKNNUM = 0;  // next payment number
+};
+
+// The nine tables in creation order.
+const QStringList& tableNames();
+// The "CREATE TABLE" statement of one of them (empty for an unknown name).
+QString createStatement(const QString& table);
+
+// Creates every missing table with its seed row in one transaction; existing tables are
+// left as they are. Opens `dbPath` first when the gateway's connection is closed. On a
+// failure shows that table's notice, rolls back and returns false.
+bool SYOKIKA(SqlGateway& gw, const QString& dbPath);
+
+// Reads the five counter values; on failure shows
+// "「set_sequence」テーブルのデータを取得できませんでした。" and leaves `out` unchanged.
+bool SET_READ(SqlGateway& gw, Counters& out);
+
+struct DataCheckResult {
+    enum class Outcome {
+        Ok,        // the database may be used
+        Failed,    // start-up ends with "データに不整合があります。..."
+        Abandoned  // the sundry customer could not be restored: start-up ends silently
+    };
+    Outcome outcome = Outcome::Ok;
+    // No usable fiscal-year start: the first activation opens the settings window.
+    bool KAISI_NG = false;
+    bool ok() const { return outcome == Outcome::Ok; }
+};
+
+// The integrity check: table presence, counter values, sundry customer, counter repairs,
+// fiscal-year start, slip lines without a header. Updates `counters` as it repairs.
+DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters);
+
+// Inserts the sundry customer 999 dated `kaisiDay`.
+int insertSundryCustomer(SqlGateway& gw, qint64 kaisiDay);
+
+}  // namespace store
