@@ -23,6 +23,8 @@
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
 #include "platform/windows.h"
+#include "slip/list_files.h"
+#include "slip/settings_files.h"
 #include "store/backup.h"
 
 TZEPHARO* ZEPHARO = nullptr;
@@ -142,7 +144,8 @@ void TZEPHARO::FormCreate() {
     // 11
     readPrintSettings();
 
-    // 12: the window's own settings files.
+    // 12
+    readWindowSettings();
     SINKI_FLG = true;
 
     // 13
@@ -175,6 +178,7 @@ void TZEPHARO::FormCreate() {
     DTP5->setDate(today);
 
     // 18
+    applyStartupColumnWidths();
     KIDOU_FLG = false;
 }
 
@@ -299,15 +303,19 @@ void TZEPHARO::readPrintSettings() {
     const QString hasuu = INI_IN(print, QStringLiteral("[端数処理]="));
     HASUU_MODE = hasuu == QStringLiteral("1") ? 1 : hasuu == QStringLiteral("2") ? 2 : 0;
 
+    QStringList honorifics;
+    for (int i = 0; i < KEISYOU->count(); ++i) honorifics << KEISYOU->itemText(i);
+    slipfiles::readHonorifics(MYDOC_PATH, honorifics);
     KEISYOU->clear();
-    const QString keisyouFile =
-        files::exists(MYDOC_PATH, QStringLiteral("KEISYOU.LST")) ? QStringLiteral("KEISYOU.LST") : QStringLiteral("Joken.LST");
-    KEISYOU->addItems(files::readLines(files::resolve(MYDOC_PATH, keisyouFile)));
+    KEISYOU->addItems(honorifics);
 }
 
 void TZEPHARO::readLists() {
+    QStringList persons;
+    for (int i = 0; i < Tanto->count(); ++i) persons << Tanto->itemText(i);
+    slipfiles::readPersons(MYDOC_PATH, persons);
     Tanto->clear();
-    Tanto->addItems(files::readLines(files::resolve(MYDOC_PATH, QStringLiteral("Tanto.LST"))));
+    Tanto->addItems(persons);
 }
 
 bool TZEPHARO::event(QEvent* e) {
@@ -440,8 +448,10 @@ bool TZEPHARO::writeCloseFiles() {
     QStringList honorifics, persons;
     for (int i = 0; i < KEISYOU->count(); ++i) honorifics << KEISYOU->itemText(i);
     for (int i = 0; i < Tanto->count(); ++i) persons << Tanto->itemText(i);
-    bool ok = files::writeLines(MYDOC_PATH + QStringLiteral("KEISYOU.LST"), honorifics);
-    ok = files::writeLines(MYDOC_PATH + QStringLiteral("Tanto.LST"), persons) && ok;
+    bool ok = slipfiles::writeHonorifics(MYDOC_PATH, honorifics);
+    ok = slipfiles::writePersons(MYDOC_PATH, persons) && ok;
+    ok = slipfiles::SET2_KAKIDASI(MYDOC_PATH, collectSet2()) && ok;
+    ok = slipfiles::SEIKYUU_KAKIDASI(MYDOC_PATH, collectSeikyuu()) && ok;
     return ok;
 }
 

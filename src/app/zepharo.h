@@ -3,25 +3,37 @@
 // whole start-up; its first activation ends the program when start-up failed; closing asks
 // before anything is lost; destruction removes only the locks this process holds.
 #include <QMainWindow>
+#include <QMap>
 #include <QPixmap>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <utility>
 
+#include "platform/money.h"
+#include "slip/settings_files.h"
 #include "store/database.h"
 #include "store/gateway.h"
 #include "store/schema.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QRadioButton;
 class QStatusBar;
 class QTimer;
+class QToolBar;
+class QToolButton;
 class QFrame;
 class QWidget;
 class StringGrid;
+class TCenterEdit;
+class TSaNumEdit;
 class UsedMarker;
 
 class TZEPHARO : public QMainWindow {
@@ -73,15 +85,41 @@ public:
     bool KAISI_NG = false;
     int HASUU_MODE = 0;
     store::Counters counters;
+    // Totals of the last recalculation; printing and saving read these.
+    Money SUM_GOUKEI, SUM_KAZEI, SUM_ZEI, SUM_ZEINUKI, SUM_GENKA;
+    // Recomputes the slip from the grid and shows the totals.
+    void Keisan();
     QPixmap LOGO_PIC;
 
-    // Controls of the slip window used by start-up and shut-down.
+    // Controls of the slip window.
     QCheckBox *NOUHIN = nullptr, *SEIKYUU = nullptr, *JURYOU = nullptr, *HIKAE = nullptr, *HATYUU = nullptr,
               *IRAI = nullptr;
+    QCheckBox* NIGOU = nullptr;       // 様式２号
+    QCheckBox* DATE_CHECK = nullptr;  // 日付なし
+    QCheckBox* A5 = nullptr;          // A5 paper for the slip sets
+    QGroupBox* PRN_S = nullptr;       // 伝票行数
+    QList<QRadioButton*> PRN_S_items;  // ５行, ７行, 24行, 36行
+    int PRN_S_index() const;
+    void setPRN_S_index(int i);
     QCheckBox* Sunpou = nullptr;
     QComboBox* KEISYOU = nullptr;
     QComboBox* Tanto = nullptr;
+    TCenterEdit* KCODE = nullptr;
+    QComboBox* NameX = nullptr;
     QLineEdit* NAME1 = nullptr;
+    QLineEdit *NAME2 = nullptr, *FURI = nullptr, *YUBIN = nullptr, *ADD1 = nullptr, *ADD2 = nullptr, *KTANTO = nullptr,
+              *Tel = nullptr, *FAX = nullptr, *MAIL = nullptr;
+    QRadioButton *SOTOZEI = nullptr, *UTIZEI = nullptr, *HIKAZEI = nullptr;
+    QComboBox* IKKATU = nullptr;
+    QComboBox* ComboBox1 = nullptr;  // rounding
+    TCenterEdit* SIMEBI = nullptr;
+    TSaNumEdit *KZAN = nullptr, *SZAN = nullptr;
+    TCenterEdit* KAISIBI = nullptr;
+    QLineEdit* OLD_NUM = nullptr;
+    QLineEdit* KAKERITU = nullptr;
+    QComboBox* MARUME = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* TOTALKIN = nullptr;
     QLineEdit* Bangou = nullptr;
     QFrame* EditP3 = nullptr;
     QDateEdit* DTP1 = nullptr;
@@ -92,6 +130,54 @@ public:
     QList<QLabel*> statusPanels;  // panels 0..5
     StringGrid* SG1 = nullptr;
     QWidget* sg1View = nullptr;
+
+    // Commands of the slip window.
+    QToolBar* ToolBar1 = nullptr;
+    QMap<QString, QToolButton*> speedButtons;  // by control name, "SpeedButton4" ...
+    QToolButton* speedButton(const QString& name) const { return speedButtons.value(name); }
+    QList<QAction*> MainMenu1;                 // hidden items carrying the shortcuts, in menu order
+    QAction* menuItem(const QString& name) const;
+    QList<QLabel*> fkeyBar;                    // StaticText7 .. StaticText18
+    QMenu* PopupMenu13 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    int FKEY_SLOT = 0;
+    Qt::KeyboardModifiers LAST_SHIFT;
+    bool PRN_CANCEL = false;
+    bool RYOSYUU_PREV = false;
+    bool FUUTOU_PREV = false;
+    // The focus colour "[色]=" as a Windows colour value.
+    int focusColour = 65535;
+
+    void SpeedButton6Click();   // 印刷
+    void SpeedButton16Click();  // 領収証
+    void SpeedButton30Click();  // ﾌﾟﾚﾋﾞｭｰ
+    void SpeedButton26Click();  // 説明
+    void SpeedButton28Click();  // WWW
+    void MENU_ITEM(int slot, int key);
+    void N23Click();     // list registration: 追加
+    void Delete1Click();  // list registration: 削除
+    void fkeyClick(int slot);
+    void focusCommand();
+    // The web page the WWW command opens: a constant of the program.
+    static const char* const kWebSite;
+    // Opening a document or page; tests replace it.
+    static std::function<bool(const QUrl&)> openUrl;
+
+    // Printing of the slip layouts; each is empty until its layout exists.
+    std::function<void()> PRINTA4, PRINT7, PRINT24, PRINT36, PRINT_RYOSYUU, PRINT_RYOSYUU_S;
+    std::function<void(StringGrid*)> PRINT_SEQ;
+    // Preview twins: they draw into the window's page store and clear PRN_CANCEL when the
+    // printer dialog was confirmed.
+    std::function<void()> PP_PRINTA4, PP_PRINT7, PP_PRINT24, PP_PRINT36;
+    std::function<void(StringGrid*)> PP_PRINT_SEQ;
+    std::function<void()> showPreview;  // creates TPREV, shows it modally and releases it
+    std::function<bool()> SYOKEI_MAKE;
+    StringGrid* SGD = nullptr;
+    std::function<void()> recalc;        // Keisan over the window
+    std::function<int()> lastUsedRow;    // SG_GYOKAZU
+    std::function<void()> ENDHANTEI;
+    std::function<void()> rowInsert, rowDelete, markupCurrentRow;
+    std::function<bool()> gridEditorVisible;
 
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.
@@ -104,15 +190,34 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void buildUi();
+    void buildHeader(QWidget* central);
+    void buildToolBar();
+    void buildMainMenu();
+    void buildFunctionKeyBar(QWidget* central);
+    void buildPopupMenus();
+    void wireHeaderFields();
+    void blankSlipAsked();
+    void enterMail();
+    void leaveMail();
+    void updateMailColour();
+    bool handleFormKey(QKeyEvent* e);
+    enum class SlipRun { Print, Preview };
+    void runSlipLayout(SlipRun run);
     void stop() { END_FLG = true; }
     bool openDatabase();
     bool probeTables(int& result);
     bool checkBusinessTables(bool& newDatabase);
     void readPrintSettings();
     void readLists();
+    void readWindowSettings();
+    void applyStartupColumnWidths();
+    slipfiles::Set2Settings collectSet2() const;
+    slipfiles::SeikyuuSettings collectSeikyuu() const;
     bool writeCloseFiles();
     void runReadTest();
     void showNetworkNotice();

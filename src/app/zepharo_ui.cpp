@@ -3,55 +3,63 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "app/zepharo.h"
+#include "controls/aligned_edits.h"
+#include "controls/sa_num_edit.h"
 #include "platform/string_grid.h"
+#include "slip/list_files.h"
+
+namespace {
+
+QLabel* caption(QWidget* parent, const QString& text, int x, int y, int w = 60) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 22);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+template <class T>
+T* place(T* w, int x, int y, int width, int height = 24) {
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+QLineEdit* edit(QWidget* parent, int x, int y, int w, int maxLength = 0) {
+    auto* e = place(new QLineEdit(parent), x, y, w);
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+}  // namespace
+
+int TZEPHARO::PRN_S_index() const {
+    for (int i = 0; i < PRN_S_items.size(); ++i)
+        if (PRN_S_items[i]->isChecked()) return i;
+    return -1;
+}
+
+void TZEPHARO::setPRN_S_index(int i) {
+    if (i >= 0 && i < PRN_S_items.size()) PRN_S_items[i]->setChecked(true);
+}
 
 void TZEPHARO::buildUi() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    resize(1024, 700);
-
-    auto box = [central](const QString& caption, int x, int y) {
-        auto* b = new QCheckBox(caption, central);
-        b->move(x, y);
-        return b;
-    };
-    NOUHIN = box(QStringLiteral("納品書"), 600, 10);
-    SEIKYUU = box(QStringLiteral("請求書"), 680, 10);
-    JURYOU = box(QStringLiteral("受領書"), 760, 10);
-    HIKAE = box(QStringLiteral("伝票控"), 600, 34);
-    HATYUU = box(QStringLiteral("発注書"), 680, 34);
-    IRAI = box(QStringLiteral("見積依頼書"), 760, 34);
-    Sunpou = box(QStringLiteral("形状・寸法"), 860, 10);
-    Sunpou->setChecked(true);
-
-    NAME1 = new QLineEdit(central);
-    NAME1->setGeometry(15, 60, 300, 24);
-    KEISYOU = new QComboBox(central);
-    KEISYOU->setEditable(true);
-    KEISYOU->setGeometry(320, 60, 80, 24);
-    Tanto = new QComboBox(central);
-    Tanto->setEditable(true);
-    Tanto->setGeometry(420, 60, 120, 24);
-
-    EditP3 = new QFrame(central);
-    EditP3->setGeometry(15, 10, 120, 30);
-    Bangou = new QLineEdit(EditP3);
-    Bangou->setGeometry(4, 3, 112, 24);
-    DTP1 = new QDateEdit(central);
-    DTP1->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    DTP1->setGeometry(150, 13, 120, 24);
-    DTP5 = new QDateEdit(central);
-    DTP5->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    DTP5->setGeometry(280, 13, 120, 24);
-    DTP5->hide();
+    resize(1024, 740);
+    buildHeader(central);
 
     SG1 = new StringGrid(12, 31, this);
+    sg1View = new QWidget(central);
+    sg1View->setGeometry(15, 264, 994, 380);
 
     MSG2 = new QLabel(central);
     MSG2->setAlignment(Qt::AlignCenter);
@@ -66,9 +74,136 @@ void TZEPHARO::buildUi() {
     });
 
     StatusBar1 = statusBar();
-    for (int i = 0; i < 6; ++i) {
+    // Eight panels: 30, 150, five of 170 and 50 pixels; the first seven centred.
+    const int widths[] = {30, 150, 170, 170, 170, 170, 170, 50};
+    for (int i = 0; i < 8; ++i) {
         auto* l = new QLabel(StatusBar1);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFixedWidth(widths[i]);
+        if (i < 7) l->setAlignment(Qt::AlignCenter);
         statusPanels << l;
-        StatusBar1->addWidget(l, i == 2 ? 1 : 0);
+        StatusBar1->addWidget(l);
     }
+    buildToolBar();
+    buildMainMenu();
+    buildFunctionKeyBar(central);
+    buildPopupMenus();
+    wireHeaderFields();
+}
+
+void TZEPHARO::buildHeader(QWidget* c) {
+    // Slip number, date and the document kinds.
+    caption(c, QStringLiteral("伝票№"), 0, 8, 50);
+    EditP3 = place(new QFrame(c), 55, 4, 110, 30);
+    Bangou = place(new QLineEdit(EditP3), 3, 3, 104);
+    Bangou->setReadOnly(true);
+    Bangou->setAlignment(Qt::AlignCenter);
+    caption(c, QStringLiteral("日付"), 170, 8, 40);
+    DTP1 = place(new QDateEdit(c), 215, 8, 120);
+    DTP1->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    DTP1->setCalendarPopup(true);
+    caption(c, QStringLiteral("旧№"), 340, 8, 40);
+    OLD_NUM = edit(c, 385, 8, 80);
+    OLD_NUM->setReadOnly(true);
+
+    auto box = [c](const QString& text, int x, int y) { return place(new QCheckBox(text, c), x, y, 90); };
+    NOUHIN = box(QStringLiteral("納品書"), 480, 4);
+    SEIKYUU = box(QStringLiteral("請求書"), 570, 4);
+    JURYOU = box(QStringLiteral("受領書"), 660, 4);
+    HIKAE = box(QStringLiteral("伝票控"), 480, 26);
+    HATYUU = box(QStringLiteral("発注書"), 570, 26);
+    IRAI = box(QStringLiteral("見積依頼書"), 660, 26);
+    NIGOU = box(QStringLiteral("様式２号"), 760, 4);
+    DATE_CHECK = box(QStringLiteral("日付なし"), 760, 26);
+    A5 = box(QStringLiteral("A5"), 850, 4);
+
+    PRN_S = place(new QGroupBox(QStringLiteral("伝票行数"), c), 480, 50, 260, 44);
+    auto* prnLayout = new QHBoxLayout(PRN_S);
+    prnLayout->setContentsMargins(6, 2, 6, 2);
+    for (const char* t : {"５行", "７行", "24行", "36行"}) {
+        auto* r = new QRadioButton(QString::fromUtf8(t), PRN_S);
+        PRN_S_items << r;
+        prnLayout->addWidget(r);
+    }
+    PRN_S_items[0]->setChecked(true);
+
+    // Customer.
+    caption(c, QStringLiteral("顧客"), 0, 44, 50);
+    KCODE = place(new TCenterEdit(c), 55, 44, 60);
+    KCODE->setReadOnly(true);
+    NameX = place(new QComboBox(c), 55, 44, 410);
+    NameX->lower();
+    NAME1 = edit(c, 120, 44, 300);
+    KEISYOU = place(new QComboBox(c), 425, 44, 50);
+    KEISYOU->setEditable(true);
+    KEISYOU->addItems(slipfiles::formHonorifics());
+    caption(c, QStringLiteral("名称2"), 0, 72, 50);
+    NAME2 = edit(c, 55, 72, 365);
+    caption(c, QStringLiteral("ﾌﾘｶﾞﾅ"), 0, 100, 50);
+    FURI = edit(c, 55, 100, 365, 50);
+    caption(c, QStringLiteral("〒"), 0, 128, 50);
+    YUBIN = edit(c, 55, 128, 90);
+    caption(c, QStringLiteral("住所"), 0, 156, 50);
+    ADD1 = edit(c, 55, 156, 420);
+    ADD2 = edit(c, 55, 184, 420);
+    caption(c, QStringLiteral("TEL"), 150, 128, 40);
+    Tel = edit(c, 195, 128, 120, 50);
+    caption(c, QStringLiteral("FAX"), 320, 128, 35);
+    FAX = edit(c, 360, 128, 115, 50);
+    caption(c, QStringLiteral("担当"), 0, 212, 50);
+    KTANTO = edit(c, 55, 212, 160, 100);
+    MAIL = edit(c, 220, 212, 161, 50);
+    caption(c, QStringLiteral("自社担当"), 740, 50, 70);
+    Tanto = place(new QComboBox(c), 815, 50, 120);
+    Tanto->setEditable(true);
+
+    // Customer's tax settings and balances.
+    SOTOZEI = place(new QRadioButton(QStringLiteral("外税伝票"), c), 480, 100, 90);
+    UTIZEI = place(new QRadioButton(QStringLiteral("内税伝票"), c), 570, 100, 90);
+    HIKAZEI = place(new QRadioButton(QStringLiteral("非課税伝票"), c), 660, 100, 100);
+    SOTOZEI->setChecked(true);
+    IKKATU = place(new QComboBox(c), 480, 126, 110);
+    IKKATU->addItems({QStringLiteral("伝票毎課税"), QStringLiteral("一括課税")});
+    IKKATU->setToolTip(QStringLiteral("明細請求書に一括して課税します。"));
+    IKKATU->setCurrentIndex(0);
+    ComboBox1 = place(new QComboBox(c), 595, 126, 90);
+    ComboBox1->addItems({QStringLiteral("切り捨て"), QStringLiteral("切り上げ"), QStringLiteral("四捨五入")});
+    ComboBox1->setCurrentIndex(0);
+    caption(c, QStringLiteral("締日"), 690, 126, 40);
+    SIMEBI = place(new TCenterEdit(c), 735, 126, 30);
+    SIMEBI->setMaxLength(2);
+    SIMEBI->setToolTip(QStringLiteral("末締めの場合は３１日"));
+    caption(c, QStringLiteral("残高"), 480, 154, 40);
+    KZAN = place(new TSaNumEdit(c), 525, 154, 110);
+    KZAN->setIntegerLength(12);
+    KZAN->setDecimalLength(0);
+    KZAN->setToolTip(QStringLiteral("決算期末の残高"));
+    caption(c, QStringLiteral("請求残"), 640, 154, 50);
+    SZAN = place(new TSaNumEdit(c), 695, 154, 110);
+    SZAN->setIntegerLength(12);
+    SZAN->setDecimalLength(0);
+    SZAN->setToolTip(QStringLiteral("決算期末締め日前日の請求残高"));
+    KAISIBI = place(new TCenterEdit(c), 810, 154, 90);
+    KAISIBI->setToolTip(QStringLiteral("開始残高の日付"));
+    DTP5 = place(new QDateEdit(c), 905, 154, 20);
+    DTP5->setCalendarPopup(true);
+    DTP5->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+
+    // Layout options and the markup boxes.
+    Sunpou = place(new QCheckBox(QStringLiteral("形状・寸法"), c), 480, 184, 100);
+    Sunpou->setChecked(true);
+    caption(c, QStringLiteral("掛率"), 590, 184, 40);
+    KAKERITU = edit(c, 635, 184, 60);
+    caption(c, QStringLiteral("丸め"), 700, 184, 40);
+    MARUME = place(new QComboBox(c), 745, 184, 60);
+    MARUME->setEditable(true);
+    MARUME->addItems({QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+
+    // Total.
+    Label7 = new QLabel(QStringLiteral("合計金額"), c);
+    Label7->adjustSize();
+    Label7->move(766, 79);
+    TOTALKIN = place(new QLineEdit(c), 766 + Label7->width() + 6, 74, 160, 28);
+    TOTALKIN->setReadOnly(true);
+    TOTALKIN->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
