@@ -130,6 +130,8 @@ public:
     QList<QLabel*> statusPanels;  // panels 0..5
     StringGrid* SG1 = nullptr;
     QWidget* sg1View = nullptr;
+    QWidget* sg1Holder = nullptr;
+    QWidget* P2 = nullptr;  // bottom bar with the function keys
 
     // Commands of the slip window.
     QToolBar* ToolBar1 = nullptr;
@@ -198,7 +200,7 @@ private:
     void buildHeader(QWidget* central);
     void buildToolBar();
     void buildMainMenu();
-    void buildFunctionKeyBar(QWidget* central);
+    void buildFunctionKeyBar(QWidget* bar);
     void buildPopupMenus();
     void wireHeaderFields();
     void blankSlipAsked();

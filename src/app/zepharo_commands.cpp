@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,16 +202,19 @@ void TZEPHARO::buildMainMenu() {
     }
 }
 
-void TZEPHARO::buildFunctionKeyBar(QWidget* central) {
+void TZEPHARO::buildFunctionKeyBar(QWidget* bar) {
     const char* texts[] = {"1 終了", "2 ﾌｧｲﾙ", "3 登録", "4 印刷", "5 部品", "6 白紙",
                            "7 顧客", "8 行挿入", "9 行削除", "0 ﾌｫｰｶｽ", "- 設定", "￥ 掛率"};
-    auto* ctrl = new QLabel(QStringLiteral("Ctrl+"), central);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(15, 2, 15, 2);
+    auto* ctrl = new QLabel(QStringLiteral("Ctrl+"), bar);
     ctrl->setToolTip(QStringLiteral("ｼｮｰﾄｶｯﾄｷｰCtrl＋テンキーでない数字を押して下さい。"));
-    ctrl->setGeometry(60, 652, 40, 22);
+    row->addWidget(ctrl);
     for (int i = 0; i < 12; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(texts[i]), central);
+        auto* l = new QLabel(QString::fromUtf8(texts[i]), bar);
         l->setObjectName(QStringLiteral("StaticText%1").arg(7 + i));
-        l->setGeometry(100 + i * 75, 652, 72, 22);
+        l->setMinimumWidth(60);
+        row->addWidget(l, 1);
         l->setFrameShape(QFrame::Panel);
         l->setAlignment(Qt::AlignCenter);
         l->installEventFilter(this);

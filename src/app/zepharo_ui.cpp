@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,13 +56,29 @@ void TZEPHARO::buildUi() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     resize(1024, 740);
-    buildHeader(central);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    // The header keeps its fields where they are; the grid takes what the window has left.
+    auto* header = new QWidget(central);
+    header->setFixedHeight(258);
+    header->setMinimumWidth(1000);
+    column->addWidget(header);
+    buildHeader(header);
 
     SG1 = new StringGrid(12, 31, this);
-    sg1View = new QWidget(central);
-    sg1View->setGeometry(15, 264, 994, 380);
+    sg1Holder = new QWidget(central);
+    sg1Holder->setMinimumHeight(200);
+    auto* holderLayout = new QHBoxLayout(sg1Holder);
+    holderLayout->setContentsMargins(15, 0, 15, 0);
+    sg1View = new QWidget(sg1Holder);
+    holderLayout->addWidget(sg1View);
+    column->addWidget(sg1Holder, 1);
+    P2 = new QWidget(central);
+    P2->setFixedHeight(28);
+    column->addWidget(P2);
 
-    MSG2 = new QLabel(central);
+    MSG2 = new QLabel(sg1Holder);
     MSG2->setAlignment(Qt::AlignCenter);
     MSG2->setFrameShape(QFrame::Box);
     MSG2->setAutoFillBackground(true);
@@ -86,7 +103,7 @@ void TZEPHARO::buildUi() {
     }
     buildToolBar();
     buildMainMenu();
-    buildFunctionKeyBar(central);
+    buildFunctionKeyBar(P2);
     buildPopupMenus();
     wireHeaderFields();
 }

@@ -1,0 +1,153 @@
+#include "platform/printer_access.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "platform/dialogs.h"
+#include "platform/keyfile.h"
+#include "platform/page_store.h"
+#include "platform/printer_access_qt.h"
+
+PrinterAccess::~PrinterAccess() = default;
+
+namespace printer {
+
+namespace {
+std::unique_ptr<PrinterAccess>& slot() {
+    static std::unique_ptr<PrinterAccess> p;
+    return p;
+}
+SetupDialogHandler& dialogHandler() {
+    static SetupDialogHandler h;
+    return h;
+}
+bool busyShown = false;
+}  // namespace
+
+PrinterAccess& current() {
+    auto& p = slot();
+    if (!p) p = std::make_unique<QtPrinterAccess>();
+    return *p;
+}
+
+std::unique_ptr<PrinterAccess> setCurrent(std::unique_ptr<PrinterAccess> p) {
+    auto old = std::move(slot());
+    slot() = std::move(p);
+    return old;
+}
+
+SetupDialogHandler setSetupDialogHandler(SetupDialogHandler h) {
+    SetupDialogHandler old = std::move(dialogHandler());
+    dialogHandler() = std::move(h);
+    return old;
+}
+
+bool ExecuteSetupDialog(PrinterAccess& p) {
+    if (dialogHandler()) return dialogHandler()(p);
+    return p.ShowSetupDialog();
+}
+
+void ShowBusyCursor() {
+    if (busyShown) return;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    busyShown = true;
+}
+
+void RestoreCursor() {
+    if (!busyShown) return;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
+    busyShown = false;
+}
+
+bool BusyCursorShown() { return busyShown; }
+
+}  // namespace printer
+
+void GetPrinterMetrics(TPrinterMetrics& m) { m = printer::current().Metrics(); }
+
+namespace choicefile {
+
+const ChoiceFile PRINT24{QStringLiteral("PRINT24.ixi"), QStringLiteral("[ORIENT]="), QStringLiteral("[PRINTER]="),
+                         QStringLiteral("[PAPER]=")};
+const ChoiceFile PRINT7{QStringLiteral("PRINT7.ixi"), QStringLiteral("[ORIENT]="), QStringLiteral("[PRINTER]="),
+                        QStringLiteral("[PAPER]=")};
+const ChoiceFile PRINTF{QStringLiteral("PRINTF.ixi"), QStringLiteral("[封筒ORIENT]="),
+                        QStringLiteral("[封筒PRINTER]="), QStringLiteral("[封筒PAPER]=")};
+
+void Apply(PrinterAccess& p, const QString& folder, const ChoiceFile& f, bool envelope) {
+    // Each step on its own: a printer that went away or a paper the new printer lacks must not
+    // keep the other remembered values from being applied.
+    try {
+        p.SetIndex(printunits::toIntDef(keyfile::INI_IN(folder, f.file, f.printerKey), -1));
+    } catch (const std::exception&) {
+    }
+    try {
+        p.SetPaperSizeIndex(printunits::toIntDef(keyfile::INI_IN(folder, f.file, f.paperKey), -1));
+    } catch (const std::exception&) {
+    }
+    try {
+        p.SetOrientation(keyfile::INI_IN(folder, f.file, f.orientKey) == QLatin1String("1"));
+    } catch (const std::exception&) {
+    }
+    if (envelope) p.SetOrientation(true);
+}
+
+bool Write(PrinterAccess& p, const QString& folder, const ChoiceFile& f) {
+    return keyfile::write(folder, f.file,
+                          {{f.orientKey, p.GetOrientation() ? QStringLiteral("1") : QStringLiteral("0")},
+                           {f.printerKey, QString::number(p.GetIndex())},
+                           {f.paperKey, QString::number(p.GetPaperSizeIndex())}});
+}
+
+}  // namespace choicefile
+
+namespace printjob {
+
+bool RunPreamble(PrinterAccess& p, const QString& folder, const Preamble& spec) {
+    if (spec.colourSwitch) {
+        if (p.SupportedSettings() & PrinterAccess::kSupportsColor) p.SetColor(true);
+        p.ApplySettings();
+    }
+    p.SetOrientation(spec.landscape);
+    if (spec.choice) choicefile::Apply(p, folder, *spec.choice, spec.envelope);
+    p.ApplySettings();
+    if (!printer::ExecuteSetupDialog(p)) return false;
+    if (spec.busyCursorAfterOk) printer::ShowBusyCursor();
+    if (spec.choice && !choicefile::Write(p, folder, *spec.choice) && spec.reportWriteFailure)
+        throw PrinterError(QStringLiteral("%1 に書き込めませんでした。").arg(spec.choice->file));
+    return true;
+}
+
+void PrintPages(PrinterAccess& p, const std::function<void(PageTarget&)>& draw) {
+    p.BeginDoc();
+    try {
+        draw(p);
+        p.EndDoc();
+    } catch (...) {
+        try {
+            if (p.Printing()) p.Abort();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void RecordPages(TPrintPreview& store, const std::function<void(PageTarget&)>& draw) {
+    store.BeginDoc();
+    try {
+        draw(store);
+        store.EndDoc();
+    } catch (...) {
+        store.Abort();
+        throw;
+    }
+}
+
+void ReportFailure(const std::exception& e) {
+    printer::RestoreCursor();
+    QString msg = QString::fromUtf8(e.what());
+    if (msg.isEmpty()) msg = QStringLiteral("印刷できませんでした。");
+    dialogs::notice(msg);
+}
+
+}  // namespace printjob

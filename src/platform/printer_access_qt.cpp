@@ -1,0 +1,205 @@
+#include "platform/printer_access_qt.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdlib>
+
+namespace {
+constexpr int kPreferredDpi = 600;
+
+// Paper sizes offered when printing into a file.
+QList<QPageSize> filePapers() {
+    return {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5), QPageSize(QPageSize::B5),
+            QPageSize(QPageSize::A3), QPageSize(QPageSize::Letter), QPageSize(QPageSize::Legal)};
+}
+}  // namespace
+
+QtPrinterAccess::QtPrinterAccess() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    landscape_ = printer_->pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+QtPrinterAccess::~QtPrinterAccess() {
+    if (painter_) Abort();
+}
+
+void QtPrinterAccess::setPdfOutput(const QString& path) {
+    pdfPath_ = path;
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(path);
+    printer_->setResolution(kPreferredDpi);
+    printer_->setFullPage(false);
+    // The program's documents are A4 unless the layout chooses otherwise.
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+}
+
+void QtPrinterAccess::loadNames() {
+    if (namesLoaded_) return;
+    namesLoaded_ = true;
+    if (!pdfOutput()) names_ = QPrinterInfo::availablePrinterNames();
+}
+
+QStringList QtPrinterAccess::PrinterNames() {
+    loadNames();
+    return names_;
+}
+
+int QtPrinterAccess::GetIndex() {
+    loadNames();
+    if (pdfOutput()) return -1;
+    const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+    return names_.indexOf(name);
+}
+
+void QtPrinterAccess::SetIndex(int index) {
+    if (index == -1) {
+        selected_.clear();
+        return;
+    }
+    loadNames();
+    if (index < 0 || index >= names_.size())
+        throw PrinterError(QStringLiteral("プリンタの番号 %1 は範囲外です。").arg(index));
+    selected_ = names_.at(index);
+}
+
+QList<QPageSize> QtPrinterAccess::papers() {
+    if (pdfOutput()) return filePapers();
+    const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+    if (name.isEmpty()) return filePapers();
+    const QList<QPageSize> l = QPrinterInfo::printerInfo(name).supportedPageSizes();
+    return l.isEmpty() ? filePapers() : l;
+}
+
+QStringList QtPrinterAccess::PaperNames() {
+    QStringList r;
+    for (const QPageSize& s : papers()) r << s.name();
+    return r;
+}
+
+int QtPrinterAccess::GetPaperSizeIndex() {
+    if (paperIndex_ >= 0) return paperIndex_;
+    const QList<QPageSize> l = papers();
+    const QPageSize cur = printer_->pageLayout().pageSize();
+    for (int i = 0; i < l.size(); ++i)
+        if (l.at(i).isEquivalentTo(cur)) return i;
+    return -1;
+}
+
+void QtPrinterAccess::SetPaperSizeIndex(int index) {
+    const QList<QPageSize> l = papers();
+    if (index < 0 || index >= l.size())
+        throw PrinterError(QStringLiteral("用紙の番号 %1 は範囲外です。").arg(index));
+    paperIndex_ = index;
+}
+
+unsigned QtPrinterAccess::SupportedSettings() {
+    if (pdfOutput()) return kSupportsColor;
+    const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+    if (name.isEmpty()) return 0;
+    const QList<QPrinter::ColorMode> modes = QPrinterInfo::printerInfo(name).supportedColorModes();
+    return modes.contains(QPrinter::Color) ? kSupportsColor : 0u;
+}
+
+int QtPrinterAccess::chooseResolution() {
+    if (pdfOutput()) return kPreferredDpi;
+    const QList<int> res = printer_->supportedResolutions();
+    int best = printer_->resolution();
+    int bestDist = std::abs(best - kPreferredDpi);
+    for (int r : res) {
+        if (std::abs(r - kPreferredDpi) < bestDist) {
+            best = r;
+            bestDist = std::abs(r - kPreferredDpi);
+        }
+    }
+    return best;
+}
+
+void QtPrinterAccess::ApplySettings() {
+    if (!pdfOutput()) {
+        const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+        if (!name.isEmpty() && printer_->printerName() != name) printer_->setPrinterName(name);
+    }
+    if (paperIndex_ >= 0) {
+        const QList<QPageSize> l = papers();
+        if (paperIndex_ < l.size()) printer_->setPageSize(l.at(paperIndex_));
+    }
+    printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
+    printer_->setResolution(chooseResolution());
+}
+
+QSize QtPrinterAccess::PageExtent() {
+    const QRect r = printer_->pageLayout().paintRectPixels(printer_->resolution());
+    return r.size();
+}
+
+QPoint QtPrinterAccess::Resolution() { return QPoint(printer_->resolution(), printer_->resolution()); }
+
+TPrinterMetrics QtPrinterAccess::Metrics() {
+    const int res = printer_->resolution();
+    const QPageLayout layout = printer_->pageLayout();
+    const QRect full = layout.fullRectPixels(res);
+    const QRect paint = layout.paintRectPixels(res);
+    return TPrinterMetrics::fromDevice(res, res, paint.width(), paint.height(), full.width(), full.height(),
+                                       paint.left(), paint.top(), 100);
+}
+
+void QtPrinterAccess::takeBackFromPrinter() {
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        pdfPath_ = printer_->outputFileName();
+    } else {
+        pdfPath_.clear();
+        selected_ = printer_->printerName();
+    }
+    landscape_ = printer_->pageLayout().orientation() == QPageLayout::Landscape;
+    paperIndex_ = -1;
+    paperIndex_ = GetPaperSizeIndex();
+}
+
+bool QtPrinterAccess::ShowSetupDialog() {
+    QPrintDialog dlg(printer_.get());
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    takeBackFromPrinter();
+    printer_->setResolution(chooseResolution());
+    return true;
+}
+
+void QtPrinterAccess::BeginDoc() {
+    if (painter_) throw PrinterError(QStringLiteral("印刷中です。"));
+    printer_->setDocName(QString());
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(printer_.get())) throw PrinterError(QStringLiteral("印刷を開始できませんでした。"));
+    painter_ = std::move(p);
+    canvas_ = std::make_unique<PainterCanvas>(painter_.get(), printer_->resolution());
+}
+
+void QtPrinterAccess::NewPage() {
+    if (!painter_) throw PrinterError(QStringLiteral("印刷中ではありません。"));
+    if (!printer_->newPage()) throw PrinterError(QStringLiteral("次のページを開始できませんでした。"));
+    // The canvas keeps its running font, pen and brush across pages.
+}
+
+void QtPrinterAccess::EndDoc() {
+    if (!painter_) throw PrinterError(QStringLiteral("印刷中ではありません。"));
+    canvas_.reset();
+    const bool ok = painter_->end();
+    painter_.reset();
+    if (!ok) throw PrinterError(QStringLiteral("印刷を終了できませんでした。"));
+}
+
+void QtPrinterAccess::Abort() {
+    if (!painter_) return;
+    printer_->abort();
+    canvas_.reset();
+    if (painter_->isActive()) painter_->end();
+    painter_.reset();
+}
+
+Canvas& QtPrinterAccess::JobCanvas() {
+    if (!canvas_) throw PrinterError(QStringLiteral("印刷中ではありません。"));
+    return *canvas_;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The blocks around the table of a full-page slip (A4 portrait): the caption of the document
+// kind, the address with its frame, number and date, logo, free texts, company block, lead
+// sentence, transfer-account block and punch mark. The 24-row, 36-row and form No. 2 layouts
+// draw their bodies between drawHead() and drawBank().
+//
+// Positions are logical units (2878 × 4066 per page) before the page origin. The canvas font is
+// a running state: a face key left empty keeps the face in effect.
+#include <QString>
+
+#include "platform/canvas.h"
+#include "platform/print_units.h"
+#include "print/slip_print_data.h"
+
+class SlipBlocks {
+public:
+    // scale: the run's page scale (origin is set here per page). marginFile/marginKey: the
+    // layout's margin file ("24GYO_YOHAKU.ixi", "[24行伝票余白調整値]=").
+    SlipBlocks(const SlipPrintData& data, const printunits::PageScale& scale, const QString& marginFile,
+               const QString& marginKey);
+
+    // Starts a page of the given kind (1..6) for line group n (1 = the first 24 lines).
+    void beginPage(Canvas& c, int kind, int group);
+    // Blocks 1 to 12: caption, pen, address frame, number and date captions, number, date,
+    // address, logo, free texts, company block, fixed font and the lower shift, lead sentence.
+    void drawHead();
+    // Transfer-account block (kinds 2 and 4 only).
+    void drawBank();
+    // Punch mark when "[パンチ穴線]=" is "1".
+    void drawPunch();
+
+    // --- for the bodies ---
+    Canvas& canvas() { return *c_; }
+    const printunits::PageScale& scale() const { return sc_; }
+    const PrintSettings& settings() const { return s_; }
+    const SlipPrintData& data() const { return d_; }
+    int kind() const { return kind_; }
+    int kindColor() const { return kindColor_; }
+    int dataColor() const { return dataColor_; }
+    int frameWidth() const { return frameWidth_; }  // "[枠太さ]=", pixels
+    int radius() const { return radius_; }          // "[角丸]=", pixels
+
+    int X(long double x) const { return sc_.X(x); }
+    int Y(long double y) const { return sc_.Y(y); }
+    // Sets the face from a key when its value is not empty.
+    void faceFrom(const QString& key);
+    // Fixed face: "[固定文字ﾌｫﾝﾄFONT]=" when set, else the face in effect.
+    void fixedFace() { faceFrom(QStringLiteral("[固定文字ﾌｫﾝﾄFONT]=")); }
+    void numberFace() { faceFrom(QStringLiteral("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=")); }
+    void textFace() { faceFrom(QStringLiteral("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=")); }
+
+    // Logical x at which a text of widthPx pixels is centred in left..right.
+    int centredX(int left, int right, int widthPx) const;
+    // Logical y at which a text of heightPx pixels is centred in a row of rowHeight from top.
+    int middleY(int top, int rowHeight, int heightPx) const;
+    // Logical x at which a text of widthPx pixels ends at `right`.
+    int rightX(int right, int widthPx) const;
+    // Text drawn at a logical point.
+    void text(int x, int y, const QString& t) { c_->TextOut(X(x), Y(y), t); }
+    void textCentred(int left, int right, int y, const QString& t);
+    void textRight(int right, int y, const QString& t);
+    void line(int x1, int y1, int x2, int y2);
+    void roundRect(int x1, int y1, int x2, int y2);
+
+    // Caption printed for a kind: its caption key when set, else the default caption.
+    static QString caption(const PrintSettings& s, const SlipPrintData& d, int kind);
+    // Colour of a kind: its colour key, else the default.
+    static int colorOf(const PrintSettings& s, int kind);
+    // Lead sentence of a kind ("" when none).
+    static QString leadSentence(const SlipPrintData& d, int kind);
+    // Printed slip number of a group.
+    static QString slipNumber(const SlipPrintData& d, const PrintSettings& s, int group);
+    // Lower shift in logical units: 56, or the margin file's value × 14.
+    static int lowerShift(const QString& folder, const QString& marginFile, const QString& marginKey);
+
+private:
+    void drawFreeTexts();
+    void drawCompany();
+    // Draws `narrow` spread to `wideWidth` pixels starting at device point (x, y).
+    void spreadText(int x, int y, const QString& narrow, int wideWidth);
+
+    const SlipPrintData& d_;
+    const PrintSettings& s_;
+    printunits::PageScale sc_;
+    int baseOx_ = 0;
+    int baseOy_ = 0;
+    int shift_ = 56;
+
+    Canvas* c_ = nullptr;
+    int kind_ = 1;
+    int group_ = 1;
+    int kindColor_ = 0;
+    int dataColor_ = 0;
+    int frameWidth_ = 8;
+    int radius_ = 30;
+    bool mado_ = false;
+    int frameX_ = 0;
+    int frameY_ = 0;
+    int addrY_ = 0;
+};

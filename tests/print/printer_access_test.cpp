@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "platform/keyfile.h"
+#include "print_support.h"
+#include "scripted_dialogs.h"
+#include "temp_folder.h"
+
+using printtest::FakePrinterScope;
+using printtest::readAll;
+using printtest::writeKeyFile;
+using testsupport::TempFolder;
+
+TEST(ChoiceFile, AppliedInThreeSteps) {
+    TempFolder t;
+    FakePrinter p;
+    writeKeyFile(t.file("PRINT24.ixi"), {"[ORIENT]=1", "[PRINTER]=1", "[PAPER]=2"});
+    choicefile::Apply(p, t.path(), choicefile::PRINT24);
+    EXPECT_EQ(p.calls, QStringList({"SetIndex(1)", "SetPaperSizeIndex(2)", "SetOrientation(1)"}));
+    EXPECT_EQ(p.GetIndex(), 1);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 2);
+    EXPECT_TRUE(p.GetOrientation());
+}
+
+TEST(ChoiceFile, MissingFileGivesDefaultPrinterSamePaperPortrait) {
+    TempFolder t;
+    FakePrinter p;
+    p.defaultPrinter = 1;
+    p.SetPaperSizeIndex(3);
+    p.SetOrientation(true);
+    p.calls.clear();
+    choicefile::Apply(p, t.path(), choicefile::PRINT24);
+    EXPECT_EQ(p.calls, QStringList({"SetIndex(-1)", "SetPaperSizeIndex(-1)", "SetOrientation(0)"}));
+    EXPECT_EQ(p.GetIndex(), 1);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 3) << "a rejected paper leaves the paper as it is";
+    EXPECT_FALSE(p.GetOrientation());
+}
+
+TEST(ChoiceFile, BadValuesAreIgnoredStepByStep) {
+    TempFolder t;
+    FakePrinter p;
+    // Unknown printer index: rejected, yet the paper and the orientation still apply.
+    writeKeyFile(t.file("PRINT24.ixi"), {"[ORIENT]=2", "[PRINTER]=9", "[PAPER]=1"});
+    choicefile::Apply(p, t.path(), choicefile::PRINT24);
+    EXPECT_EQ(p.GetIndex(), 0);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 1);
+    EXPECT_FALSE(p.GetOrientation()) << "any orientation value but 1 is portrait";
+
+    // A printer value that is not a number selects the default printer.
+    FakePrinter q;
+    q.defaultPrinter = 1;
+    q.SetIndex(0);
+    writeKeyFile(t.file("PRINT24.ixi"), {"[PRINTER]=abc"});
+    choicefile::Apply(q, t.path(), choicefile::PRINT24);
+    EXPECT_EQ(q.GetIndex(), 1);
+}
+
+TEST(ChoiceFile, EnvelopeKeysAndForcedLandscape) {
+    TempFolder t;
+    FakePrinter p;
+    writeKeyFile(t.file("PRINTF.ixi"), {"[封筒ORIENT]=0", "[封筒PRINTER]=1", "[封筒PAPER]=3"});
+    choicefile::Apply(p, t.path(), choicefile::PRINTF, true);
+    EXPECT_EQ(p.GetIndex(), 1);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 3);
+    EXPECT_TRUE(p.GetOrientation());
+    EXPECT_TRUE(choicefile::Write(p, t.path(), choicefile::PRINTF));
+    EXPECT_EQ(readAll(t.file("PRINTF.ixi")),
+              cp932::encode(QStringLiteral("[封筒ORIENT]=1\r\n[封筒PRINTER]=1\r\n[封筒PAPER]=3\r\n")));
+}
+
+TEST(ChoiceFile, WrittenWholeInTheFixedOrder) {
+    TempFolder t;
+    FakePrinter p;
+    writeKeyFile(t.file("print24.IXI"), {"[PAPER]=0", "[EXTRA]=x", "[PRINTER]=0", "[ORIENT]=0"});
+    p.SetIndex(1);
+    p.SetPaperSizeIndex(2);
+    p.SetOrientation(true);
+    EXPECT_TRUE(choicefile::Write(p, t.path(), choicefile::PRINT24));
+    // The existing file is found whatever the case of its name, and rewritten whole.
+    EXPECT_EQ(readAll(t.file("print24.IXI")), QByteArray("[ORIENT]=1\r\n[PRINTER]=1\r\n[PAPER]=2\r\n"));
+}
+
+TEST(Preamble, CallsInOrderAndChoiceWrittenAfterOk) {
+    TempFolder t;
+    FakePrinterScope fake;
+    writeKeyFile(t.file("PRINT24.ixi"), {"[ORIENT]=0", "[PRINTER]=1", "[PAPER]=0"});
+    fake->onDialog = [](FakePrinter& p) {
+        // The user picks the other paper in the dialog.
+        p.SetPaperSizeIndex(1);
+    };
+    printjob::Preamble pre;
+    ASSERT_TRUE(printjob::RunPreamble(*fake, t.path(), pre));
+    EXPECT_EQ(fake->calls, QStringList({"SetColor(1)", "ApplySettings", "SetOrientation(0)", "SetIndex(1)",
+                                        "SetPaperSizeIndex(0)", "SetOrientation(0)", "ApplySettings",
+                                        "ShowSetupDialog", "SetPaperSizeIndex(1)"}));
+    EXPECT_TRUE(fake->colour());
+    EXPECT_EQ(readAll(t.file("PRINT24.ixi")), QByteArray("[ORIENT]=0\r\n[PRINTER]=1\r\n[PAPER]=1\r\n"));
+}
+
+TEST(Preamble, NoColourSwitchWhereThePrinterHasNoColour) {
+    TempFolder t;
+    FakePrinterScope fake;
+    fake->colourCapable = false;
+    printjob::Preamble pre;
+    ASSERT_TRUE(printjob::RunPreamble(*fake, t.path(), pre));
+    EXPECT_FALSE(fake->calls.contains("SetColor(1)"));
+    EXPECT_EQ(fake->calls.first(), "ApplySettings");
+    EXPECT_FALSE(fake->colour());
+
+    // The preview twins skip the colour switch altogether.
+    FakePrinter q;
+    printjob::Preamble twin;
+    twin.colourSwitch = false;
+    ASSERT_TRUE(printjob::RunPreamble(q, t.path(), twin));
+    EXPECT_EQ(q.calls.first(), "SetOrientation(0)");
+}
+
+TEST(Preamble, CancelChangesNoFile) {
+    TempFolder t;
+    FakePrinterScope fake;
+    fake->dialogAnswer = false;
+    printjob::Preamble pre;
+    EXPECT_FALSE(printjob::RunPreamble(*fake, t.path(), pre));
+    EXPECT_FALSE(QFile::exists(t.file("PRINT24.ixi")));
+
+    writeKeyFile(t.file("PRINT24.ixi"), {"[PAPER]=3", "[X]=1"});
+    const QByteArray before = readAll(t.file("PRINT24.ixi"));
+    EXPECT_FALSE(printjob::RunPreamble(*fake, t.path(), pre));
+    EXPECT_EQ(readAll(t.file("PRINT24.ixi")), before);
+    EXPECT_EQ(fake->jobsBegun, 0);
+}
+
+TEST(Preamble, WriteFailureEndsThePrinterRoutineButNotTheTwin) {
+    TempFolder t;
+    FakePrinterScope fake;
+    ASSERT_TRUE(QDir(t.path()).mkdir("PRINT24.ixi"));  // a folder in the way: the file cannot be written
+    printjob::Preamble pre;
+    try {
+        printjob::RunPreamble(*fake, t.path(), pre);
+        ADD_FAILURE() << "no error";
+    } catch (const PrinterError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("PRINT24.ixi に書き込めませんでした。"));
+    }
+    printjob::Preamble twin;
+    twin.colourSwitch = false;
+    twin.reportWriteFailure = false;
+    EXPECT_TRUE(printjob::RunPreamble(*fake, t.path(), twin));
+}
+
+TEST(Preamble, SetupDialogHookAnswersForThePrinter) {
+    TempFolder t;
+    FakePrinterScope fake;
+    int asked = 0;
+    auto previous = printer::setSetupDialogHandler([&asked](PrinterAccess&) {
+        ++asked;
+        return false;
+    });
+    printjob::Preamble pre;
+    EXPECT_FALSE(printjob::RunPreamble(*fake, t.path(), pre));
+    printer::setSetupDialogHandler(previous);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fake->dialogsShown, 0);
+}
+
+TEST(PrintJob, FailureAbortsTheJob) {
+    FakePrinterScope fake;
+    fake->ApplySettings();
+    EXPECT_THROW(printjob::PrintPages(*fake,
+                                      [](PageTarget& t) {
+                                          t.pageCanvas().TextOut(0, 0, "1");
+                                          throw std::runtime_error("broken");
+                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(fake->jobsAborted, 1);
+    EXPECT_FALSE(fake->Printing());
+    // The next job runs normally.
+    printjob::PrintPages(*fake, [](PageTarget& t) {
+        t.pageCanvas().TextOut(0, 0, "1");
+        t.nextPage();
+        t.pageCanvas().TextOut(0, 0, "2");
+    });
+    EXPECT_EQ(fake->jobsEnded, 1);
+    EXPECT_EQ(fake->job().PageCount(), 2);
+}
+
+TEST(PrintJob, FailedRecordingLeavesTheStoreUsable) {
+    FakePrinterScope fake;
+    TPrintPreview pp;
+    EXPECT_THROW(printjob::RecordPages(pp, [](PageTarget&) { throw PrinterError("x"); }), PrinterError);
+    EXPECT_FALSE(pp.Printing());
+    printjob::RecordPages(pp, [](PageTarget& t) { t.pageCanvas().TextOut(1, 1, "ok"); });
+    EXPECT_EQ(pp.PageCount(), 1);
+    EXPECT_NE(pp.GetPage(0).findText("ok"), nullptr);
+}
+
+TEST(PrintJob, ReportFailureRestoresTheCursorAndTellsTheUser) {
+    testsupport::ScriptedDialogs dlg;
+    dlg.expect(QStringLiteral("印刷を開始できませんでした。"));
+    printer::ShowBusyCursor();
+    EXPECT_TRUE(printer::BusyCursorShown());
+    printjob::ReportFailure(PrinterError(QStringLiteral("印刷を開始できませんでした。")));
+    EXPECT_FALSE(printer::BusyCursorShown());
+}
