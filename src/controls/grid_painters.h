@@ -1,0 +1,67 @@
+#pragma once
+// Cell painters shared by every grid of the program, and the number reading and formatting
+// they need. Colours are the classic 16-colour values the program has always used.
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace gridcolors {
+inline const QColor clBlack{0, 0, 0};
+inline const QColor clWhite{255, 255, 255};
+inline const QColor clRed{255, 0, 0};
+inline const QColor clFuchsia{255, 0, 255};
+inline const QColor clLime{0, 255, 0};
+inline const QColor clAqua{0, 255, 255};
+inline const QColor clYellow{255, 255, 0};
+inline const QColor clSilver{192, 192, 192};
+}  // namespace gridcolors
+
+// A colour stored in the settings files: 0x00BBGGRR as a decimal integer; values with the
+// high bit set name a system colour and are taken from the application palette.
+QColor WinColor(qint64 value);
+
+// What is drawn on the screen shows the yen sign where the text holds a backslash
+// (the CP932 byte 0x5C).
+QString ScreenText(const QString& text);
+
+// Reads a number the way the number cells are read: optional blanks around, optional sign,
+// digits with an optional point, optional exponent. No thousands separators.
+bool ReadNumber(const QString& text, long double* value = nullptr);
+
+// Formats a value like the patterns "0.##" with at least `minDecimals` and at most
+// `maxDecimals` decimals (rounded half away from zero on 15 significant digits), with
+// thousands separators when `thousands`. A value that rounds to zero carries no sign.
+QString FormatNumber(long double value, int minDecimals, int maxDecimals, bool thousands);
+
+// Number text with thousands separators: "###,##0.##" (maxDecimals 2) or "###,##0.###"
+// (maxDecimals 3). Empty stays empty. A text that is not a number gives "" and *ok false.
+QString STR_COMMA(const QString& text, int maxDecimals = 2, bool* ok = nullptr);
+
+// The percentage text of a rate cell: "##0.0" followed by "%"; "" for an empty or
+// unreadable text (*ok false when unreadable).
+QString CenterParText(const QString& text, bool* ok = nullptr);
+
+// Colour decisions of MIGIYOSE: red when the text begins with "-", fuchsia when it contains
+// "." (fuchsia wins), else `normal`.
+QColor MigiyoseColor(const QString& text, const QColor& normal);
+// Where MIGIYOSE draws (top-left of the text): x = right - text width - 4, y = top + 4.
+// `right` is the last pixel column inside the rectangle plus one, as the canvas counts it.
+QPoint MigiyosePos(const QRect& rect, int textWidth);
+// Where CENTERYOSE draws: x = left + (width - text width) / 2 (towards zero), y = top + 4.
+QPoint CenterYosePos(const QRect& rect, int textWidth);
+
+// The painters: each fills the rectangle with the painter's brush and draws the text clipped
+// to it, its top-left corner at the positions above, in the painter's pen colour (MIGIYOSE
+// changes the pen colour by its rule, and leaves it changed, as the canvas did).
+void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text);
+void CENTERYOSE(QPainter& p, const QRect& rect, const QString& text);
+void CENTERPAR(QPainter& p, const QRect& rect, const QString& text);
+// Left-aligned text 2 pixels from the left and 4 below the top, clipped; fills first.
+void LEFTYOSE(QPainter& p, const QRect& rect, const QString& text);
+
+// Draws `text` with its top-left corner at `pos`, clipped to `clip` (screen text mapping
+// applied). Used by the painters above.
+void DrawTextAt(QPainter& p, const QRect& clip, const QPoint& pos, const QString& text);

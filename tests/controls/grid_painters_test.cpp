@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "controls/grid_painters.h"
+
+namespace {
+
+struct CommaCase {
+    const char* text;
+    int decimals;
+    const char* expected;
+    bool ok;
+};
+
+TEST(GridPainters, StrCommaFormatsWithSeparatorsAndDecimalLimit) {
+    const CommaCase cases[] = {
+        {"1234567.5", 2, "1,234,567.5", true},
+        {"0", 2, "0", true},
+        {"", 2, "", true},
+        {"-1200", 2, "-1,200", true},
+        {"1.234", 2, "1.23", true},
+        {"1.234", 3, "1.234", true},
+        {"1.2345", 3, "1.235", true},   // half away from zero
+        {"1.005", 2, "1.01", true},     // rounded as written, not as its binary neighbour
+        {"-2.5", 0, "-3", true},
+        {"12.30", 2, "12.3", true},     // no trailing zeros
+        {"999.995", 2, "1,000", true},  // carry into a new group
+        {"-0.001", 2, "0", true},       // rounds to zero: no sign
+        {"0.5", 2, "0.5", true},
+        {"123456789", 3, "123,456,789", true},
+        {" 12 ", 2, "12", true},        // blanks around a number are allowed
+        {"1e3", 2, "1,000", true},
+        {"abc", 2, "", false},
+        {"1,234", 2, "", false},        // separators are never stored in cells
+        {"-", 2, "", false},
+        {".", 2, "", false},
+        {"12a", 2, "", false},
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(STR_COMMA(QString::fromUtf8(c.text), c.decimals, &ok), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+}
+
+TEST(GridPainters, CenterParFormatsOneDecimalPercent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.345", "12.3%"}, {"0", "0.0%"}, {"100", "100.0%"}, {"-5.55", "-5.6%"},
+        {"1234.56", "1234.6%"},  // "##0.0": no separators
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(CenterParText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    bool ok = true;
+    EXPECT_EQ(CenterParText(QStringLiteral("x"), &ok), QString());
+    EXPECT_FALSE(ok);
+}
+
+TEST(GridPainters, MigiyoseColourRules) {
+    const QColor normal(1, 2, 3);
+    EXPECT_EQ(MigiyoseColor(QStringLiteral("-1,200"), normal), gridcolors::clRed);
+    EXPECT_EQ(MigiyoseColor(QStringLiteral("-0.5"), normal), gridcolors::clFuchsia);  // fuchsia wins
+    EXPECT_EQ(MigiyoseColor(QStringLiteral("1,234.5"), normal), gridcolors::clFuchsia);
+    EXPECT_EQ(MigiyoseColor(QStringLiteral("300"), normal), normal);
+    EXPECT_EQ(MigiyoseColor(QString(), normal), normal);
+}
+
+TEST(GridPainters, TextPositions) {
+    // x = right - text width - 4, y = top + 4 (right one past the last pixel column).
+    EXPECT_EQ(MigiyosePos(QRect(10, 20, 70, 20), 30), QPoint(46, 24));
+    EXPECT_EQ(CenterYosePos(QRect(100, 40, 39, 20), 20), QPoint(109, 44));
+    // A text wider than the cell: the offset truncates towards zero.
+    EXPECT_EQ(CenterYosePos(QRect(0, 0, 39, 20), 50), QPoint(-5, 4));
+}
+
+TEST(GridPainters, WindowsColourValues) {
+    EXPECT_EQ(WinColor(65535), QColor(255, 255, 0));          // yellow
+    EXPECT_EQ(WinColor(16744576), QColor(128, 128, 255));     // light blue
+    EXPECT_EQ(WinColor(16700369), QColor(0xD1, 0xD3, 0xFE));  // pale blue
+    EXPECT_EQ(WinColor(16777215), QColor(255, 255, 255));
+    EXPECT_EQ(WinColor(0), QColor(0, 0, 0));
+    EXPECT_TRUE(WinColor(qint64(0x8000000F)).isValid());      // system colour: button face
+}
+
+TEST(GridPainters, ScreenTextShowsYen) {
+    EXPECT_EQ(ScreenText(QStringLiteral("\\500")), QString::fromUtf8("¥500"));
+    EXPECT_EQ(ScreenText(QStringLiteral("500")), QStringLiteral("500"));
+}
+
+bool hasColour(const QImage& img, const QRect& r, const QColor& c) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y) == c) return true;
+    return false;
+}
+
+TEST(GridPainters, PaintersFillTheCellAndDrawInTheirColour) {
+    QImage img(200, 40, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    const QRect cell(10, 5, 100, 20);
+    {
+        QPainter p(&img);
+        p.setBrush(QColor(0, 255, 255));
+        p.setPen(Qt::black);
+        MIGIYOSE(p, cell, QStringLiteral("-1,200"));
+    }
+    // Filled with the brush, text in red, nothing drawn outside the cell.
+    EXPECT_EQ(img.pixelColor(cell.left(), cell.top()), QColor(0, 255, 255));
+    EXPECT_TRUE(hasColour(img, cell, QColor(255, 0, 0)));
+    EXPECT_EQ(img.pixelColor(cell.right() + 2, cell.center().y()), QColor(0, 0, 0));
+    // The text ends 4 pixels left of the cell's right edge.
+    for (int x = cell.right() - 2; x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y) ASSERT_EQ(img.pixelColor(x, y), QColor(0, 255, 255));
+
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        p.setBrush(Qt::white);
+        p.setPen(QColor(0, 0, 255));
+        CENTERPAR(p, cell, QString());  // an empty rate still paints its cell
+    }
+    EXPECT_EQ(img.pixelColor(cell.center()), QColor(255, 255, 255));
+}
+
+}  // namespace
