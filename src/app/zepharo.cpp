@@ -23,6 +23,7 @@
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
 #include "platform/windows.h"
+#include "slip/slip_grid.h"
 #include "slip/list_files.h"
 #include "slip/settings_files.h"
 #include "store/backup.h"
@@ -158,7 +159,7 @@ void TZEPHARO::FormCreate() {
     EditP3->setStyleSheet(QStringLiteral("background-color: yellow;"));
 
     // 14
-    for (int r = 1; r <= 30 && r < SG1->RowCount(); ++r) SG1->setCell(0, r, QString::number(r));
+    setUpSlipGrid();
 
     // 15
     readLists();
@@ -353,6 +354,7 @@ void TZEPHARO::FormActivate() {
         if (x() < 10) move(0, y());
         if (y() < 10) move(x(), 0);
     }
+    slipGrid->setWidthFitting(true);
     if (NAME1) NAME1->setFocus();
 
     runReadTest();

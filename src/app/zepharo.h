@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/money.h"
+#include "platform/page_store.h"
 #include "slip/settings_files.h"
 #include "store/database.h"
 #include "store/gateway.h"
@@ -31,6 +32,7 @@ class QToolBar;
 class QToolButton;
 class QFrame;
 class QWidget;
+class SlipGrid;
 class StringGrid;
 class TCenterEdit;
 class TSaNumEdit;
@@ -130,6 +132,7 @@ public:
     QList<QLabel*> statusPanels;  // panels 0..5
     StringGrid* SG1 = nullptr;
     QWidget* sg1View = nullptr;
+    SlipGrid* slipGrid = nullptr;
     QWidget* sg1Holder = nullptr;
     QWidget* P2 = nullptr;  // bottom bar with the function keys
 
@@ -173,6 +176,13 @@ public:
     std::function<void()> PP_PRINTA4, PP_PRINT7, PP_PRINT24, PP_PRINT36;
     std::function<void(StringGrid*)> PP_PRINT_SEQ;
     std::function<void()> showPreview;  // creates TPREV, shows it modally and releases it
+    TPrintPreview PP1;  // the window's page store for previews
+    int LAST_GYO = 0;   // last used row, fixed by ENDHANTEI before printing
+    // The slip as the layouts print it, read from the controls and the last totals.
+    struct SlipPrintData slipPrintData() const;
+    void wirePrinting();
+    void wireGrid();
+    void setUpSlipGrid();
     std::function<bool()> SYOKEI_MAKE;
     StringGrid* SGD = nullptr;
     std::function<void()> recalc;        // Keisan over the window

@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
+#include "slip/slip_grid.h"
 
 const char* const TZEPHARO::kWebSite = "https://www.example.com/zepharo/";
 std::function<bool(const QUrl&)> TZEPHARO::openUrl = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
@@ -183,7 +184,7 @@ void TZEPHARO::buildMainMenu() {
         {"F71", "F7顧客", 7, {}, nothing},
         {"F81", "F8挿入", 8, {}, insertRowMarked},
         {"F91", "F9削除", 9, {}, deleteRow},
-        {"F101", "F10ﾌｫｰｶｽ", 10, {}, [this] { if (sg1View) sg1View->setFocus(); }},
+        {"F101", "F10ﾌｫｰｶｽ", 10, {}, [this] { slipGrid->GridTakeFocus(); }},
         {"F111", "F11設定", 11, {}, settings},
         {"F121", "F12掛率", 12, {}, markup},
     };
@@ -294,8 +295,8 @@ void TZEPHARO::blankSlipAsked() {
 void TZEPHARO::focusCommand() {
     if (gridEditorVisible && gridEditorVisible())
         NAME1->setFocus();
-    else if (sg1View)
-        sg1View->setFocus();
+    else
+        slipGrid->GridTakeFocus();
 }
 
 void TZEPHARO::SpeedButton6Click() { runSlipLayout(SlipRun::Print); }
@@ -520,12 +521,12 @@ bool TZEPHARO::handleFormKey(QKeyEvent* e) {
     if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
         SG1->setCurrent(2, SG1->RowCount() - 1);
         SG1->setCurrent(2, 1);
-        if (sg1View) sg1View->setFocus();
+        slipGrid->GridTakeFocus();
         return false;
     }
     if (e->key() == Qt::Key_End && e->modifiers() == Qt::NoModifier) {
         SG1->setCurrent(8, SG1->RowCount() - 1);
-        if (sg1View) sg1View->setFocus();
+        slipGrid->GridTakeFocus();
         return false;
     }
     if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && (field == KEISYOU || field == Tanto || field == NameX))

@@ -18,6 +18,8 @@
 #include "controls/sa_num_edit.h"
 #include "platform/string_grid.h"
 #include "slip/list_files.h"
+#include "slip/row_line.h"
+#include "slip/slip_grid.h"
 
 namespace {
 
@@ -66,13 +68,14 @@ void TZEPHARO::buildUi() {
     column->addWidget(header);
     buildHeader(header);
 
-    SG1 = new StringGrid(12, 31, this);
     sg1Holder = new QWidget(central);
     sg1Holder->setMinimumHeight(200);
     auto* holderLayout = new QHBoxLayout(sg1Holder);
     holderLayout->setContentsMargins(15, 0, 15, 0);
-    sg1View = new QWidget(sg1Holder);
-    holderLayout->addWidget(sg1View);
+    slipGrid = new SlipGrid(sg1Holder);
+    SG1 = slipGrid->SG1;
+    sg1View = slipGrid;
+    holderLayout->addWidget(slipGrid);
     column->addWidget(sg1Holder, 1);
     P2 = new QWidget(central);
     P2->setFixedHeight(28);
@@ -106,6 +109,8 @@ void TZEPHARO::buildUi() {
     buildFunctionKeyBar(P2);
     buildPopupMenus();
     wireHeaderFields();
+    wirePrinting();
+    wireGrid();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {
@@ -223,4 +228,31 @@ void TZEPHARO::buildHeader(QWidget* c) {
     TOTALKIN = place(new QLineEdit(c), 766 + Label7->width() + 6, 74, 160, 28);
     TOTALKIN->setReadOnly(true);
     TOTALKIN->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TZEPHARO::wireGrid() {
+    slipGrid->onRecalc = [this] { Keisan(); };
+    connect(slipGrid, &SlipGrid::edited, this, [this] { EDIT_FLG = true; });
+    lastUsedRow = [this] { return SG_GYOKAZU(*SG1); };
+    ENDHANTEI = [this] { ::ENDHANTEI(*SG1, LAST_GYO); };
+    gridEditorVisible = [this] { return slipGrid->EditP->isVisible() || slipGrid->NumP->isVisible(); };
+    connect(Sunpou, &QCheckBox::clicked, this, [this](bool ticked) { slipGrid->SunpouClick(ticked); });
+}
+
+// The grid as start-up leaves it: titles from the print settings, the category column by
+// RUI_MODE and the shape column by the state of 形状・寸法.
+void TZEPHARO::setUpSlipGrid() {
+    slipGrid->setRuiMode(RUI_MODE);
+    slipGrid->setRiekiMode(RIEKI_MODE);
+    slipGrid->setSunpou(Sunpou->isChecked());
+    slipGrid->SetupGrid();
+    slipGrid->ApplyTitles(slipgrid::ReadTitles(CALL_MYDOC_PATH()));
+    const slipfiles::ScreenColors& pc = slipfiles::programColors();
+    slipgrid::Colors c;
+    c.focus = focusColour;
+    c.fixed = pc.fixed;
+    c.stripe = pc.stripe;
+    c.fixedFont = pc.fixedFont;
+    for (int i = 0; i < 11; ++i) c.text[size_t(i + 1)] = pc.columnText[size_t(i)];
+    slipGrid->setColors(c);
 }

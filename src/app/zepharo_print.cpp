@@ -1,0 +1,56 @@
+// Printing the slip: the layouts read the slip from the window's controls through one plain
+// record, never from the database.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "app/zepharo.h"
+#include "platform/string_grid.h"
+#include "print/slip24.h"
+#include "print/slip_print_data.h"
+
+SlipPrintData TZEPHARO::slipPrintData() const {
+    SlipPrintData d;
+    d.settingsFolder = CALL_MYDOC_PATH();
+    d.settings = PrintSettings::load(d.settingsFolder);
+    d.OLD_NUM = OLD_NUM->text();
+    d.Bangou = Bangou->text();
+    d.DTP1 = DTP1->date();
+    d.DATE_CHECK = DATE_CHECK->isChecked();
+    d.YUBIN = YUBIN->text();
+    d.ADD1 = ADD1->text();
+    d.ADD2 = ADD2->text();
+    d.NAME1 = NAME1->text();
+    d.NAME2 = NAME2->text();
+    d.KEISYOU = KEISYOU->currentText();
+    d.NOUHIN = NOUHIN->isChecked();
+    d.SEIKYUU = SEIKYUU->isChecked();
+    d.JURYOU = JURYOU->isChecked();
+    d.HIKAE = HIKAE->isChecked();
+    d.HATYUU = HATYUU->isChecked();
+    d.IRAI = IRAI->isChecked();
+    d.HATYUU_CAPTION = HATYUU->text();
+    d.IRAI_CAPTION = IRAI->text();
+    d.SOTOZEI = SOTOZEI->isChecked();
+    d.UTIZEI = UTIZEI->isChecked();
+    d.HIKAZEI = HIKAZEI->isChecked();
+    d.HASUU_MODE = std::uint8_t(ComboBox1->currentIndex() < 0 ? 0 : ComboBox1->currentIndex());
+    d.ZERO_PRINT = ZERO_PRINT;
+    d.Sunpou = Sunpou->isChecked();
+    d.SUM_GOUKEI = SUM_GOUKEI;
+    d.SUM_KAZEI = SUM_KAZEI;
+    d.SUM_ZEI = SUM_ZEI;
+    d.SUM_ZEINUKI = SUM_ZEINUKI;
+    d.SUM_GENKA = SUM_GENKA;
+    d.setGrid(*SG1);
+    d.LAST_GYO = LAST_GYO;
+    d.LOGO_PIC = LOGO_PIC.toImage();
+    return d;
+}
+
+void TZEPHARO::wirePrinting() {
+    PRINT24 = [this] { ::PRINT24(slipPrintData()); };
+    PP_PRINT24 = [this] { ::PP_PRINT24(slipPrintData(), PP1, &PRN_CANCEL); };
+}
