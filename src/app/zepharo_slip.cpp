@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "app/zepharo.h"
+#include "controls/grid_painters.h"
 #include "slip/calc.h"
 
 void TZEPHARO::Keisan() {
@@ -22,6 +23,7 @@ void TZEPHARO::Keisan() {
     SUM_ZEI = r.SUM_ZEI;
     SUM_ZEINUKI = r.SUM_ZEINUKI;
     SUM_GENKA = r.SUM_GENKA;
-    TOTALKIN->setText(r.TOTALKIN);
+    // The yen sign is kept as "\\" in texts and shown as "¥" on screen.
+    TOTALKIN->setText(ScreenText(r.TOTALKIN));
     for (int i = 2; i <= 6 && i < statusPanels.size(); ++i) statusPanels[i]->setText(r.panels[size_t(i)]);
 }
