@@ -23,7 +23,7 @@ void TZEPHARO::Keisan() {
     SUM_ZEI = r.SUM_ZEI;
     SUM_ZEINUKI = r.SUM_ZEINUKI;
     SUM_GENKA = r.SUM_GENKA;
-    // The yen sign is kept as "\\" in texts and shown as "¥" on screen.
+    // The yen sign is kept as a backslash in texts and shown as "¥" on screen.
     TOTALKIN->setText(ScreenText(r.TOTALKIN));
     for (int i = 2; i <= 6 && i < statusPanels.size(); ++i) statusPanels[i]->setText(r.panels[size_t(i)]);
 }
