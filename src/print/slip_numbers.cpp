@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/numfmt.h"
+#include "slip/calc.h"
 
 namespace slipnum {
 
@@ -53,28 +54,7 @@ QString negative(const Money& m) { return QStringLiteral("▲") + amount(m.isNeg
 
 QString lineAmount(const Money& m) { return m.isNegative() ? negative(m) : padded(m); }
 
-Money tax(const Money& amount, std::uint8_t hasuuMode) {
-    const long double a = amount.toLongDouble();
-    std::int64_t t = 0;
-    switch (hasuuMode) {
-    case 0:
-        t = toInt64(numfmt::wholePart15(a * kTaxRate));
-        break;
-    case 1: {
-        const long double x = a * kTaxRate;
-        t = toInt64(a >= 0 ? std::ceil(x) : std::floor(x));
-        break;
-    }
-    case 2: {
-        const long double x = a * kTaxRate;
-        t = toInt64(std::trunc(x >= 0 ? x + 0.5L : x - 0.5L));
-        break;
-    }
-    default:
-        t = 0;
-    }
-    return Money::fromInt(t);
-}
+Money tax(const Money& amount, std::uint8_t hasuuMode) { return ZEIKIN2(amount, hasuuMode); }
 
 Money innerTax(const Money& amount) {
     return Money::fromInt(toInt64(numfmt::wholePart15(amount.toLongDouble() * 5.0L / 105.0L)));
