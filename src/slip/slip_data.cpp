@@ -1,0 +1,82 @@
+#include "slip/slip_data.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/string_grid.h"
+
+namespace slip {
+
+QString ikkatuText(int index) { return index == 1 ? kIkkatuKazei : kDenpyouGoto; }
+
+QString hasuuText(int index) {
+    switch (index) {
+    case 1:
+        return QStringLiteral("切り上げ");
+    case 2:
+        return QStringLiteral("四捨五入");
+    default:
+        return QStringLiteral("切り捨て");
+    }
+}
+
+QString zeisyoriText(int mode) {
+    switch (mode) {
+    case 1:
+        return QStringLiteral("内税");
+    case 2:
+        return QStringLiteral("非課税");
+    default:
+        return QStringLiteral("外税");
+    }
+}
+
+void SlipData::setZeisyori(int mode) {
+    UTIZEI = mode == 1;
+    HIKAZEI = mode == 2;
+    SOTOZEI = !UTIZEI && !HIKAZEI;
+}
+
+namespace {
+QString canonicalFolder(const QString& folder) {
+    const QFileInfo fi(folder);
+    const QString c = fi.canonicalFilePath();
+    return QDir::cleanPath(c.isEmpty() ? fi.absoluteFilePath() : c);
+}
+}  // namespace
+
+bool SlipContext::sharedDatabase() const {
+    if (databaseFolder.isEmpty() || settingsFolder.isEmpty()) return false;
+    return canonicalFolder(databaseFolder) != canonicalFolder(settingsFolder);
+}
+
+int END_GYO(const StringGrid& g) {
+    for (int r = g.RowCount() - 1; r >= 1; --r) {
+        for (int c = 1; c < g.ColCount(); ++c) {
+            if (!g.cell(c, r).isEmpty()) return r;
+        }
+    }
+    return 0;
+}
+
+void runKeisan(const SlipContext& c) {
+    SlipData& d = c.d();
+    if (!d.SG1) return;
+    KeisanSettings s;
+    s.SOTOZEI = d.SOTOZEI;
+    s.UTIZEI = d.UTIZEI;
+    s.HIKAZEI = d.HIKAZEI;
+    s.HASUU_MODE = std::uint8_t(d.HASUU_MODE);
+    s.ZERO_PRINT = d.ZERO_PRINT;
+    s.RIEKI_MODE = d.RIEKI_MODE;
+    s.onDigitOverflow = c.hooks.digitOverflow;
+    d.lastKeisan = Keisan(*d.SG1, s);
+    d.SUM_GOUKEI = d.lastKeisan.SUM_GOUKEI;
+    d.SUM_KAZEI = d.lastKeisan.SUM_KAZEI;
+    d.SUM_ZEI = d.lastKeisan.SUM_ZEI;
+    d.SUM_ZEINUKI = d.lastKeisan.SUM_ZEINUKI;
+    d.SUM_GENKA = d.lastKeisan.SUM_GENKA;
+    d.TOTALKIN = d.lastKeisan.TOTALKIN;
+}
+
+}  // namespace slip

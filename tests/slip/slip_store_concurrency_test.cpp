@@ -1,0 +1,119 @@
+// Two installations saving into one database file at the same time: two real processes (this
+// test binary started again with a filter), each with its own connection, each saving 50 new
+// slips as fast as it can. Nothing may be lost and no number may be handed out twice.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include "slip/slip_store.h"
+#include "store/save_lock.h"
+#include "slip_store_fixture.h"
+
+using sliptest::day;
+using sliptest::SlipStoreTest;
+using sliptest::Window;
+
+namespace {
+
+constexpr int kSlipsPerProcess = 50;
+constexpr int kLinesPerSlip = 3;
+const char kDbVar[] = "ZEPH_SLIP_CHILD_DB";
+const char kTagVar[] = "ZEPH_SLIP_CHILD_TAG";
+
+QString slipName(const QString& tag, int i) { return tag + QStringLiteral("-%1").arg(i); }
+QString lineName(const QString& tag, int i, int k) { return slipName(tag, i) + QStringLiteral("/%1").arg(k); }
+
+}  // namespace
+
+// Runs only inside a child process started by the test below.
+TEST(SlipStoreConcurrencyChild, SaveSlips) {
+    const QString dbPath = qEnvironmentVariable(kDbVar);
+    const QString tag = qEnvironmentVariable(kTagVar);
+    if (dbPath.isEmpty()) GTEST_SKIP() << "started by TwoProcessesSavingAtOnceLoseNothing";
+    const QString folder = QFileInfo(dbPath).absolutePath();
+    Window w(dbPath, folder, folder);
+    w.ctx.lockRetries = store::SaveLock::kDefaultRetries;
+    w.ctx.lockPauseMs = store::SaveLock::kDefaultPauseMs;
+
+    const QString saved = QStringLiteral("『 売上げ伝票 』 を登録しました。");
+    const QString moved = QStringLiteral("伝票№エラー\r\n\r\n戻ります。");
+    testsupport::ScriptedDialogs dlg;
+    dlg.allowAll(6);
+    int retries = 0;
+    for (int i = 0; i < kSlipsPerProcess; ++i) {
+        slip::SpeedButton11Click(w.ctx, false);
+        w.header(slipName(tag, i), day(2011, 5, 1 + i % 28));
+        for (int k = 1; k <= kLinesPerSlip; ++k)
+            w.line(k, lineName(tag, i, k), QStringLiteral("1"), QString::number(10 * k));
+        // A clash with a number the other process reserved is refused once; pressing the
+        // save button again saves under the number then shown, as a user would.
+        int attempts = 0;
+        while (!slip::SpeedButton5Click(w.ctx)) {
+            ++retries;
+            ASSERT_LT(++attempts, 50) << "slip " << i << " could not be saved";
+        }
+    }
+    for (const QString& m : dlg.messages()) EXPECT_TRUE(m == saved || m == moved) << m.toStdString();
+    std::printf("[ child %s ] %d slips saved, %d presses repeated after a number clash\n", qPrintable(tag),
+                kSlipsPerProcess, retries);
+}
+
+TEST_F(SlipStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
+    const QStringList tags{QStringLiteral("A"), QStringLiteral("B")};
+    QList<QProcess*> children;
+    for (const QString& tag : tags) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kDbVar), path);
+        env.insert(QLatin1String(kTagVar), tag);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SlipStoreConcurrencyChild.*")});
+        children << p;
+    }
+    for (QProcess* p : children) {
+        ASSERT_TRUE(p->waitForStarted(10000));
+    }
+    for (QProcess* p : children) {
+        const bool finished = p->waitForFinished(300000);
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("[ child")) std::printf("%s\n", line.constData());
+        delete p;
+    }
+
+    EXPECT_EQ(count("seq1"), 2 * kSlipsPerProcess);
+    EXPECT_EQ(count("seq2"), 2 * kSlipsPerProcess * kLinesPerSlip);
+    store::SqlTable t;
+    ASSERT_TRUE(win->db.query(QStringLiteral("SELECT num, name1 FROM seq1 ORDER BY num"), t));
+    QSet<QString> names;
+    QSet<qint64> numbers;
+    for (int r = 0; r < t.RowCount(); ++r) {
+        names.insert(t.text(r, 1));
+        numbers.insert(t.text(r, 0).toLongLong());
+    }
+    EXPECT_EQ(numbers.size(), 2 * kSlipsPerProcess);
+    for (const QString& tag : tags) {
+        for (int i = 0; i < kSlipsPerProcess; ++i) {
+            const QString name = slipName(tag, i);
+            ASSERT_TRUE(names.contains(name)) << name.toStdString();
+            // Each slip kept exactly its own lines, in order.
+            store::SqlTable lines;
+            ASSERT_TRUE(win->db.query(QStringLiteral("SELECT l.hinmei, l.gyo FROM seq2 l JOIN seq1 h ON h.num = l.num "
+                                                     "WHERE h.name1 = ? ORDER BY l.gyo"),
+                                      lines, {name}));
+            ASSERT_EQ(lines.RowCount(), kLinesPerSlip) << name.toStdString();
+            for (int k = 1; k <= kLinesPerSlip; ++k)
+                EXPECT_EQ(lines.text(k - 1, 0), lineName(tag, i, k));
+        }
+    }
+    // The counter stands above every stored number; no lock is left behind.
+    EXPECT_GT(nextNumber(), scalar("SELECT MAX(num) FROM seq1").toLongLong());
+    EXPECT_FALSE(lockFolderExists());
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT id) FROM seq2").toLongLong(), count("seq2"));
+}
