@@ -25,6 +25,7 @@
 #include "platform/windows.h"
 #include "slip/slip_grid.h"
 #include "slip/list_files.h"
+#include "slip/slip_nav.h"
 #include "slip/settings_files.h"
 #include "store/backup.h"
 
@@ -369,32 +370,11 @@ void TZEPHARO::FormActivate() {
 }
 
 void TZEPHARO::runReadTest() {
-    if (files::exists(MYDOC_PATH, kReadTestMark)) return;
-    const qint64 count = gw_.SQL_COUNT_2(QStringLiteral("SELECT num FROM seq1"));
-    if (count <= 0) return;
-    // Loading slips comes with slip storage; until then the test is not offered.
-    if (!readTestStep) return;
-    const QString markPath = MYDOC_PATH + kReadTestMark;
-    if (!dialogs::ask(QStringLiteral("伝票の読込みテストを行います。\r\n\r\n処理件数は [ ") + QString::number(count) +
-                      QStringLiteral(" ]件です"))) {
-        if (dialogs::ask(QStringLiteral("テストは行わない。"))) files::writeLines(markPath, {QString()});
-        return;
-    }
-    YOMI_TEST_FLG = true;
-    bool allGood = true;
-    for (int pos = 1; pos <= count; ++pos) {
-        if (!readTestStep(pos)) {
-            dialogs::notice(QStringLiteral("[ ") + QString::number(pos) + QStringLiteral(" ]枚目の伝票でエラーが発生しました。"));
-            YOMI_TEST_FLG = false;
-            return;
-        }
-        QCoreApplication::processEvents();
-    }
-    (void)allGood;
-    YOMI_TEST_FLG = false;
-    files::writeLines(markPath, {QString()});
-    if (blankSlip) blankSlip();
-    dialogs::notice(QStringLiteral("全ての読込みを完了しました。\r\n\r\n異常は見つかりませんでした。"));
+    const QString mark = files::resolve(MYDOC_PATH, kReadTestMark);
+    runSlip([mark](slip::SlipContext& c) {
+        slip::YOMI_TEST(c, mark);
+        return true;
+    });
 }
 
 void TZEPHARO::showNetworkNotice() {
@@ -426,11 +406,9 @@ void TZEPHARO::closeEvent(QCloseEvent* e) {
 
 bool TZEPHARO::FormClose() {
     if (!dialogs::ask(QStringLiteral("終了します。"))) return false;
+    // The changed-slip check and the offer to save an edited slip; a refused or failed
+    // save keeps the window open with the slip on screen.
     if (checkChangedSlip && !checkChangedSlip()) return false;
-    if (EDIT_FLG && dialogs::ask(QStringLiteral("変更を登録しますか？"))) {
-        // A refused or failed save keeps the slip on screen.
-        if (saveSlip && !saveSlip()) return false;
-    }
     if (dialogs::ask(QStringLiteral("バックアップを開始します。\r\n\r\n") + QStringLiteral("『 ") + MYDOC_PATH +
                      QStringLiteral(" 』 → 『 BACKUP 』") + QStringLiteral(" フォルダに保存します。"))) {
         backupDatabase();

@@ -13,6 +13,7 @@
 #include "platform/money.h"
 #include "platform/page_store.h"
 #include "slip/settings_files.h"
+#include "slip/slip_data.h"
 #include "store/database.h"
 #include "store/gateway.h"
 #include "store/schema.h"
@@ -191,12 +192,22 @@ public:
     std::function<void()> rowInsert, rowDelete, markupCurrentRow;
     std::function<bool()> gridEditorVisible;
 
+    // The slip as the storage commands see it; copied from and back into the controls
+    // around every command.
+    slip::SlipData slipData;
+    slip::SlipContext slipCtx;
+    void toSlipData();
+    void fromSlipData();
+    // Runs a storage command on the shown slip; returns its result.
+    bool runSlip(const std::function<bool(slip::SlipContext&)>& command);
+    void wireStorage();
+    QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
+
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.
     std::function<void()> openSettingsWindow;       // 設定
-    std::function<bool()> checkChangedSlip;         // changed-slip check before leaving a slip
+    std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed
-    std::function<bool(int position)> readTestStep; // shows slip n of the read test; false on a read error
     std::function<void()> blankSlip;                // 白紙
 
 protected:
@@ -208,6 +219,7 @@ protected:
 private:
     void buildUi();
     void buildHeader(QWidget* central);
+    void buildHeaderButtons(QWidget* header);
     void buildToolBar();
     void buildMainMenu();
     void buildFunctionKeyBar(QWidget* bar);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
@@ -111,6 +112,7 @@ void TZEPHARO::buildUi() {
     wireHeaderFields();
     wirePrinting();
     wireGrid();
+    wireStorage();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {
@@ -120,12 +122,12 @@ void TZEPHARO::buildHeader(QWidget* c) {
     Bangou = place(new QLineEdit(EditP3), 3, 3, 104);
     Bangou->setReadOnly(true);
     Bangou->setAlignment(Qt::AlignCenter);
-    caption(c, QStringLiteral("日付"), 170, 8, 40);
-    DTP1 = place(new QDateEdit(c), 215, 8, 120);
+    caption(c, QStringLiteral("日付"), 212, 8, 36);
+    DTP1 = place(new QDateEdit(c), 252, 8, 120);
     DTP1->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTP1->setCalendarPopup(true);
-    caption(c, QStringLiteral("旧№"), 340, 8, 40);
-    OLD_NUM = edit(c, 385, 8, 80);
+    caption(c, QStringLiteral("旧№"), 372, 8, 36);
+    OLD_NUM = edit(c, 412, 8, 60);
     OLD_NUM->setReadOnly(true);
 
     auto box = [c](const QString& text, int x, int y) { return place(new QCheckBox(text, c), x, y, 90); };
@@ -221,6 +223,8 @@ void TZEPHARO::buildHeader(QWidget* c) {
     MARUME->setEditable(true);
     MARUME->addItems({QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
 
+    buildHeaderButtons(c);
+
     // Total.
     Label7 = new QLabel(QStringLiteral("合計金額"), c);
     Label7->adjustSize();
@@ -255,4 +259,35 @@ void TZEPHARO::setUpSlipGrid() {
     c.fixedFont = pc.fixedFont;
     for (int i = 0; i < 11; ++i) c.text[size_t(i + 1)] = pc.columnText[size_t(i)];
     slipGrid->setColors(c);
+}
+
+// Buttons of the slip header and of the tool row above the grid.
+void TZEPHARO::buildHeaderButtons(QWidget* c) {
+    struct Def {
+        const char* name;
+        const char* caption;
+        int x, y, w;
+    };
+    const Def defs[] = {
+        {"SpeedButton50", "顧客登録", 390, 212, 80},  {"SpeedButton12", "新№", 170, 8, 40},
+        {"SpeedButton31", "顧客履歴", 15, 238, 80},    {"SpeedButton2", "ﾌｫｰｶｽ色", 480, 228, 60},
+        {"SpeedButton15", "ｸﾞﾘｯﾄﾞ色", 542, 228, 60},   {"SpeedButton17", "文字色", 604, 228, 50},
+        {"SpeedButton62", "ｲﾝﾃﾞﾝﾄ", 660, 228, 60},     {"SpeedButton63", "ｲﾝﾃﾞﾝﾄ削除", 722, 228, 80},
+        {"SpeedButton61", "番号付け", 804, 228, 64},    {"KAKERITU_IKATU", "掛率一括", 870, 228, 64},
+    };
+    for (const Def& d : defs) {
+        auto* b = new QToolButton(c);
+        b->setObjectName(QString::fromLatin1(d.name));
+        b->setText(QString::fromUtf8(d.caption));
+        b->setGeometry(d.x, d.y, d.w, 24);
+        speedButtons.insert(b->objectName(), b);
+    }
+    // Frames one pixel around 顧客登録, 新№ and 顧客履歴.
+    for (const char* name : {"SpeedButton50", "SpeedButton12", "SpeedButton31"}) {
+        QToolButton* b = speedButtons.value(QString::fromLatin1(name));
+        auto* frame = new QFrame(c);
+        frame->setFrameShape(QFrame::Box);
+        frame->setGeometry(b->x() - 1, b->y() - 1, b->width() + 2, b->height() + 2);
+        frame->lower();
+    }
 }

@@ -302,10 +302,12 @@ TEST(Shutdown, UnsavedSlipSaveRefusedKeepsWindowOpen) {
     TZEPHARO w(t.path());
     w.openSettingsWindow = [] {};
     w.FormActivate();
-    w.EDIT_FLG = true;
-    w.saveSlip = [] { return false; };
-    d.expect(kQuit, 6).expect(QStringLiteral("変更を登録しますか？"), 6);
+    w.EDIT_FLG = true;  // a slip without a customer name cannot be saved
+    d.expect(kQuit, 6)
+        .expect(QStringLiteral("変更を登録しますか？"), 6)
+        .expect(QStringLiteral("顧客名が未入力です。"));
     EXPECT_FALSE(w.FormClose());
+    EXPECT_TRUE(w.EDIT_FLG);
 }
 
 TEST(UsedMarkerStamp, Format) {
