@@ -24,6 +24,7 @@
 #include "platform/string_grid.h"
 #include "platform/windows.h"
 #include "slip/slip_grid.h"
+#include "print/preview_senders.h"
 #include "slip/list_files.h"
 #include "slip/slip_nav.h"
 #include "slip/settings_files.h"
@@ -53,6 +54,7 @@ TZEPHARO::TZEPHARO(const QString& programFolder, QWidget* parent)
 
 TZEPHARO::~TZEPHARO() {
     FormDestroy();
+    preview::unregisterSender(preview::ROOT);
     windows::unregisterWindow(QString(), this);
     if (ZEPHARO == this) ZEPHARO = nullptr;
 }

@@ -178,6 +178,11 @@ public:
     std::function<void(StringGrid*)> PP_PRINT_SEQ;
     std::function<void()> showPreview;  // creates TPREV, shows it modally and releases it
     TPrintPreview PP1;  // the window's page store for previews
+    int PREV_PAGE = 1;
+    double PREV_ZOOM = 0.75;
+    // The slip printed from the preview window: the layout chosen as by 印刷, without its
+    // offer of form No. 2.
+    void printSlipFromPreview();
     int LAST_GYO = 0;   // last used row, fixed by ENDHANTEI before printing
     // The slip as the layouts print it, read from the controls and the last totals.
     struct SlipPrintData slipPrintData() const;
@@ -230,7 +235,7 @@ private:
     void leaveMail();
     void updateMailColour();
     bool handleFormKey(QKeyEvent* e);
-    enum class SlipRun { Print, Preview };
+    enum class SlipRun { Print, Preview, PrintWithoutOffer };
     void runSlipLayout(SlipRun run);
     void stop() { END_FLG = true; }
     bool openDatabase();

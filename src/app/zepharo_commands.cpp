@@ -116,6 +116,7 @@ void TZEPHARO::buildToolBar() {
     on("SpeedButton16", [this] { SpeedButton16Click(); });
     on("SpeedButton26", [this] { SpeedButton26Click(); });
     on("SpeedButton28", [this] { SpeedButton28Click(); });
+    on("SpeedButton30", [this] { SpeedButton30Click(); });
     on("SpeedButton1", [this] {
         if (openSettingsWindow) openSettingsWindow();
     });
@@ -303,6 +304,8 @@ void TZEPHARO::SpeedButton6Click() { runSlipLayout(SlipRun::Print); }
 
 void TZEPHARO::SpeedButton30Click() { runSlipLayout(SlipRun::Preview); }
 
+void TZEPHARO::printSlipFromPreview() { runSlipLayout(SlipRun::PrintWithoutOffer); }
+
 // The print command and the slip preview choose the layout the same way: form No. 2 for an
 // overflowing slip (after asking), else the layout of PRN_S.
 void TZEPHARO::runSlipLayout(SlipRun run) {
@@ -332,7 +335,7 @@ void TZEPHARO::runSlipLayout(SlipRun run) {
     const int idx = PRN_S_index();
     const int limit = idx >= 0 && idx < 4 ? limits[idx] : 5;
     const int used = lastUsedRow ? lastUsedRow() : 0;
-    if (used > limit && slipKinds && !NIGOU->isChecked()) {
+    if (run != SlipRun::PrintWithoutOffer && used > limit && slipKinds && !NIGOU->isChecked()) {
         if (!dialogs::ask(QStringLiteral("印刷行数が設定を超えましたので、様式２号で印刷します。"))) return;
         NIGOU->setChecked(true);
         QCoreApplication::processEvents();

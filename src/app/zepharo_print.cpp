@@ -8,6 +8,8 @@
 
 #include "app/zepharo.h"
 #include "platform/string_grid.h"
+#include "print/preview.h"
+#include "print/preview_senders.h"
 #include "print/slip24.h"
 #include "print/slip_print_data.h"
 
@@ -53,4 +55,20 @@ SlipPrintData TZEPHARO::slipPrintData() const {
 void TZEPHARO::wirePrinting() {
     PRINT24 = [this] { ::PRINT24(slipPrintData()); };
     PP_PRINT24 = [this] { ::PP_PRINT24(slipPrintData(), PP1, &PRN_CANCEL); };
+    showPreview = [this] { preview::ShowPreview(preview::ROOT, CALL_MYDOC_PATH()); };
+    PreviewSender root;
+    root.PP1 = &PP1;
+    root.PREV_PAGE = &PREV_PAGE;
+    root.PREV_ZOOM = &PREV_ZOOM;
+    root.FUUTOU_PREV = [this] { return FUUTOU_PREV; };
+    root.print = [this] {
+        preview::RootPrintRoutines r;
+        r.RYOSYUU_PREV = [this] { return RYOSYUU_PREV; };
+        r.FUUTOU_PREV = [this] { return FUUTOU_PREV; };
+        r.PRINT_RYOSYUU = PRINT_RYOSYUU;
+        r.PRINT_RYOSYUU_S = PRINT_RYOSYUU_S;
+        r.printSlip = [this] { printSlipFromPreview(); };
+        preview::RootPrint(CALL_MYDOC_PATH(), r);
+    };
+    preview::registerSender(preview::ROOT, root);
 }

@@ -9,6 +9,7 @@
 
 #include "app/zepharo.h"
 #include "platform/keyfile.h"
+#include "print/preview.h"
 #include "platform/printer_access.h"
 #include "platform/printer_access_fake.h"
 #include "platform/string_grid.h"
@@ -108,4 +109,26 @@ TEST(SlipWindow, CancelledPrinterDialogPrintsNothing) {
     EXPECT_EQ(f.printer->jobsBegun, 0);
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(QFileInfo::exists(f.t.file("PRINT24.ixi")));
+}
+
+TEST(SlipWindow, PreviewWindowPagesAndPrintsThroughSlipWindow) {
+    PrintFixture f;
+    f.w->setPRN_S_index(2);
+    f.w->NOUHIN->setChecked(true);
+    f.w->SEIKYUU->setChecked(true);
+    QStringList seen;
+    auto saved = preview::setModalRunner([&](TPREV& p) {
+        p.FormActivate();
+        seen << p.PDIS->text();
+        p.SpeedButton9Click();  // next page
+        seen << p.PDIS->text();
+        p.SpeedButton6Click();  // 印刷: the slip window prints again, on the printer
+        seen << keyfile::INI_IN(f.t.path(), "PREV_SENDER.ixi", "[]=");
+    });
+    ScriptedDialogs d;
+    f.w->speedButton("SpeedButton30")->click();
+    preview::setModalRunner(saved);
+    EXPECT_EQ(seen, (QStringList{"1 / 2", "2 / 2", "ROOT"}));
+    EXPECT_EQ(f.printer->jobsEnded, 1);
+    EXPECT_EQ(f.printer->job().PageCount(), 2);
 }
