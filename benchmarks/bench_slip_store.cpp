@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     sync.print("baseline: commit of a one-row transaction");
 
     runRound(c, "tables as created by the schema:");
-    const bool indexed = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS seq2_num ON seq2(num, gyo)"));
+    const bool indexed = store::ensureLookupIndexes(gw);
     runRound(c, indexed ? "with an index on seq2(num, gyo):" : "index could not be created");
     // The same without waiting for the disk: the work of the routines alone.
     db.exec(QStringLiteral("PRAGMA synchronous=OFF"));

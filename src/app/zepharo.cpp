@@ -145,6 +145,9 @@ void TZEPHARO::FormCreate() {
         return stop();
     }
 
+    // Lines are found by slip number on every load and save.
+    store::ensureLookupIndexes(gw_);
+
     // 11
     readPrintSettings();
 

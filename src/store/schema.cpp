@@ -332,4 +332,9 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
     return result;
 }
 
+bool ensureLookupIndexes(SqlGateway& gw) {
+    Database* db = gw.database();
+    return db && db->isOpen() && db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS seq2_num ON seq2(num, gyo)"));
+}
+
 }  // namespace store

@@ -315,3 +315,21 @@ TEST(UsedMarkerStamp, Format) {
     EXPECT_EQ(UsedMarker::formatStamp(40634.0), "40634");
     EXPECT_EQ(UsedMarker::formatStamp(40634.1234567), "40634.123457");
 }
+
+TEST(Startup, LookupIndexAddedWithoutChangingTables) {
+    TempFolder t;
+    initialise(t);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(t.file("selvo.qdb").toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT type, name FROM sqlite_master ORDER BY type, name", -1, &st, nullptr);
+    QStringList objects;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        objects << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ":" +
+                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    EXPECT_EQ(objects, (QStringList{"index:seq2_num", "table:kaisi_date", "table:kokyaku", "table:kokyaku_bangou",
+                                    "table:meisai_bangou", "table:newkin", "table:newkin_bangou", "table:seq1",
+                                    "table:seq2", "table:seq_bangou"}));
+}
