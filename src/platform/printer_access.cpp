@@ -103,18 +103,18 @@ bool Write(PrinterAccess& p, const QString& folder, const ChoiceFile& f) {
 
 namespace printjob {
 
-bool RunPreamble(PrinterAccess& p, const QString& folder, const Preamble& spec) {
-    if (spec.colourSwitch) {
+bool RunPreamble(PrinterAccess& p, const QString& folder, const Preamble& preamble) {
+    if (preamble.colourSwitch) {
         if (p.SupportedSettings() & PrinterAccess::kSupportsColor) p.SetColor(true);
         p.ApplySettings();
     }
-    p.SetOrientation(spec.landscape);
-    if (spec.choice) choicefile::Apply(p, folder, *spec.choice, spec.envelope);
+    p.SetOrientation(preamble.landscape);
+    if (preamble.choice) choicefile::Apply(p, folder, *preamble.choice, preamble.envelope);
     p.ApplySettings();
     if (!printer::ExecuteSetupDialog(p)) return false;
-    if (spec.busyCursorAfterOk) printer::ShowBusyCursor();
-    if (spec.choice && !choicefile::Write(p, folder, *spec.choice) && spec.reportWriteFailure)
-        throw PrinterError(QStringLiteral("%1 に書き込めませんでした。").arg(spec.choice->file));
+    if (preamble.busyCursorAfterOk) printer::ShowBusyCursor();
+    if (preamble.choice && !choicefile::Write(p, folder, *preamble.choice) && preamble.reportWriteFailure)
+        throw PrinterError(QStringLiteral("%1 に書き込めませんでした。").arg(preamble.choice->file));
     return true;
 }
 

@@ -150,7 +150,7 @@ struct Preamble {
 
 // Colour switch, orientation, remembered choice, apply, set-up dialog, choice file written.
 // false when the user cancelled the dialog (nothing changed on disk). Failures throw.
-bool RunPreamble(PrinterAccess& p, const QString& folder, const Preamble& spec);
+bool RunPreamble(PrinterAccess& p, const QString& folder, const Preamble& preamble);
 
 // Draws a whole job on the printer: BeginDoc, draw (which calls nextPage() between pages),
 // EndDoc. Any failure aborts the job and throws on.
