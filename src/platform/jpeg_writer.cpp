@@ -1,6 +1,5 @@
 #include "platform/jpeg_writer.h"
 
-#include <QPainter>
 
 #include <algorithm>
 #include <csetjmp>
@@ -11,6 +10,7 @@
 #include <jerror.h>
 
 #include "platform/files.h"
+#include "platform/image_util.h"
 
 namespace jpeg {
 namespace {
@@ -121,15 +121,7 @@ QByteArray encode(const QImage& image, int quality, int dpi, QString* error) {
         if (error) *error = QStringLiteral("empty image");
         return {};
     }
-    QImage rgb;
-    if (image.hasAlphaChannel()) {
-        rgb = QImage(image.size(), QImage::Format_RGB888);
-        rgb.fill(Qt::white);
-        QPainter painter(&rgb);
-        painter.drawImage(0, 0, image);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB888);
-    }
+    const QImage rgb = toRgb888OnWhite(image);
     if (rgb.isNull()) {
         if (error) *error = QStringLiteral("image could not be converted");
         return {};

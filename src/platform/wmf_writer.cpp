@@ -1,6 +1,5 @@
 #include "platform/wmf_writer.h"
 
-#include <QPainter>
 #include <QStringList>
 #include <QtEndian>
 
@@ -9,6 +8,7 @@
 
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/image_util.h"
 
 namespace {
 
@@ -215,15 +215,7 @@ void WmfWriter::extTextOut(int x, int y, const QString& text, quint16 options, c
 
 void WmfWriter::stretchDIBits(int x, int y, int width, int height, const QImage& image) {
     if (image.isNull()) return;
-    QImage rgb;
-    if (image.hasAlphaChannel()) {
-        rgb = QImage(image.size(), QImage::Format_RGB888);
-        rgb.fill(Qt::white);
-        QPainter painter(&rgb);
-        painter.drawImage(0, 0, image);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB888);
-    }
+    const QImage rgb = toRgb888OnWhite(image);
     const int w = rgb.width(), h = rgb.height();
     const int stride = (w * 3 + 3) & ~3;
     // Dots per metre from the image's own resolution (Qt keeps it in dots per metre too).
