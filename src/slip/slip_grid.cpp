@@ -89,6 +89,10 @@ SlipGrid::SlipGrid(QWidget* parent) : QWidget(parent) {
                        static_cast<QWidget*>(NumEdit1)})
         w->installEventFilter(this);
 
+    SG1View->viewport()->installEventFilter(this);
+    SG1View->viewport()->setAcceptDrops(true);
+    buildRowMenus();
+
     applyFocusColor();
     SetupGrid();
 }
@@ -579,6 +583,11 @@ bool SlipGrid::FormMouseWheel(QWidget* over, int angleDelta) {
 }
 
 bool SlipGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SG1View->viewport()) {
+        if (rowsViewportEvent(event)) return true;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == Edit1) rowsEditEvent(event);
     if (event->type() == QEvent::Wheel &&
         (watched == EditP || watched == Edit1 || watched == NumP || watched == NumEdit1)) {
         MouseWheelRow(static_cast<QWheelEvent*>(event)->angleDelta().y());

@@ -13,7 +13,11 @@
 #include "platform/string_grid.h"
 
 class GridView;
+class QAction;
+class QDrag;
 class QFrame;
+class QMenu;
+class QMimeData;
 class QPainter;
 class TLeftEdit;
 class TSaNumEdit;
@@ -161,8 +165,69 @@ public:
     void SG1MouseUp();
     void SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int state);
 
+    // ---- row operations, clipboard, numbering, drag and drop (slip_rows_*.cpp)
+    // Every operation that changes cells marks the slip changed (markEdited).
+    bool INS_MODE = false;  // a dropped part is inserted at the drop row (set by the parts window)
+    // The parts window: whether it exists and is shown, and bringing it to the front.
+    std::function<bool()> partsVisible;
+    std::function<void()> onRaiseParts;
+    // The customer name takes the focus (closes the open editor); without it the editors
+    // are simply closed.
+    std::function<void()> onFocusAway;
+    std::function<void()> onBeep;  // default: the platform's beep
+    // Runs a drag out of the grid and returns when it ends; tests replace it.
+    static std::function<Qt::DropAction(QDrag*)> execDrag;
+
+    QMenu* PopupMenu1 = nullptr;  // the grid's menu
+    QMenu* PopupMenu5 = nullptr;  // the editors' menu
+    // An item of either menu by its object name ("N5", "N59", "gridWidthSave1", ...).
+    QAction* menuAction(const QString& name) const;
+
+    // Empty row at the current row (行挿入); a visible editor follows. No recalculation.
+    void INS_SG1();
+    // Empty row at `row`, numbered; no editor work (the parts window's copy of a part).
+    void SG1_INSERT(int row);
+    // Current row deleted without a question (行削除), recalculated, editor follows.
+    void DEL_SG1();
+    // A visible editor reopened on the current cell so that it shows the cell's text.
+    void ReopenEditor();
+
+    void N5Click();    // 行複写 (grid)
+    void N16Click();   // 行複写 (editor)
+    void N6Click();    // 行貼り付け (grid)
+    void N15Click();   // 行貼り付け (editor)
+    void N2Click();    // 行挿入 (grid)
+    void N13Click();   // 行挿入 (editor): then one row down
+    void N1Click();    // 行削除 (grid)
+    void N14Click();   // 行削除 (editor)
+    void N7Click();    // セルコピー
+    void N9Click();    // セル貼り付け
+    void N12Click();   // セル削除
+    void N59Click();   // 非課税マークの ON / OFF
+    void N40Click();   // ドラッグモード
+    void SpeedButton61Click();  // 番号付け
+    void SpeedButton62Click();  // ｲﾝﾃﾞﾝﾄ
+    void SpeedButton63Click();  // ｲﾝﾃﾞﾝﾄ削除
+
+    // Drag mode: the grid drags rows out instead of selecting cells.
+    bool DragMode() const { return dragMode_; }
+    void setDragMode(bool on) { dragMode_ = on; }
+    // A row moved by its number cell from `from` to `to`, as the mouse does it.
+    void MoveRow(int from, int to);
+    void SG1RowMoved(int from, int to);
+    void SG1StartDrag();
+    void SG1EndDrag();
+    bool SG1DragOver(const QMimeData* data) const;
+    // A drop at a point of the grid's viewport.
+    void SG1DragDrop(const QPoint& pos, const QMimeData* data);
+    // The part's cells (a parts-grid row, 12 columns) copied into the slip at drop row `row`.
+    void DRAG_DROP(const QStringList& partCells, int row);
+    void DRAG_DROP(const StringGrid& partsGrid, int row);  // the parts grid's current row
+    void Edit1MouseDown(const QPoint& pos);
+    void Edit1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, const QPoint& pos);
+
 signals:
-    void edited();  // every change the grid's editors make to the cells
+    void edited();  // every change to the cells: typing, row operations, moves and drops
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -178,6 +243,14 @@ private:
     void onCurrentChanged();
     void onTopLeftChanged();
     void applyFocusColor();
+    void buildRowMenus();
+    void beep();
+    void closeEditors();
+    void runEditAction(int what);
+    bool rowsViewportEvent(QEvent* event);
+    void rowsEditEvent(QEvent* event);
+    void startRowDrag();
+    int rowAtY(int y) const;
 
     slipgrid::Colors colors_;
     bool sunpou_ = true;
@@ -186,4 +259,11 @@ private:
     bool suppressFocusOpen_ = false;
     bool recalcQueued_ = false;
     bool lastKeyUp_ = false;
+    // Row operations and drags.
+    bool dragMode_ = false;
+    bool dragPressed_ = false;  // left button pressed on the grid in drag mode
+    int moveFrom_ = -1;         // row whose number cell was pressed
+    bool moving_ = false;       // that press has left its row
+    QPoint pressPos_;
+    QPoint editPress_;
 };
