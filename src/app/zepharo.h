@@ -92,6 +92,8 @@ public:
     Money SUM_GOUKEI, SUM_KAZEI, SUM_ZEI, SUM_ZEINUKI, SUM_GENKA;
     // Recomputes the slip from the grid and shows the totals.
     void Keisan();
+    void markup(bool allRows);
+    void showTotals(const struct KeisanResult& r);
     QPixmap LOGO_PIC;
 
     // Controls of the slip window.

@@ -240,6 +240,18 @@ void TZEPHARO::wireGrid() {
     lastUsedRow = [this] { return SG_GYOKAZU(*SG1); };
     ENDHANTEI = [this] { ::ENDHANTEI(*SG1, LAST_GYO); };
     gridEditorVisible = [this] { return slipGrid->EditP->isVisible() || slipGrid->NumP->isVisible(); };
+    rowInsert = [this] { slipGrid->INS_SG1(); };
+    markupCurrentRow = [this] { markup(false); };
+    connect(speedButtons.value(QStringLiteral("KAKERITU_IKATU")), &QToolButton::clicked, this, [this] { markup(true); });
+    rowDelete = [this] { slipGrid->DEL_SG1(); };
+    slipGrid->onFocusAway = [this] { NAME1->setFocus(); };
+    const std::pair<const char*, void (SlipGrid::*)()> rowButtons[] = {
+        {"SpeedButton61", &SlipGrid::SpeedButton61Click},
+        {"SpeedButton62", &SlipGrid::SpeedButton62Click},
+        {"SpeedButton63", &SlipGrid::SpeedButton63Click},
+    };
+    for (const auto& [name, handler] : rowButtons)
+        connect(speedButtons.value(QString::fromLatin1(name)), &QToolButton::clicked, slipGrid, handler);
     connect(Sunpou, &QCheckBox::clicked, this, [this](bool ticked) { slipGrid->SunpouClick(ticked); });
 }
 

@@ -269,3 +269,35 @@ TEST(HeaderFields, ShortPostcodeRefused) {
     QTest::keyClick(f.w->YUBIN, Qt::Key_Return);
     EXPECT_TRUE(f.w->YUBIN->hasFocus());
 }
+
+TEST(GridCommands, CtrlNineDeletesRowAndMarksSlip) {
+    Fixture f;
+    f.w->show();
+    f.w->SG1->setCell(2, 1, QStringLiteral("一行目"));
+    f.w->SG1->setCell(2, 2, QStringLiteral("二行目"));
+    f.w->SG1->setCurrent(2, 1);
+    f.w->EDIT_FLG = false;
+    ScriptedDialogs d;
+    f.w->menuItem("N21")->trigger();
+    EXPECT_EQ(f.w->SG1->cell(2, 1), QStringLiteral("二行目"));
+    EXPECT_EQ(f.w->SG1->cell(0, 1), "1");
+    EXPECT_TRUE(f.w->EDIT_FLG);
+}
+
+TEST(GridCommands, MarkupAllRowsFromCostPrices) {
+    Fixture f;
+    f.w->show();
+    f.w->KAKERITU->setText("1.25");
+    f.w->MARUME->setEditText("0");
+    f.w->SG1->setCell(2, 1, QStringLiteral("品"));
+    f.w->SG1->setCell(5, 1, "2");
+    f.w->SG1->setCell(8, 1, "1234");
+    f.w->EDIT_FLG = false;
+    ScriptedDialogs d;
+    d.allowAll(6);
+    f.w->speedButton("KAKERITU_IKATU")->click();
+    EXPECT_EQ(f.w->SG1->cell(7, 1), "1542");
+    EXPECT_EQ(f.w->SG1->cell(9, 1), "3084");
+    EXPECT_EQ(f.w->SUM_GOUKEI.toString(), "3084");
+    EXPECT_TRUE(f.w->EDIT_FLG);
+}
