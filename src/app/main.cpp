@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "app/zepharo.h"
 #include "controls/dialog_window.h"
@@ -9,6 +10,9 @@ int main(int argc, char** argv) {
     installDialogWindow();
     auto* main = new TZEPHARO(QCoreApplication::applicationDirPath());
     main->show();
+    // The first activation also runs when the window system never activates the window,
+    // so a failed start-up always ends the program.
+    QTimer::singleShot(0, main, [main] { main->FormActivate(); });
     const int rc = app.exec();
     delete main;
     return rc;

@@ -193,7 +193,6 @@ public:
     void setUpSlipGrid();
     std::function<bool()> SYOKEI_MAKE;
     StringGrid* SGD = nullptr;
-    std::function<void()> recalc;        // Keisan over the window
     std::function<int()> lastUsedRow;    // SG_GYOKAZU
     std::function<void()> ENDHANTEI;
     std::function<void()> rowInsert, rowDelete, markupCurrentRow;

@@ -312,7 +312,7 @@ void TZEPHARO::runSlipLayout(SlipRun run) {
     const bool preview = run == SlipRun::Preview;
     if (preview) PRN_CANCEL = true;
     if (blankHonorific(KEISYOU->currentText())) dialogs::notice(QStringLiteral("敬称がありません。"));
-    if (recalc) recalc();
+    Keisan();
     const bool anyKind = NOUHIN->isChecked() || SEIKYUU->isChecked() || JURYOU->isChecked() || HIKAE->isChecked() ||
                          HATYUU->isChecked() || IRAI->isChecked();
     if (!anyKind) {

@@ -77,6 +77,11 @@ TEST(SlipWindow, PrintButtonPrints24RowSlipOnPrinter) {
     EXPECT_TRUE(texts.contains(QStringLiteral("ボルト"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("ナット")));
     EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("山田商店")));
+    // The print command recalculates first: line amounts and the grand total are printed.
+    // Amounts are padded to ten characters; the grand total carries the yen sign.
+    EXPECT_TRUE(texts.contains(QStringLiteral("     1,000"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("        99")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("\\1,153")));
     // The printer choice was remembered.
     EXPECT_TRUE(QFileInfo::exists(f.t.file("PRINT24.ixi")));
 }
