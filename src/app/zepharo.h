@@ -190,6 +190,7 @@ public:
     struct SlipPrintData slipPrintData() const;
     void wirePrinting();
     void wireGrid();
+    void routeWheelToGrid();
     void setUpSlipGrid();
     std::function<bool()> SYOKEI_MAKE;
     StringGrid* SGD = nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolBar>
@@ -451,6 +452,27 @@ void TZEPHARO::updateMailColour() {
     p.setColor(QPalette::Text, MAIL->text() == kMailPlaceholder ? QColor(192, 192, 192) : QColor(Qt::black));
     MAIL->setPalette(p);
 }
+
+namespace {
+// Sees every wheel turn of the program; turns over the main window outside its grid move the
+// grid's current row instead of scrolling a header control.
+class WheelRouter : public QObject {
+public:
+    WheelRouter(TZEPHARO* w, SlipGrid* grid) : QObject(w), window_(w), grid_(grid) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Wheel) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != window_ || w == grid_ || grid_->isAncestorOf(w)) return false;
+        return grid_->FormMouseWheel(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
+    }
+
+private:
+    TZEPHARO* window_;
+    SlipGrid* grid_;
+};
+}  // namespace
+
+void TZEPHARO::routeWheelToGrid() { qApp->installEventFilter(new WheelRouter(this, slipGrid)); }
 
 bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
     // Function-key bar: left click runs the slot, right release picks it for the key menu.

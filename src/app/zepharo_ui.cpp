@@ -1,4 +1,5 @@
 // The controls of the slip window and where they sit.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -245,6 +246,9 @@ void TZEPHARO::wireGrid() {
     connect(speedButtons.value(QStringLiteral("KAKERITU_IKATU")), &QToolButton::clicked, this, [this] { markup(true); });
     rowDelete = [this] { slipGrid->DEL_SG1(); };
     slipGrid->onFocusAway = [this] { NAME1->setFocus(); };
+    // A wheel turn anywhere over the window moves the grid's current row (never scrolls a
+    // header control); the grid handles turns over itself.
+    routeWheelToGrid();
     const std::pair<const char*, void (SlipGrid::*)()> rowButtons[] = {
         {"SpeedButton61", &SlipGrid::SpeedButton61Click},
         {"SpeedButton62", &SlipGrid::SpeedButton62Click},

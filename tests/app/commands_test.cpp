@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QApplication>
@@ -300,4 +301,21 @@ TEST(GridCommands, MarkupAllRowsFromCostPrices) {
     EXPECT_EQ(f.w->SG1->cell(9, 1), "3084");
     EXPECT_EQ(f.w->SUM_GOUKEI.toString(), "3084");
     EXPECT_TRUE(f.w->EDIT_FLG);
+}
+
+TEST(HeaderFields, WheelOverHeaderMovesGridRowAndComboUntouched) {
+    Fixture f;
+    f.w->show();
+    f.w->SG1->setCurrent(2, 1);
+    const int comboIndex = f.w->ComboBox1->currentIndex();
+    auto wheel = [](QWidget* target, int delta) {
+        QWheelEvent e(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    };
+    wheel(f.w->NAME2, -120);  // turning down over a header edit box: next row
+    EXPECT_EQ(f.w->SG1->Row(), 2);
+    wheel(f.w->ComboBox1, -120);  // over a combo box: nothing
+    EXPECT_EQ(f.w->SG1->Row(), 2);
+    EXPECT_EQ(f.w->ComboBox1->currentIndex(), comboIndex);
 }
