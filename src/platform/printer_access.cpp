@@ -47,15 +47,25 @@ bool ExecuteSetupDialog(PrinterAccess& p) {
     return p.ShowSetupDialog();
 }
 
+namespace {
+bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+// Window code may put the plain cursor back through Qt directly; the hourglass counts as
+// shown only while it is still the cursor on top.
+bool hourglassOnTop() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+}  // namespace
+
 void ShowBusyCursor() {
-    if (busyShown) return;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (busyShown && (!haveGui() || hourglassOnTop())) return;
+    if (haveGui()) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     busyShown = true;
 }
 
 void RestoreCursor() {
     if (!busyShown) return;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
+    if (haveGui() && hourglassOnTop()) QGuiApplication::restoreOverrideCursor();
     busyShown = false;
 }
 

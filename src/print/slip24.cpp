@@ -32,7 +32,16 @@ QPair<QString, QString> splitAt(const Canvas& c, const QString& t, int limitPx) 
     return {t.left(n), t.mid(n)};
 }
 
-QString firstChars(const QString& t, int n) { return t.size() <= n ? t : t.left(n); }
+// The first n characters; a character outside the basic plane (a surrogate pair) counts once
+// and is never cut in two.
+QString firstChars(const QString& t, int n) {
+    int units = 0;
+    for (int chars = 0; chars < n && units < t.size(); ++chars) {
+        const bool pair = t.at(units).isHighSurrogate() && units + 1 < t.size() && t.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return t.left(units);
+}
 
 class Slip24 {
 public:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 
 #include "platform/keyfile.h"
 #include "print_support.h"
@@ -201,4 +203,29 @@ TEST(PrintJob, ReportFailureRestoresTheCursorAndTellsTheUser) {
     EXPECT_TRUE(printer::BusyCursorShown());
     printjob::ReportFailure(PrinterError(QStringLiteral("印刷を開始できませんでした。")));
     EXPECT_FALSE(printer::BusyCursorShown());
+}
+
+TEST(PrintJob, HourglassShowsAgainAfterOthersTookTheOverrideCursorAway) {
+    // Window code that ends a command puts the plain cursor back through Qt directly; the
+    // next print routine must still get its hourglass, and restoring it must not pop a
+    // cursor somebody else set.
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    printer::ShowBusyCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    QGuiApplication::restoreOverrideCursor();
+    printer::ShowBusyCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is shown again";
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    printer::RestoreCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(printer::BusyCursorShown());
+
+    // Taken away again while shown: restoring leaves the cursor stack alone.
+    printer::ShowBusyCursor();
+    QGuiApplication::restoreOverrideCursor();
+    QGuiApplication::setOverrideCursor(QCursor(Qt::IBeamCursor));
+    printer::RestoreCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
+    QGuiApplication::restoreOverrideCursor();
 }
