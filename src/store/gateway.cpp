@@ -88,11 +88,16 @@ Transaction::~Transaction() { rollback(); }
 
 bool Transaction::commit() {
     if (!began_ || done_) return false;
-    if (gw_.SQL_EXE(QStringLiteral("COMMIT")) == 1) {
+    // The COMMIT runs silently and its notice comes after the rollback: a failed COMMIT leaves
+    // the write lock held, and a message box on screen must never keep other installations
+    // sharing the file from writing.
+    Database* db = gw_.database();
+    if (db && db->exec(QStringLiteral("COMMIT"))) {
         done_ = true;
         return true;
     }
     rollback();
+    dialogs::notice(QStringLiteral("SQL Error(002)"), gw_.callerTag());
     return false;
 }
 

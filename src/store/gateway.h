@@ -52,8 +52,8 @@ private:
 
 // A transaction on the gateway's connection. Begins at construction (the begin statement
 // goes through SQL_EXE, so a failure shows "SQL Error(002)"); commit() runs "COMMIT" and
-// checks it: on failure the transaction is rolled back and false returned. The destructor
-// rolls back whatever was not committed. Rollbacks are silent.
+// checks it: on failure the transaction is rolled back, then "SQL Error(002)" is shown and
+// false returned. The destructor rolls back whatever was not committed. Rollbacks are silent.
 class Transaction {
 public:
     enum class Kind { Immediate, Deferred };

@@ -71,15 +71,61 @@ const std::vector<TableDef>& tableDefs() {
 
 void say(SqlGateway& gw, const QString& message) { dialogs::notice(message, gw.callerTag()); }
 
+// The writes of the schema creation and of the repairs run in one transaction each, and no
+// message is shown while it is open: on a shared database a message box would otherwise keep
+// every other installation from writing for as long as it stays on the screen. A statement
+// that fails rolls the transaction back first and then shows the gateway's own notice, so the
+// user sees the same messages in the same order.
+class QuietWrite {
+public:
+    explicit QuietWrite(SqlGateway& gw) : gw_(gw), tx_(gw), began_(tx_.active()) {}
+    // Whether the transaction began and nothing has failed in it.
+    bool active() const { return tx_.active(); }
+    // Runs one statement inside the transaction. When the transaction could not begin at all
+    // the statement runs on its own through the gateway (no lock is held across its notice).
+    bool exec(const QString& sql, const QVariantList& params = {}) {
+        if (failed_) return false;
+        if (!began_) return gw_.SQL_EXE(sql, params) == 1;
+        Database* db = gw_.database();
+        if (tx_.active() && db && db->exec(sql, params)) return true;
+        failed_ = true;
+        tx_.rollback();
+        say(gw_, QStringLiteral("SQL Error(002)"));
+        return false;
+    }
+    // Commits (a failure is rolled back before its notice); true without a transaction.
+    bool commit() {
+        if (failed_) return false;
+        if (!began_) return true;
+        return tx_.commit();
+    }
+    void rollback() { tx_.rollback(); }
+
+private:
+    SqlGateway& gw_;
+    Transaction tx_;
+    const bool began_;
+    bool failed_ = false;
+};
+
+const QString& sundryInsert() {
+    static const QString sql = QStringLiteral(
+        "INSERT INTO kokyaku (kcode, furi, kname1, keisyou, hasuu, zeisyori, sime, kzan, szan, kaisi) "
+        "VALUES (999, ?, ?, ?, 0, 0, 31, 0, 0, ?)");
+    return sql;
+}
+
+QVariantList sundryValues(qint64 kaisiDay) {
+    return {QStringLiteral("ｼｮｸﾁ"), QStringLiteral("諸口"), QStringLiteral("御中"), kaisiDay};
+}
+
 // Raises a counter table so that its highest id, the next number handed out, becomes
 // `next`. A counter holds one row per number already handed out, so the raise adds the
 // row `next` rather than renumbering the existing rows.
 bool raiseCounter(SqlGateway& gw, const QString& table, qint64 next) {
-    Transaction t(gw);
-    if (!t.active()) return false;
-    if (gw.SQL_EXE(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES(?, 'dummy')"), {next}) != 1)
-        return false;
-    return t.commit();
+    QuietWrite w(gw);
+    return w.active() && w.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES(?, 'dummy')"), {next}) &&
+           w.commit();
 }
 
 struct CounterCheck {
@@ -139,36 +185,34 @@ QString createStatement(const QString& table) {
 }
 
 int insertSundryCustomer(SqlGateway& gw, qint64 kaisiDay) {
-    return gw.SQL_EXE(QStringLiteral("INSERT INTO kokyaku (kcode, furi, kname1, keisyou, hasuu, zeisyori, sime, "
-                                     "kzan, szan, kaisi) VALUES (999, ?, ?, ?, 0, 0, 31, 0, 0, ?)"),
-                      {QStringLiteral("ｼｮｸﾁ"), QStringLiteral("諸口"), QStringLiteral("御中"), kaisiDay});
+    return gw.SQL_EXE(sundryInsert(), sundryValues(kaisiDay));
 }
 
 bool SYOKIKA(SqlGateway& gw, const QString& dbPath) {
     Database* db = gw.database();
     if (db && !db->isOpen()) db->open(dbPath);
-    // The begin's own failure is not fatal here: the creations below tell.
-    Transaction t(gw);
+    // The begin's own failure is not fatal here: the creations below tell. A table's notice
+    // comes after the rollback (see QuietWrite).
+    QuietWrite w(gw);
     for (const auto& d : tableDefs()) {
         if (gw.TABLE_CHK(d.name)) continue;
-        if (gw.SQL_EXE(d.create) != 1) {
+        if (!w.exec(d.create)) {
+            w.rollback();
             say(gw, d.createFailed);
-            t.rollback();
             return false;
         }
         if (!d.seed.isEmpty()) {
-            const int r = d.seed == QLatin1String("sundry") ? insertSundryCustomer(gw, daynum::today())
-                                                             : gw.SQL_EXE(d.seed);
-            if (r != 1) {
+            const bool seeded = d.seed == QLatin1String("sundry") ? w.exec(sundryInsert(), sundryValues(daynum::today()))
+                                                                  : w.exec(d.seed);
+            if (!seeded) {
+                w.rollback();
                 say(gw, d.seedFailed);
-                t.rollback();
                 return false;
             }
         }
     }
     // A commit that fails leaves nothing created: that is a failure, not a success.
-    if (t.active()) return t.commit();
-    return true;
+    return w.commit();
 }
 
 bool SET_READ(SqlGateway& gw, Counters& out) {
@@ -267,9 +311,9 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
     if (payments == StepResult::NoRows && gw.GET_ID_SQL(QStringLiteral("newkin_bangou"), false) != 1) {
         bool reset = false;
         {
-            Transaction t(gw);
-            reset = t.active() && gw.SQL_EXE(QStringLiteral("DELETE FROM newkin_bangou")) == 1 &&
-                    gw.SQL_EXE(QStringLiteral("INSERT INTO newkin_bangou VALUES(1, 'dummy')")) == 1 && t.commit();
+            QuietWrite w(gw);
+            reset = w.active() && w.exec(QStringLiteral("DELETE FROM newkin_bangou")) &&
+                    w.exec(QStringLiteral("INSERT INTO newkin_bangou VALUES(1, 'dummy')")) && w.commit();
         }
         if (reset) counters.SET_NKNNUM = 1;
         say(gw, reset ? nknUpdated : nknNotUpdated);
@@ -289,19 +333,18 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
             if (d.day() != 1) {
                 const qint64 first = daynum::fromDate(QDate(d.year(), d.month(), 1));
                 counters.KAISI_DATE = first;
-                Transaction t(gw);
-                const bool moved = t.active() &&
-                                   gw.SQL_EXE(QStringLiteral("UPDATE kaisi_date SET date=") + QString::number(first)) ==
-                                       1 &&
-                                   t.commit();
+                QuietWrite w(gw);
+                const bool moved = w.active() && w.exec(QStringLiteral("UPDATE kaisi_date SET date=?"), {first}) &&
+                                   w.commit();
                 if (!moved) result.KAISI_NG = true;
             }
         }
     }
 
-    // 8. Slip lines whose header is gone.
+    // 8. Slip lines whose header is gone. The question names a real number when there is one:
+    // a line without any number sorts last.
     if (gw.SQL_EXE(QStringLiteral("SELECT DISTINCT num, (SELECT num FROM seq1 WHERE seq2.num=seq1.num) AS num2 "
-                                  "FROM seq2 WHERE num2 is null ORDER BY num")) != 1)
+                                  "FROM seq2 WHERE num2 is null ORDER BY num IS NULL, num")) != 1)
         return result;
     const SqlTable orphans = gw.SQL_TABLE;
     gw.SQL_TABLE.clear();
@@ -313,19 +356,19 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
     auto notDeleted = [&](const QString& number) {
         say(gw, QStringLiteral("伝票№[ ") + number + QStringLiteral(" ]が削除できませんでした。"));
     };
-    Transaction t(gw);
-    if (!t.active()) {
+    QuietWrite w(gw);
+    if (!w.active()) {
         notDeleted(first);
         return fail();
     }
     for (int r = 0; r < orphans.RowCount(); ++r) {
         // IS rather than = so that a line without any number is removed as well.
-        if (gw.SQL_EXE(QStringLiteral("DELETE FROM seq2 WHERE num IS ?"), {orphans.value(r, 0)}) != 1) {
+        if (!w.exec(QStringLiteral("DELETE FROM seq2 WHERE num IS ?"), {orphans.value(r, 0)})) {
             notDeleted(orphans.text(r, 0));
             return fail();
         }
     }
-    if (!t.commit()) {
+    if (!w.commit()) {
         notDeleted(first);
         return fail();
     }

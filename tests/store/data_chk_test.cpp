@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <functional>
 
 #include "platform/daynum.h"
 #include "scripted_dialogs.h"
@@ -308,4 +309,76 @@ TEST_F(DataChkTest, OrphanLineThatCannotBeDeletedFails) {
         .expect("伝票№[ 15 ]が削除できませんでした。");
     EXPECT_EQ(check().outcome, Outcome::Failed);
     EXPECT_EQ(rows("seq2"), 2);  // nothing half done
+}
+
+TEST_F(DataChkTest, OrphanLineWithoutNumberIsNamedAfterTheNumberedOnes) {
+    // A line that lost its number as well is deleted with the others, but the question names
+    // a slip number the user can recognise.
+    run("INSERT INTO seq2 (num, gyo, del) VALUES(NULL, 1, '')");
+    addLines(15, 1);
+    addLines(12, 2);
+    ScriptedDialogs dlg;
+    dlg.expect("伝票№[ 12 ]が不正です。\r\n\r\nこのデータを削除しますか？", 6);
+    EXPECT_EQ(check().outcome, Outcome::Ok);
+    EXPECT_EQ(rows("seq2"), 0);
+}
+
+TEST_F(DataChkTest, FailedRepairsAreShownOnlyAfterTheirRollback) {
+    // On a shared database a message box shown inside a repair's transaction would keep every
+    // other installation from writing until it is closed. Each failing repair shows its
+    // messages in the usual order, with the transaction already rolled back.
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList messages;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"slip counter",
+         [&] {
+             addSlip(500, 1);
+             fillCounter("seq_bangou", 1, 400);
+             run("CREATE TRIGGER t1 BEFORE INSERT ON seq_bangou BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         {"SQL Error(002)", "「seq_bangou」テーブルの請求伝票№を更新できませんでした。"},
+         Outcome::Failed},
+        {"payment counter reset",
+         [&] {
+             fillCounter("newkin_bangou", 1, 7);
+             run("CREATE TRIGGER t1 BEFORE INSERT ON newkin_bangou BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         {"SQL Error(002)", "「newkin_bangou」テーブルの入金伝票№を更新できませんでした。"},
+         Outcome::Ok},
+        {"fiscal-year start",
+         [&] {
+             setKaisi(daynum::fromDate(QDate(2024, 4, 15)));
+             run("CREATE TRIGGER t1 BEFORE UPDATE ON kaisi_date BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         {"SQL Error(002)"},
+         Outcome::Ok},
+        {"orphan lines",
+         [&] {
+             addLines(12, 1);
+             addLines(15, 1);
+             run("CREATE TRIGGER t1 BEFORE DELETE ON seq2 WHEN old.num=15 BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         {"伝票№[ 12 ]が不正です。\r\n\r\nこのデータを削除しますか？", "SQL Error(002)",
+          "伝票№[ 15 ]が削除できませんでした。"},
+         Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        // A fresh database for each case.
+        store::SqlTable objs;
+        ASSERT_TRUE(db.query("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", objs));
+        for (int r = 0; r < objs.RowCount(); ++r)
+            if (objs.text(r, 0) == "table") run("DROP TABLE " + objs.text(r, 1));
+        makeSchema();
+        setKaisi(daynum::fromDate(QDate(2024, 4, 1)));
+        c.arrange();
+        storetest::LockWatch watch(db);
+        EXPECT_EQ(check().outcome, c.outcome) << c.name;
+        EXPECT_EQ(watch.messages(), c.messages) << c.name;
+        watch.expectNoneInTransaction();
+        EXPECT_FALSE(db.inTransaction()) << c.name;
+    }
 }

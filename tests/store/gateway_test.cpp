@@ -358,6 +358,21 @@ TEST_F(StoreTest, FailedCommitReturnsFalseAndRollsBack) {
     EXPECT_EQ(rows("child"), 0);
 }
 
+TEST_F(StoreTest, FailedCommitIsShownOnlyAfterTheRollback) {
+    // A failed COMMIT keeps the write lock; the notice must not hold it while on screen.
+    run("PRAGMA foreign_keys=ON");
+    run("CREATE TABLE parent (id integer PRIMARY KEY)");
+    run("CREATE TABLE child (id integer, p integer REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    storetest::LockWatch watch(db);
+    {
+        store::Transaction tr(gw);
+        ASSERT_EQ(gw.SQL_EXE("INSERT INTO child VALUES(1, 99)"), 1);
+        EXPECT_FALSE(tr.commit());
+    }
+    EXPECT_EQ(watch.messages(), QStringList({QStringLiteral("SQL Error(002)")}));
+    watch.expectNoneInTransaction();
+}
+
 TEST_F(StoreTest, TransactionThatCannotBeginIsInactive) {
     run("CREATE TABLE t (a)");
     store::Database other;

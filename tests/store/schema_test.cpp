@@ -165,6 +165,19 @@ TEST_F(StoreTest, SyokikaFailureShowsTheTableNoticeAndRollsBack) {
     }
 }
 
+TEST_F(StoreTest, SyokikaNoticesComeAfterTheRollback) {
+    // The failing table is the last one, so the creations before it are inside the
+    // transaction when it fails; its notices are shown with the transaction rolled back.
+    run("CREATE VIEW kaisi_date AS SELECT 1 AS x");
+    storetest::LockWatch watch(db);
+    EXPECT_FALSE(store::SYOKIKA(gw, path));
+    EXPECT_EQ(watch.messages(),
+              QStringList({QStringLiteral("SQL Error(002)"),
+                           QStringLiteral("「kaisi_date」テーブルが作成出来ませんでした。\r\n\r\n終了します。")}));
+    watch.expectNoneInTransaction();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='table'"), "0");
+}
+
 TEST_F(StoreTest, SetReadReadsTheFiveCounters) {
     ScriptedDialogs dlg;
     makeSchema();

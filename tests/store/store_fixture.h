@@ -3,9 +3,12 @@
 // helpers for looking at the file behind the gateway's back.
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QStringList>
 #include <QVariantList>
 #include <ostream>
 
+#include "platform/dialogs.h"
 #include "store/database.h"
 #include "store/gateway.h"
 #include "store/schema.h"
@@ -15,6 +18,37 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace storetest {
+
+// Answers every dialog with `answer` and records each message together with whether the
+// connection was inside a transaction (holding the database's write lock) while it was shown.
+class LockWatch {
+public:
+    struct Seen {
+        QString message;
+        bool inTransaction;
+    };
+    explicit LockWatch(store::Database& db, int answer = 6) : db_(db) {
+        previous_ = dialogs::setHandler([this, answer](const dialogs::Request& r) {
+            seen.append({r.message, db_.inTransaction()});
+            return answer;
+        });
+    }
+    ~LockWatch() { dialogs::setHandler(previous_); }
+    QStringList messages() const {
+        QStringList m;
+        for (const Seen& s : seen) m << s.message;
+        return m;
+    }
+    // Every message was shown with no transaction open.
+    void expectNoneInTransaction() const {
+        for (const Seen& s : seen) EXPECT_FALSE(s.inTransaction) << s.message.toStdString();
+    }
+    QList<Seen> seen;
+
+private:
+    store::Database& db_;
+    dialogs::Handler previous_;
+};
 
 class StoreTest : public ::testing::Test {
 protected:
