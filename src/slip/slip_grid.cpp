@@ -112,6 +112,9 @@ void SlipGrid::SetupGrid() {
     ApplyTitles(Titles());
     ApplyDefaultWidths();
     SG1->setCurrent(2, 1);
+    // Placing the current cell turns the editor mode off; a freshly laid out grid starts
+    // with it on.
+    editorMode_ = true;
 }
 
 void SlipGrid::ApplyTitles(const Titles& t) {

@@ -91,6 +91,25 @@ TEST(SlipGrid, LayoutAtStart) {
     EXPECT_EQ(s.g->cell(11, 0), u("利益率"));
 }
 
+TEST(SlipGrid, EditorModeIsOnAfterLayingOutTheGrid) {
+    Slip s;
+    // Start-up lays the grid out with the current cell at column 2 of row 1 and the editor
+    // mode on, so the grid's own Right from column 2 is not redirected past column 3.
+    EXPECT_EQ(s.cur(), QPoint(2, 1));
+    EXPECT_TRUE(s.sg->EditorMode());
+    int key = Qt::Key_Right;
+    s.sg->SG1KeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, int(Qt::Key_Right));
+    EXPECT_EQ(s.cur(), QPoint(2, 1));
+
+    // A move turns it off; laying the grid out again (a new start-up layout) turns it on.
+    s.g->setCurrent(5, 3);
+    EXPECT_FALSE(s.sg->EditorMode());
+    s.sg->SetupGrid();
+    EXPECT_EQ(s.cur(), QPoint(2, 1));
+    EXPECT_TRUE(s.sg->EditorMode());
+}
+
 TEST(SlipGrid, SunpouClickSetsWidthsAndClosesParts) {
     Slip s;
     s.sg->SunpouClick(false);
