@@ -78,7 +78,8 @@ bool SpeedButton50Click(SlipContext& c) {
     c.refresh();
     // What reaches the table as a number must be one: a closing day of 0 or with a point, or
     // a balance that is no whole number, is refused here before any question.
-    if (!storableSimebi(d.SIMEBI)) {
+    // The sundry customer's closing day is reset to 31 below, whatever was typed.
+    if (d.KCODE != kSundryCode && !storableSimebi(d.SIMEBI)) {
         say(QStringLiteral("締め日 [ ") + d.SIMEBI +
             QStringLiteral(" ] が正しくありません。\r\n\r\n1～28 または 31 (末締め) を入力してください。"));
         say(kNotStored);
@@ -162,12 +163,16 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
         qint64 newCode = 0;
         bool stored = false;
         {
-            store::Transaction tx(gw, store::Transaction::Kind::Immediate);
+            QuietTransaction tx(*db);
+            const QString statementFailed = QStringLiteral("SQL Error(002)");
             auto body = [&]() -> bool {
-                if (!tx.active()) return false;
+                if (!tx.active()) {
+                    gatewayNotice = statementFailed;
+                    return false;
+                }
                 if (givenCode &&
                     !db->exec(QStringLiteral("DELETE FROM kokyaku WHERE kcode=?"), {*givenCode})) {
-                    gatewayNotice = QStringLiteral("SQL Error(002)");
+                    gatewayNotice = statementFailed;
                     failure = k005;
                     return false;
                 }
@@ -199,11 +204,13 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
                                      QString(),
                                      textValue(d.mailValue())};
                 if (!db->exec(QStringLiteral("INSERT INTO kokyaku VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), v)) {
-                    gatewayNotice = QStringLiteral("SQL Error(002)");
+                    gatewayNotice = statementFailed;
                     failure = k057;
                     return false;
                 }
-                return tx.commit();
+                if (tx.commit()) return true;
+                gatewayNotice = statementFailed;
+                return false;
             };
             stored = body();
         }

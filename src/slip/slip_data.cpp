@@ -50,6 +50,29 @@ bool SlipContext::sharedDatabase() const {
     return canonicalFolder(databaseFolder) != canonicalFolder(settingsFolder);
 }
 
+QuietTransaction::QuietTransaction(store::Database& db) : db_(db) {
+    began_ = db_.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+}
+
+QuietTransaction::~QuietTransaction() { rollback(); }
+
+bool QuietTransaction::commit() {
+    if (!active()) return false;
+    if (db_.exec(QStringLiteral("COMMIT"))) {
+        done_ = true;
+        return true;
+    }
+    rollback();
+    return false;
+}
+
+void QuietTransaction::rollback() {
+    if (!began_ || done_) return;
+    done_ = true;
+    // SQLite may have ended the transaction itself after some failures.
+    if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
+}
+
 int END_GYO(const StringGrid& g) {
     for (int r = g.RowCount() - 1; r >= 1; --r) {
         for (int c = 1; c < g.ColCount(); ++c) {

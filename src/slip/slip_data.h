@@ -134,6 +134,30 @@ struct SlipContext {
     bool windowShown() const { return hooks.windowShown ? hooks.windowShown() : true; }
 };
 
+// One write transaction that says nothing: "BEGIN IMMEDIATE TRANSACTION" at construction and
+// a checked "COMMIT", neither shown through the gateway, so that no message box ever waits
+// while this installation holds the database's write lock (or the save lock around it). The
+// caller reports a failure after the rollback. The destructor rolls back whatever was not
+// committed.
+class QuietTransaction {
+public:
+    explicit QuietTransaction(store::Database& db);
+    ~QuietTransaction();
+    QuietTransaction(const QuietTransaction&) = delete;
+    QuietTransaction& operator=(const QuietTransaction&) = delete;
+
+    // Whether BEGIN succeeded and the transaction is still open.
+    bool active() const { return began_ && !done_; }
+    // COMMIT; on failure the transaction is rolled back and false returned.
+    bool commit();
+    void rollback();
+
+private:
+    store::Database& db_;
+    bool began_ = false;
+    bool done_ = false;
+};
+
 // Last row of the grid holding anything in columns 1 and up; 0 when none (END_GYO).
 int END_GYO(const StringGrid& grid);
 

@@ -44,6 +44,8 @@ public:
         return false;
     }
     void failWith(const QString& failure) { fail_ = TxFailure{QString(), failure}; }
+    // BEGIN or COMMIT failed: the gateway's notice alone.
+    void failStatement() { fail_ = TxFailure{QStringLiteral("SQL Error(002)"), QString()}; }
     const TxFailure& failure() const { return fail_; }
 
 private:
@@ -240,9 +242,12 @@ bool QTOUROKU(SlipContext& c, const QString& number) {
         SilentSteps steps(*db);
         qint64 num = *given;
         {
-            store::Transaction tx(gw, store::Transaction::Kind::Immediate);
+            QuietTransaction tx(*db);
             auto body = [&]() -> Outcome {
-                if (!tx.active()) return Outcome::Failed;  // the gateway has said why
+                if (!tx.active()) {
+                    steps.failStatement();
+                    return Outcome::Failed;
+                }
                 store::SqlTable t;
                 // A new slip whose number another installation stored meanwhile moves to the
                 // largest stored number + 1. Tested under the database's write lock, so two
@@ -292,8 +297,10 @@ bool QTOUROKU(SlipContext& c, const QString& number) {
                     steps.failWith(QStringLiteral("登録できませんでした。(005)"));
                     return Outcome::Failed;
                 }
-                // A failed COMMIT is rolled back by the guard and reported as a failed save.
-                return tx.commit() ? Outcome::Saved : Outcome::Failed;
+                // A failed COMMIT is rolled back and reported as a failed save.
+                if (tx.commit()) return Outcome::Saved;
+                steps.failStatement();
+                return Outcome::Failed;
             };
             outcome = body();
         }  // the guard rolls back whatever was not committed
@@ -533,18 +540,14 @@ bool SpeedButton44Click(SlipContext& c) {
                       QStringLiteral("\r\n\r\n") + QStringLiteral("の『 売上げ伝票 』を削除します。")))
         return false;
     bool done = false;
-    bool statementFailed = false;
-    {
-        store::Transaction tx(gw, store::Transaction::Kind::Immediate);
-        store::Database* db = gw.database();
-        if (tx.active() && db) {
-            statementFailed = !db->exec(QStringLiteral("DELETE FROM seq1 WHERE num=?"), {*n}) ||
-                              !db->exec(QStringLiteral("DELETE FROM seq2 WHERE num=?"), {*n});
-            done = !statementFailed && tx.commit();
-        }
-    }  // rolled back unless committed
+    store::Database* db = gw.database();
+    if (db) {
+        QuietTransaction tx(*db);
+        done = tx.active() && db->exec(QStringLiteral("DELETE FROM seq1 WHERE num=?"), {*n}) &&
+               db->exec(QStringLiteral("DELETE FROM seq2 WHERE num=?"), {*n}) && tx.commit();
+    }  // rolled back unless committed; the messages come after
     if (!done) {
-        if (statementFailed) say(QStringLiteral("SQL Error(002)"));
+        say(QStringLiteral("SQL Error(002)"));
         say(QStringLiteral("削除できませんでした。"));
         return false;
     }

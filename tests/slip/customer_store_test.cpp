@@ -9,6 +9,7 @@
 
 using sliptest::day;
 using sliptest::SlipStoreTest;
+using sliptest::StateRecorder;
 using testsupport::ScriptedDialogs;
 
 namespace {
@@ -299,6 +300,36 @@ TEST_F(CustomerTest, AFailedCommitIsAFailedRegistration) {
     EXPECT_EQ(count("kokyaku"), 1);
     EXPECT_EQ(d().KCODE, "");
     EXPECT_FALSE(QFile::exists(notifyPath()));
+}
+
+TEST_F(CustomerTest, AFailedCommitIsReportedOnlyAfterRollbackAndLockRelease) {
+    run("PRAGMA foreign_keys=ON");
+    run("CREATE TABLE parent (id integer PRIMARY KEY)");
+    run("CREATE TABLE child (pid integer REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    run("CREATE TRIGGER orphan AFTER INSERT ON kokyaku BEGIN INSERT INTO child VALUES (42); END");
+    StateRecorder rec(win->db, folder.file(QStringLiteral("__BUSY__")));
+    EXPECT_FALSE(slip::SpeedButton50Click(c()));
+    // The registration question, then the failure.
+    ASSERT_EQ(rec.seen.size(), 3);
+    EXPECT_EQ(rec.seen[1].message, "SQL Error(002)");
+    EXPECT_EQ(rec.seen[2].message, kNotStored);
+    rec.expectAllFree();
+    EXPECT_EQ(count("kokyaku"), 1);
+    EXPECT_EQ(scalar("SELECT MAX(id) FROM kokyaku_bangou"), "1001");
+}
+
+TEST_F(CustomerTest, TheSundryCustomerIgnoresATypedClosingDay) {
+    // Registration resets the sundry customer's closing day to 31, so what was typed there
+    // is no reason to refuse.
+    ScriptedDialogs dlg;
+    d().KCODE = QStringLiteral("999");
+    d().SIMEBI = QStringLiteral("0");
+    dlg.expect(registerQuestion(QStringLiteral("諸口"), QStringLiteral("伝票毎課税"), QStringLiteral("外税"),
+                                QStringLiteral("四捨五入"), QStringLiteral("31")));
+    dlg.expect(kDone);
+    ASSERT_TRUE(slip::SpeedButton50Click(c()));
+    EXPECT_EQ(col("sime", 999), "31");
+    EXPECT_EQ(d().SIMEBI, "31");
 }
 
 TEST_F(CustomerTest, NothingWithoutAName) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/daynum.h"
+#include "platform/dialogs.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
 #include "slip/slip_data.h"
@@ -57,6 +58,41 @@ struct Window {
         grid.setCell(7, row, price);
         grid.setCell(8, row, cost);
     }
+};
+
+struct DialogState {
+    QString message;
+    bool inTransaction;
+    bool lockHeld;
+};
+// Answers every dialog with 6 and records, for each, whether the connection was inside a
+// transaction and whether the save lock folder existed while it was shown.
+class StateRecorder {
+public:
+    StateRecorder(store::Database& db, QString lockPath) : db_(db), lock_(std::move(lockPath)) {
+        previous_ = dialogs::setHandler([this](const dialogs::Request& r) {
+            seen.append({r.message, db_.inTransaction(), QDir(lock_).exists()});
+            return 6;
+        });
+    }
+    ~StateRecorder() { dialogs::setHandler(previous_); }
+    QStringList messages() const {
+        QStringList m;
+        for (const DialogState& s : seen) m << s.message;
+        return m;
+    }
+    void expectAllFree() const {
+        for (const DialogState& s : seen) {
+            EXPECT_FALSE(s.inTransaction) << s.message.toStdString();
+            EXPECT_FALSE(s.lockHeld) << s.message.toStdString();
+        }
+    }
+    QList<DialogState> seen;
+
+private:
+    store::Database& db_;
+    QString lock_;
+    dialogs::Handler previous_;
 };
 
 class SlipStoreTest : public ::testing::Test {

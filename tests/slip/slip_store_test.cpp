@@ -1,4 +1,5 @@
 #include <QDir>
+#include <sqlite3.h>
 
 #include "slip/slip_nav.h"
 #include "slip/slip_store.h"
@@ -6,6 +7,7 @@
 
 using sliptest::day;
 using sliptest::SlipStoreTest;
+using sliptest::StateRecorder;
 using sliptest::Window;
 using testsupport::ScriptedDialogs;
 
@@ -427,6 +429,65 @@ TEST_F(SlipStoreTest, AFailedCommitIsNeverReportedAsSuccess) {
     EXPECT_EQ(nextNumber(), 1);
     EXPECT_TRUE(d().SINKI_FLG);
     EXPECT_FALSE(lockFolderExists());
+}
+
+// Every message of a failed write comes after the rollback and the release of the save lock:
+// a message box must never keep other installations from the database or the lock.
+
+TEST_F(SlipStoreTest, AFailedCommitIsReportedOnlyAfterRollbackAndLockRelease) {
+    run("PRAGMA foreign_keys=ON");
+    run("CREATE TABLE parent (id integer PRIMARY KEY)");
+    run("CREATE TABLE child (pid integer REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    run("CREATE TRIGGER orphan AFTER INSERT ON seq1 BEGIN INSERT INTO child VALUES (42); END");
+    {
+        ScriptedDialogs none;
+        slip::SpeedButton11Click(c(), false);
+    }
+    win->header(QStringLiteral("A"), day(2011, 5, 1));
+    StateRecorder rec(win->db, folder.file(QStringLiteral("__BUSY__")));
+    EXPECT_FALSE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(rec.messages(), QStringList({QStringLiteral("SQL Error(002)"), kR202}));
+    rec.expectAllFree();
+    EXPECT_EQ(count("seq1"), 0);
+}
+
+TEST_F(SlipStoreTest, AFailedBeginIsReportedOnlyAfterTheLockIsReleased) {
+    {
+        ScriptedDialogs none;
+        slip::SpeedButton11Click(c(), false);
+    }
+    win->header(QStringLiteral("A"), day(2011, 5, 1));
+    // Another installation is writing; this connection does not wait for it.
+    auto b = other();
+    ASSERT_TRUE(b->db.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")));
+    sqlite3_busy_timeout(win->db.handle(), 0);
+    StateRecorder rec(win->db, folder.file(QStringLiteral("__BUSY__")));
+    EXPECT_FALSE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(rec.messages(), QStringList({QStringLiteral("SQL Error(002)"), kR202}));
+    rec.expectAllFree();
+    EXPECT_FALSE(d().BUSY_HELD);
+    EXPECT_TRUE(d().SINKI_FLG);
+    ASSERT_TRUE(b->db.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(count("seq1"), 0);
+}
+
+TEST_F(SlipStoreTest, AFailedDeleteCommitIsReportedAfterTheRollback) {
+    storeSlip(*win, QStringLiteral("山田"), 1);
+    run("PRAGMA foreign_keys=ON");
+    run("CREATE TABLE parent (id integer PRIMARY KEY)");
+    run("CREATE TABLE child (pid integer REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    run("CREATE TRIGGER orphan AFTER DELETE ON seq1 BEGIN INSERT INTO child VALUES (42); END");
+    d().Bangou = QStringLiteral("1");
+    d().NAME1 = QStringLiteral("山田");
+    StateRecorder rec(win->db, folder.file(QStringLiteral("__BUSY__")));
+    EXPECT_FALSE(slip::SpeedButton44Click(c()));
+    EXPECT_EQ(rec.messages(), QStringList({QStringLiteral("請求№ [ 1 ] 山田\r\n\r\nの『 売上げ伝票 』を削除します。"),
+                                           QStringLiteral("SQL Error(002)"), QStringLiteral("削除できませんでした。")}));
+    ASSERT_EQ(rec.seen.size(), 3);
+    EXPECT_FALSE(rec.seen[1].inTransaction);
+    EXPECT_FALSE(rec.seen[2].inTransaction);
+    EXPECT_EQ(count("seq1"), 1);
+    EXPECT_EQ(count("seq2"), 1);
 }
 
 // ---------------------------------------------------------------- loading
