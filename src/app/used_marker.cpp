@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/daynum.h"
@@ -54,9 +56,11 @@ bool UsedMarker::writeStamp() {
 
 UsedMarker::State UsedMarker::acquire() {
     bool liveOther = false;
-    lockFd_ = ::open(QDir(folder_).filePath(kLockFile).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    lockFd_ = ::open(QFile::encodeName(QDir(folder_).filePath(kLockFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        liveOther = true;
+        // Only a lock held elsewhere means a live instance; a folder whose file system has no
+        // locks falls back to the stamp alone.
+        liveOther = errno == EWOULDBLOCK;
         ::close(lockFd_);
         lockFd_ = -1;
     }

@@ -202,7 +202,10 @@ bool TZEPHARO::openDatabase() {
             if (dialogs::ask(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"))) return false;
             dialogs::notice(QStringLiteral(
                 "自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。"));
-            if (!DB_OBJ.open(local)) return false;
+            if (!DB_OBJ.open(local)) {
+                dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+                return false;
+            }
             DB_PATH = local;
             QFile::remove(files::resolve(MYDOC_PATH, kNetworkFile));
         }
@@ -309,6 +312,8 @@ void TZEPHARO::readPrintSettings() {
     }
     const QString hasuu = INI_IN(print, QStringLiteral("[端数処理]="));
     HASUU_MODE = hasuu == QStringLiteral("1") ? 1 : hasuu == QStringLiteral("2") ? 2 : 0;
+    // The rounding box shows the mode in use.
+    ComboBox1->setCurrentIndex(HASUU_MODE);
 
     QStringList honorifics;
     for (int i = 0; i < KEISYOU->count(); ++i) honorifics << KEISYOU->itemText(i);

@@ -93,6 +93,7 @@ public:
     // Recomputes the slip from the grid and shows the totals.
     void Keisan();
     void markup(bool allRows);
+    void digitOverflow();
     void showTotals(const struct KeisanResult& r);
     QPixmap LOGO_PIC;
 
@@ -121,8 +122,8 @@ public:
     TSaNumEdit *KZAN = nullptr, *SZAN = nullptr;
     TCenterEdit* KAISIBI = nullptr;
     QLineEdit* OLD_NUM = nullptr;
-    QLineEdit* KAKERITU = nullptr;
-    QComboBox* MARUME = nullptr;
+    TSaNumEdit* KAKERITU = nullptr;  // markup rate, up to three integer digits
+    TSaNumEdit* MARUME = nullptr;    // rounding digit 0 to 9, or empty
     QLabel* Label7 = nullptr;
     QLineEdit* TOTALKIN = nullptr;
     QLineEdit* Bangou = nullptr;

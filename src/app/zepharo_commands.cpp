@@ -27,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
+#include "slip/customer_store.h"
 #include "slip/slip_grid.h"
 
 const char* const TZEPHARO::kWebSite = "https://www.example.com/zepharo/";
@@ -111,9 +112,6 @@ void TZEPHARO::buildToolBar() {
         if (saveSlip) saveSlip();
     });
     on("SpeedButton6", [this] { SpeedButton6Click(); });
-    on("SpeedButton11", [this] {
-        if (blankSlip) blankSlip();
-    });
     on("SpeedButton16", [this] { SpeedButton16Click(); });
     on("SpeedButton26", [this] { SpeedButton26Click(); });
     on("SpeedButton28", [this] { SpeedButton28Click(); });
@@ -291,7 +289,10 @@ void TZEPHARO::fkeyClick(int slot) {
 }
 
 void TZEPHARO::blankSlipAsked() {
-    if (dialogs::ask(QStringLiteral("白紙に戻します。")) && blankSlip) blankSlip();
+    if (!dialogs::ask(QStringLiteral("白紙に戻します。"))) return;
+    // Leaving the shown slip offers to save it first.
+    if (checkChangedSlip && !checkChangedSlip()) return;
+    if (blankSlip) blankSlip();
 }
 
 void TZEPHARO::focusCommand() {
@@ -426,10 +427,25 @@ void TZEPHARO::wireHeaderFields() {
     if (KEISYOU->lineEdit()) KEISYOU->lineEdit()->installEventFilter(this);
     if (Tanto->lineEdit()) Tanto->lineEdit()->installEventFilter(this);
     connect(MAIL, &QLineEdit::textChanged, this, [this] { updateMailColour(); });
+    // The markup boxes draw themselves: they take the focus colour while entered and select
+    // their whole text on a click.
+    for (TSaNumEdit* box : {KAKERITU, MARUME}) {
+        box->setAutoSelect(true);
+        connect(box, &TSaNumEdit::entered, this, [this, box] { box->setColor(winColour(focusColour)); });
+        connect(box, &TSaNumEdit::exited, this, [box] { box->setColor(Qt::white); });
+    }
     leaveMail();
     for (QWidget* w : std::initializer_list<QWidget*>{NAME1, NAME2, FURI, YUBIN, ADD1, ADD2, Tel, FAX, KTANTO, MAIL,
-                                                      KEISYOU, Tanto, DTP1, Bangou, KCODE, SIMEBI, KAISIBI})
+                                                      KEISYOU, Tanto, DTP1, Bangou, KCODE, SIMEBI, KAISIBI,
+                                                      SOTOZEI, UTIZEI, HIKAZEI, IKKATU, ComboBox1})
         w->installEventFilter(this);
+    // Delete and Backspace empty the balance date: the date itself comes from the calendar.
+    KAISIBI->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            KAISIBI->clear();
+            key = 0;
+        }
+    };
 }
 
 void TZEPHARO::enterMail() {
@@ -496,6 +512,10 @@ bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
     if (Tanto->lineEdit() == w) field = Tanto;
     switch (e->type()) {
         case QEvent::FocusIn:
+            if (field == IKKATU) {
+                runSlip([](slip::SlipContext& c) { return slip::IKKATUEnter(c); });
+                break;
+            }
             if (field == NameX) {
                 setBackground(NAME1, winColour(focusColour));
             } else if (field == MAIL) {
@@ -522,6 +542,13 @@ bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
             break;
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
+            // The tax, taxation and rounding boxes change only by click, so their guards and
+            // the recalculation always run.
+            const bool paging = ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down || ke->key() == Qt::Key_Left ||
+                                ke->key() == Qt::Key_Right || ke->key() == Qt::Key_PageUp ||
+                                ke->key() == Qt::Key_PageDown;
+            if (paging && (field == SOTOZEI || field == UTIZEI || field == HIKAZEI || field == IKKATU || field == ComboBox1))
+                return true;
             if (handleFormKey(ke)) return true;
             break;
         }

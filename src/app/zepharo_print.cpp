@@ -38,7 +38,7 @@ SlipPrintData TZEPHARO::slipPrintData() const {
     d.SOTOZEI = SOTOZEI->isChecked();
     d.UTIZEI = UTIZEI->isChecked();
     d.HIKAZEI = HIKAZEI->isChecked();
-    d.HASUU_MODE = std::uint8_t(ComboBox1->currentIndex() < 0 ? 0 : ComboBox1->currentIndex());
+    d.HASUU_MODE = std::uint8_t(HASUU_MODE);
     d.ZERO_PRINT = ZERO_PRINT;
     d.Sunpou = Sunpou->isChecked();
     d.SUM_GOUKEI = SUM_GOUKEI;

@@ -9,7 +9,9 @@
 
 #include "app/zepharo.h"
 #include "platform/string_grid.h"
+#include "controls/sa_num_edit.h"
 #include "slip/settings_files.h"
+#include "slip/slip_grid.h"
 
 namespace {
 QRect workArea(const QWidget* w) {
@@ -26,7 +28,9 @@ void TZEPHARO::readWindowSettings() {
     if (s.PRN_S >= 0 && s.PRN_S < PRN_S_items.size()) setPRN_S_index(s.PRN_S);
     Sunpou->setChecked(s.Sunpou);
     KAKERITU->setText(s.KAKERITU);
-    MARUME->setEditText(s.MARUME);
+    slipGrid->AUTO_MODE = s.AUTO_MODE;
+    slipGrid->INS_MODE = s.INS_MODE;
+    MARUME->setText(s.MARUME);
     if (s.window.isValid()) setGeometry(s.window);
     // Function keys: the file names the menu item (by index) that carries each key.
     for (QAction* a : MainMenu1)
@@ -47,7 +51,7 @@ void TZEPHARO::readWindowSettings() {
     HIKAZEI->setChecked(k.HIKAZEI);
     NIGOU->setChecked(k.NIGOU);
     A5->setChecked(k.A5);
-    if (k.KEISYOU >= 0 && k.KEISYOU < KEISYOU->count()) KEISYOU->setCurrentIndex(k.KEISYOU);
+    if (k.KEISYOU < KEISYOU->count()) KEISYOU->setCurrentIndex(k.KEISYOU < 0 ? -1 : k.KEISYOU);
 }
 
 slipfiles::Set2Settings TZEPHARO::collectSet2() const {
@@ -57,8 +61,10 @@ slipfiles::Set2Settings TZEPHARO::collectSet2() const {
     s.colors = slipfiles::programColors();
     s.colors.focus = focusColour;
     s.keyBarFileLabelVisible = fkeyBar.size() > 1 && fkeyBar[1]->isVisible();
-    s.KAKERITU = KAKERITU->text();
-    s.MARUME = MARUME->currentText();
+    s.KAKERITU = KAKERITU->Text();
+    s.MARUME = MARUME->Text();
+    s.AUTO_MODE = slipGrid->AUTO_MODE;
+    s.INS_MODE = slipGrid->INS_MODE;
     s.window = geometry();
     for (int i = 0; i < MainMenu1.size(); ++i) {
         const QKeySequence k = MainMenu1[i]->shortcut();

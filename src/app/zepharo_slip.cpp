@@ -20,7 +20,7 @@ KeisanSettings settingsOf(const TZEPHARO& w) {
     s.SOTOZEI = w.SOTOZEI->isChecked();
     s.UTIZEI = w.UTIZEI->isChecked();
     s.HIKAZEI = w.HIKAZEI->isChecked();
-    s.HASUU_MODE = std::uint8_t(w.ComboBox1->currentIndex() < 0 ? 0 : w.ComboBox1->currentIndex());
+    s.HASUU_MODE = std::uint8_t(w.HASUU_MODE);
     s.ZERO_PRINT = w.ZERO_PRINT;
     s.RIEKI_MODE = w.RIEKI_MODE;
     return s;
@@ -44,8 +44,8 @@ void TZEPHARO::markup(bool allRows) {
     MarkupContext ctx;
     ctx.windowShown = isVisible();
     ctx.cellEditorOpen = slipGrid->EditP->isVisible() || slipGrid->NumP->isVisible();
-    ctx.KAKERITU = KAKERITU->text();
-    ctx.MARUME = MARUME->currentText();
+    ctx.KAKERITU = KAKERITU->Text();
+    ctx.MARUME = MARUME->Text();
     ctx.closeCellEditors = [this] { NAME1->setFocus(); };
     const KeisanSettings s = settingsOf(*this);
     const MarkupResult r = allRows ? KAKERITU_ALL(*SG1, s, ctx) : N24Click(*SG1, s, ctx);
@@ -58,12 +58,15 @@ void TZEPHARO::markup(bool allRows) {
     }
 }
 
+// A product left the money range: the numeric editor is emptied with the cell.
+void TZEPHARO::digitOverflow() {
+    if (slipGrid->NumP->isVisible()) slipGrid->NumEdit1->setText(QString());
+    QApplication::beep();
+    dialogs::notice(QStringLiteral("桁オーバーです。"));
+}
+
 void TZEPHARO::Keisan() {
     KeisanSettings s = settingsOf(*this);
-    s.onDigitOverflow = [this] {
-        if (slipGrid->NumP->isVisible()) slipGrid->NumEdit1->setText(QString());
-        QApplication::beep();
-        dialogs::notice(QStringLiteral("桁オーバーです。"));
-    };
+    s.onDigitOverflow = [this] { digitOverflow(); };
     showTotals(::Keisan(*SG1, s));
 }

@@ -15,6 +15,8 @@
 #include "controls/aligned_edits.h"
 #include "controls/compo_string.h"
 #include "controls/grid_painters.h"
+#include "controls/grid_view.h"
+#include "platform/dialogs.h"
 #include "controls/sa_num_edit.h"
 #include "platform/daynum.h"
 #include "platform/string_grid.h"
@@ -128,7 +130,15 @@ void TZEPHARO::wireStorage() {
     h.refresh = [this] { fromSlipData(); };
     h.focusName1 = [this] { NAME1->setFocus(); };
     h.windowShown = [this] { return isVisible(); };
-    h.scrollGridTop = [this] { SG1->setCurrent(2, 1); };
+    h.scrollGridTop = [this] {
+        slipGrid->SG1View->setTopRow(1);
+        SG1->setCurrent(2, 1);
+    };
+    h.blankRowCount = [this] {
+        const int rowHeight = SG1->rowHeight() > 0 ? SG1->rowHeight() : 20;
+        return slipGrid->SG1View->height() / rowHeight + 10;
+    };
+    h.digitOverflow = [this] { digitOverflow(); };
     h.beep = [] { QApplication::beep(); };
     h.busyCursor = [](bool on) {
         if (on)

@@ -218,11 +218,14 @@ void TZEPHARO::buildHeader(QWidget* c) {
     Sunpou = place(new QCheckBox(QStringLiteral("形状・寸法"), c), 480, 184, 100);
     Sunpou->setChecked(true);
     caption(c, QStringLiteral("掛率"), 590, 184, 40);
-    KAKERITU = edit(c, 635, 184, 60);
+    KAKERITU = place(new TSaNumEdit(c), 635, 184, 60);
+    KAKERITU->setIntegerLength(3);
+    KAKERITU->setDecimalLength(2);
     caption(c, QStringLiteral("丸め"), 700, 184, 40);
-    MARUME = place(new QComboBox(c), 745, 184, 60);
-    MARUME->setEditable(true);
-    MARUME->addItems({QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    MARUME = place(new TSaNumEdit(c), 745, 184, 30);
+    MARUME->setIntegerLength(1);
+    MARUME->setDecimalLength(0);
+    MARUME->setText(QStringLiteral("0"));
 
     buildHeaderButtons(c);
 

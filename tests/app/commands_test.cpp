@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include "app/zepharo.h"
+#include "controls/sa_num_edit.h"
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
@@ -289,7 +290,7 @@ TEST(GridCommands, MarkupAllRowsFromCostPrices) {
     Fixture f;
     f.w->show();
     f.w->KAKERITU->setText("1.25");
-    f.w->MARUME->setEditText("0");
+    f.w->MARUME->setText("0");
     f.w->SG1->setCell(2, 1, QStringLiteral("品"));
     f.w->SG1->setCell(5, 1, "2");
     f.w->SG1->setCell(8, 1, "1234");
@@ -318,4 +319,16 @@ TEST(HeaderFields, WheelOverHeaderMovesGridRowAndComboUntouched) {
     wheel(f.w->ComboBox1, -120);  // over a combo box: nothing
     EXPECT_EQ(f.w->SG1->Row(), 2);
     EXPECT_EQ(f.w->ComboBox1->currentIndex(), comboIndex);
+}
+
+TEST(HeaderFields, ArrowKeysDoNotChangeTaxMode) {
+    Fixture f;
+    f.w->show();
+    QApplication::setActiveWindow(f.w.get());
+    f.w->SOTOZEI->setChecked(true);
+    f.w->SOTOZEI->setFocus();
+    QTest::keyClick(f.w->SOTOZEI, Qt::Key_Right);
+    QTest::keyClick(f.w->SOTOZEI, Qt::Key_Down);
+    EXPECT_TRUE(f.w->SOTOZEI->isChecked());
+    EXPECT_FALSE(f.w->UTIZEI->isChecked());
 }

@@ -134,3 +134,33 @@ TEST(SlipWindowStorage, CustomerRegistrationGivesFirstCode) {
     EXPECT_EQ(scalar(t.file("selvo.qdb"), "SELECT sime FROM kokyaku WHERE kcode=1001"), 20);
     EXPECT_TRUE(QFileInfo::exists(t.file("KOKYAKU_NOTFY")));
 }
+
+TEST(SlipWindowStorage, BlankButtonKeepsSlipOnNo) {
+    TempFolder t;
+    auto w = startWindow(t, true);
+    w->FormActivate();
+    typeSlip(*w, QStringLiteral("残す"), QStringLiteral("品"), "1", "100");
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("白紙に戻します。"), 7);
+        w->speedButton("SpeedButton11")->click();
+    }
+    EXPECT_EQ(w->NAME1->text(), QStringLiteral("残す"));
+    EXPECT_EQ(w->SG1->cell(2, 1), QStringLiteral("品"));
+}
+
+TEST(SlipWindowStorage, FunctionKeyBlankOffersToSaveEditedSlip) {
+    TempFolder t;
+    auto w = startWindow(t, true);
+    w->FormActivate();
+    w->show();
+    typeSlip(*w, QStringLiteral("保存する"), QStringLiteral("品"), "1", "100");
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("白紙に戻します。"), 6)
+        .expect(QStringLiteral("変更を登録しますか？"), 6)
+        .expect(QStringLiteral("『 売上げ伝票 』 を登録しました。"));
+    w->fkeyClick(6);
+    EXPECT_EQ(scalar(t.file("selvo.qdb"), "SELECT COUNT(*) FROM seq1"), 1);
+    EXPECT_EQ(w->NAME1->text(), QString());
+    EXPECT_EQ(w->SG1->cell(2, 1), QString());
+}
