@@ -206,11 +206,15 @@ QString badNameMessage() {
     return QStringLiteral("登録ファイル名に使用できない文字が含まれています。\r\n\r\n") + chars.join(QLatin1Char(' '));
 }
 
-int FNAME_CHECK(const QString& name, const QString& callerTag) {
-    bool bad = name.isEmpty();
+bool IsExportName(const QString& name) {
+    if (name.isEmpty()) return false;
     for (QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || kBadChars.contains(c)) bad = true;
-    if (!bad) return 0;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || kBadChars.contains(c)) return false;
+    return true;
+}
+
+int FNAME_CHECK(const QString& name, const QString& callerTag) {
+    if (IsExportName(name)) return 0;
     dialogs::notice(badNameMessage(), callerTag);
     return 1;
 }
@@ -219,6 +223,10 @@ ExportResult ExportPages(const TPrintPreview& PP1, int currentPage, const QStrin
                          const QString& settingsFolder, Format format,
                          const std::function<void(const PageView&)>& onPage) {
     ExportResult r;
+    if (!IsExportName(name)) {
+        r.refused = true;
+        return r;
+    }
     if (PP1.Printing() || PP1.PageCount() < currentPage) return r;
     const QString folder = ExportFolder(settingsFolder);
     for (int i = 1; i <= PP1.PageCount(); ++i) {

@@ -34,21 +34,27 @@ bool WriteJpeg(const PageView& fileImage, const QString& path);
 // The notice of a refused export name.
 QString badNameMessage();
 
+// Whether the name may be used as an export name. Refused: any of \ / : . ; * ? " < > |, and
+// also an empty name or one holding a control character, which would make no usable file name.
+bool IsExportName(const QString& name);
+
 // 0 when the name may be used as an export name; else 1 after the notice (dialog tag
-// `callerTag`). Refused: any of \ / : . ; * ? " < > |, and also an empty name or one holding a
-// control character, which would make no usable file name.
+// `callerTag`).
 int FNAME_CHECK(const QString& name, const QString& callerTag = QStringLiteral("PREV"));
 
 struct ExportResult {
-    int written = 0;      // files written
-    QString failedPath;   // the file that could not be written; empty when all went well
-    bool ok() const { return failedPath.isEmpty(); }
+    int written = 0;        // files written
+    QString failedPath;     // the file that could not be written; empty when all went well
+    bool refused = false;   // the export name was refused; nothing was written
+    bool ok() const { return failedPath.isEmpty() && !refused; }
 };
 
 // Writes every page of the store (1 .. PageCount) under the export name; nothing when the
-// store holds fewer pages than `currentPage` (an empty store). `onPage` (may be empty) is told
-// each page's file image before it is written. Stops at the first file that cannot be
-// written; the files already written stay.
+// store holds fewer pages than `currentPage` (an empty store). A name that FNAME_CHECK would
+// refuse writes nothing either (so no name can lead out of the export folder), silently: the
+// caller asks with FNAME_CHECK first. `onPage` (may be empty) is told each page's file image
+// before it is written. Stops at the first file that cannot be written; the files already
+// written stay.
 ExportResult ExportPages(const TPrintPreview& PP1, int currentPage, const QString& name,
                          const QString& settingsFolder, Format format,
                          const std::function<void(const PageView&)>& onPage = {});

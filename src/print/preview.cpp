@@ -69,7 +69,7 @@ std::function<bool(const QStringList&)> TPREV::composeMail = [](const QStringLis
 
 std::function<bool(const QUrl&)> TPREV::openUrl = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
 
-QString TPREV::webSite = QStringLiteral("https://www.example.com/zepharo/");
+const QString TPREV::webSite = QStringLiteral("https://www.example.com/zepharo/");
 
 TPREV::TPREV(const QString& settingsFolder, QWidget* parent, const QString& senderTagOverride)
     : QDialog(parent), tagOverride_(senderTagOverride) {
@@ -450,6 +450,8 @@ void Display(const PreviewSender& s) {
 namespace {
 
 bool exportAll(const PreviewSender& s, const QString& name, const QString& settingsFolder, pageexport::Format f) {
+    // Every way into the export checks the name, not only the preview's own buttons.
+    if (pageexport::FNAME_CHECK(name, kTag) != 0) return false;
     if (!s.PP1 || !s.PREV_PAGE) return false;
     TPREV* w = PREV();
     auto onPage = [w, f](const PageView& image) {
@@ -463,6 +465,7 @@ bool exportAll(const PreviewSender& s, const QString& name, const QString& setti
         pageexport::ExportPages(*s.PP1, *s.PREV_PAGE, name, settingsFolder, f, onPage);
     // The window goes on showing the page its counter names.
     Display(s);
+    if (r.refused) return false;
     if (!r.ok()) {
         dialogs::notice(QStringLiteral("ファイルを書き込めませんでした。\r\n\r\n") + QDir::toNativeSeparators(r.failedPath),
                         kTag);

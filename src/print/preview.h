@@ -113,8 +113,8 @@ public:
     static std::function<bool(const QStringList& files)> composeMail;
     // Opens a web page or folder.
     static std::function<bool(const QUrl&)> openUrl;
-    // The maker's website.
-    static QString webSite;
+    // The maker's website: a constant of the program.
+    static const QString webSite;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,8 +143,9 @@ TPREV* PREV();
 void Display(const TPrintPreview& PP1, int PREV_PAGE, double PREV_ZOOM);
 void Display(const PreviewSender& s);
 // Every page written as "MetaFile/<name>-<n>.WMF" (Display2) or ".jpg" (Display3); each page is
-// shown while it is written and the current page again afterwards. On a file that cannot be
-// written the export stops with a notice; the files written so far stay. false then.
+// shown while it is written and the current page again afterwards. A name that FNAME_CHECK
+// refuses is refused with its notice and nothing is written. On a file that cannot be written
+// the export stops with a notice; the files written so far stay. false then.
 bool Display2(const PreviewSender& s, const QString& name, const QString& settingsFolder);
 bool Display3(const PreviewSender& s, const QString& name, const QString& settingsFolder);
 

@@ -323,3 +323,25 @@ TEST_F(PageExport, ExistingFilesAreReplacedWhole) {
     ASSERT_TRUE(pageexport::ExportPages(PP1, 1, QStringLiteral("X"), t.path(), pageexport::Format::Wmf).ok());
     EXPECT_TRUE(parseWmf(readFile(exported("X-1.WMF"))).wellFormed);
 }
+
+TEST_F(PageExport, RefusedNamesWriteNothing) {
+    // The export itself keeps to the rule of FNAME_CHECK, silently (the caller has asked).
+    const QString names[] = {QStringLiteral("../X"), QStringLiteral("a/b"), QStringLiteral("..\\X"),
+                             QString(), QStringLiteral("a\nb"), QStringLiteral("X.")};
+    for (const QString& name : names) {
+        for (auto f : {pageexport::Format::Wmf, pageexport::Format::Jpeg}) {
+            ScriptedDialogs d;  // no notice here
+            int told = 0;
+            const auto r = pageexport::ExportPages(PP1, 1, name, t.slashed(), f, [&](const PageView&) { ++told; });
+            EXPECT_FALSE(r.ok()) << name.toStdString();
+            EXPECT_TRUE(r.refused);
+            EXPECT_EQ(r.written, 0);
+            EXPECT_EQ(told, 0);
+            EXPECT_TRUE(r.failedPath.isEmpty());
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(pageexport::ExportFolder(t.path())));
+    EXPECT_TRUE(QDir(t.path()).entryList(QDir::Files).isEmpty());
+    for (const QString& name : names) EXPECT_FALSE(pageexport::IsExportName(name)) << name.toStdString();
+    EXPECT_TRUE(pageexport::IsExportName(QStringLiteral("見積書")));
+}

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <type_traits>
 
 #include "preview_support.h"
 #include "print/page_view_widget.h"
@@ -544,4 +545,32 @@ TEST_F(PreviewWindow, DisplayWithoutAnOpenPreviewDoesNothing) {
     root.PREV_PAGE = 1;
     EXPECT_TRUE(preview::Display2(s, QStringLiteral("Y"), t.slashed()));
     EXPECT_EQ(QDir(t.file("MetaFile")).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(PreviewWindow, ExportBuildingBlocksCheckTheNameThemselves) {
+    // The page-view family is what every sender's copy calls: a name that FNAME_CHECK refuses
+    // gets its notice there too, and nothing is written, least of all outside the export folder.
+    auto w = open();
+    PreviewSender s{&root.PP1, &root.PREV_PAGE, &root.PREV_ZOOM, {}, {}};
+    const QString notice = QStringLiteral("登録ファイル名に使用できない文字が含まれています。\r\n\r\n\\ / : . ; * ? \" < > |");
+    const QString names[] = {QStringLiteral("../Y"), QStringLiteral("a/b"), QString(), QStringLiteral("a\tb")};
+    for (const QString& name : names) {
+        for (bool jpeg : {false, true}) {
+            ScriptedDialogs d;
+            d.expect(notice);
+            EXPECT_FALSE(jpeg ? preview::Display3(s, name, t.slashed()) : preview::Display2(s, name, t.slashed()))
+                << name.toStdString();
+            ASSERT_EQ(d.shown().size(), 1);
+            EXPECT_EQ(d.shown()[0].callerTag, QStringLiteral("PREV"));
+        }
+    }
+    EXPECT_TRUE(QDir(t.file("MetaFile")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(t.path()).entryList({QStringLiteral("*.WMF"), QStringLiteral("*.jpg")}, QDir::Files).isEmpty());
+    expectPage(*w, root, 1, 3);
+}
+
+TEST(PreviewWebSite, IsAConstantOfTheProgram) {
+    static_assert(std::is_const_v<decltype(TPREV::webSite)>, "the website address cannot be changed at run time");
+    EXPECT_TRUE(QUrl(TPREV::webSite).isValid());
+    EXPECT_EQ(QUrl(TPREV::webSite).scheme(), QStringLiteral("https"));
 }
