@@ -167,6 +167,8 @@ public:
     void Delete1Click();  // list registration: 削除
     void fkeyClick(int slot);
     void focusCommand();
+    // Home (row 1, column 2) or End (last row, column 8) of the grid, from any control.
+    void gridHomeEnd(bool home);
     // The web page the WWW command opens: a constant of the program.
     static const char* const kWebSite;
     // Opening a document or page; tests replace it.
@@ -191,7 +193,7 @@ public:
     struct SlipPrintData slipPrintData() const;
     void wirePrinting();
     void wireGrid();
-    void routeWheelToGrid();
+    void routeWindowEvents();
     void setUpSlipGrid();
     std::function<bool()> SYOKEI_MAKE;
     StringGrid* SGD = nullptr;

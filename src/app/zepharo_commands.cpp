@@ -25,8 +25,11 @@
 #include "controls/sa_num_edit.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
+#include "controls/grid_view.h"
+#include "print/preview_senders.h"
 #include "slip/customer_store.h"
 #include "slip/slip_grid.h"
 
@@ -246,7 +249,7 @@ void TZEPHARO::buildPopupMenus() {
     }
     // The header's edit boxes show no menu on the right button.
     for (QWidget* w : std::initializer_list<QWidget*>{NAME1, NAME2, FURI, YUBIN, ADD1, ADD2, Tel, FAX, KTANTO, MAIL,
-                                                      SIMEBI, KAISIBI, TOTALKIN, KZAN, SZAN})
+                                                      SIMEBI, KAISIBI, TOTALKIN, KZAN, SZAN, Bangou, OLD_NUM})
         w->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -353,7 +356,7 @@ void TZEPHARO::runSlipLayout(SlipRun run) {
         }
         if (!preview) {
             QCoreApplication::processEvents();
-            if (!PRN_CANCEL) QApplication::restoreOverrideCursor();
+            if (!PRN_CANCEL) preview::RestoreDefaultCursor();
             return;
         }
     } else {
@@ -364,7 +367,7 @@ void TZEPHARO::runSlipLayout(SlipRun run) {
         if (idx >= 0 && idx < 4 && *chosen[idx]) (*chosen[idx])();
     }
     if (preview && !PRN_CANCEL && showPreview) showPreview();
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    preview::RestoreDefaultCursor();
 }
 
 void TZEPHARO::SpeedButton16Click() {
@@ -378,7 +381,7 @@ void TZEPHARO::SpeedButton16Click() {
 }
 
 void TZEPHARO::SpeedButton26Click() {
-    const QString manual = CALL_MYDOC_PATH() + QStringLiteral("selvo_2011_manual.html");
+    const QString manual = files::resolve(CALL_MYDOC_PATH(), QStringLiteral("selvo_2011_manual.html"));
     if (!QFileInfo(manual).isFile()) {
         dialogs::notice(QStringLiteral("説明ファイルが見つかりません。"));
         return;
@@ -419,6 +422,8 @@ void TZEPHARO::Delete1Click() {
 void TZEPHARO::wireHeaderFields() {
     // Input-method preferences of the header fields.
     for (QWidget* w : std::initializer_list<QWidget*>{KCODE, Bangou, DTP1, SIMEBI, KAISIBI}) ApplyImeMode(w, ImeMode::imDisable);
+    // "Closed" boxes keep the input method available but ask for plain Latin input first.
+    for (QLineEdit* e : {YUBIN, Tel, FAX, MAIL}) e->setInputMethodHints(e->inputMethodHints() | Qt::ImhPreferLatin);
 
     // Focus colour while a field has the focus; white (or KAISIBI's own colour) after.
     const QList<QWidget*> coloured = {NAME1, NAME2, FURI, YUBIN, ADD1, ADD2, Tel, FAX, KTANTO, KEISYOU,
@@ -470,25 +475,55 @@ void TZEPHARO::updateMailColour() {
 }
 
 namespace {
-// Sees every wheel turn of the program; turns over the main window outside its grid move the
-// grid's current row instead of scrolling a header control.
-class WheelRouter : public QObject {
+// Sees the events of every control before the control does, as the window's key preview:
+// wheel turns outside the grid move the grid's current row, Home and End from any control go
+// to the grid, the shift state of every key is kept, and Ctrl with a keypad digit is no
+// shortcut (the Ctrl commands take the main keyboard's digits only).
+class WindowRouter : public QObject {
 public:
-    WheelRouter(TZEPHARO* w, SlipGrid* grid) : QObject(w), window_(w), grid_(grid) {}
+    explicit WindowRouter(TZEPHARO* w) : QObject(w), window_(w) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Wheel) return false;
+        const QEvent::Type t = e->type();
+        if (t != QEvent::Wheel && t != QEvent::KeyPress && t != QEvent::ShortcutOverride) return false;
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->window() != window_ || w == grid_ || grid_->isAncestorOf(w)) return false;
-        return grid_->FormMouseWheel(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
+        if (!w || w->window() != window_) return false;
+        SlipGrid* grid = window_->slipGrid;
+        const bool inGrid = w == grid || grid->isAncestorOf(w);
+        if (t == QEvent::Wheel)
+            return !inGrid && grid->FormMouseWheel(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (t == QEvent::ShortcutOverride) {
+            // Accepting the override keeps the key from the shortcut system.
+            if ((ke->modifiers() & Qt::KeypadModifier) && (ke->modifiers() & Qt::ControlModifier)) e->accept();
+            return false;
+        }
+        window_->LAST_SHIFT = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if ((ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End) && ke->modifiers() == Qt::NoModifier) {
+            window_->gridHomeEnd(ke->key() == Qt::Key_Home);
+            // The key still reaches the control, except the grid's own view, whose Home and
+            // End would move the cell again.
+            return o == static_cast<QObject*>(grid->SG1View) || o == grid->SG1View->viewport();
+        }
+        return false;
     }
 
 private:
     TZEPHARO* window_;
-    SlipGrid* grid_;
 };
 }  // namespace
 
-void TZEPHARO::routeWheelToGrid() { qApp->installEventFilter(new WheelRouter(this, slipGrid)); }
+void TZEPHARO::gridHomeEnd(bool home) {
+    if (home) {
+        // Through the last row first, so the grid scrolls to its top.
+        SG1->setCurrent(2, SG1->RowCount() - 1);
+        SG1->setCurrent(2, 1);
+    } else {
+        SG1->setCurrent(8, SG1->RowCount() - 1);
+    }
+    slipGrid->GridTakeFocus();
+}
+
+void TZEPHARO::routeWindowEvents() { qApp->installEventFilter(new WindowRouter(this)); }
 
 bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
     // Function-key bar: left click runs the slot, right release picks it for the key menu.
@@ -561,26 +596,14 @@ void TZEPHARO::keyPressEvent(QKeyEvent* e) {
     if (!handleFormKey(e)) QMainWindow::keyPressEvent(e);
 }
 
-// The window sees every key first: shift state, Home/End to the grid, Enter moving on,
-// and the fields' own keys.
+// Enter moving on and the header fields' own keys (the shift state and Home/End are kept by
+// the window's event router).
 bool TZEPHARO::handleFormKey(QKeyEvent* e) {
-    LAST_SHIFT = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     QWidget* focus = QApplication::focusWidget();
     QWidget* field = focus;
     if (focus && KEISYOU->lineEdit() == focus) field = KEISYOU;
     if (focus && Tanto->lineEdit() == focus) field = Tanto;
 
-    if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
-        SG1->setCurrent(2, SG1->RowCount() - 1);
-        SG1->setCurrent(2, 1);
-        slipGrid->GridTakeFocus();
-        return false;
-    }
-    if (e->key() == Qt::Key_End && e->modifiers() == Qt::NoModifier) {
-        SG1->setCurrent(8, SG1->RowCount() - 1);
-        slipGrid->GridTakeFocus();
-        return false;
-    }
     if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && (field == KEISYOU || field == Tanto || field == NameX))
         return true;
 

@@ -249,9 +249,8 @@ void TZEPHARO::wireGrid() {
     connect(speedButtons.value(QStringLiteral("KAKERITU_IKATU")), &QToolButton::clicked, this, [this] { markup(true); });
     rowDelete = [this] { slipGrid->DEL_SG1(); };
     slipGrid->onFocusAway = [this] { NAME1->setFocus(); };
-    // A wheel turn anywhere over the window moves the grid's current row (never scrolls a
-    // header control); the grid handles turns over itself.
-    routeWheelToGrid();
+    // The window sees wheel turns and keys of its controls first.
+    routeWindowEvents();
     const std::pair<const char*, void (SlipGrid::*)()> rowButtons[] = {
         {"SpeedButton61", &SlipGrid::SpeedButton61Click},
         {"SpeedButton62", &SlipGrid::SpeedButton62Click},

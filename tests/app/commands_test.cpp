@@ -13,7 +13,9 @@
 #include <QApplication>
 
 #include "app/zepharo.h"
+#include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
+#include "slip/slip_grid.h"
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
@@ -331,4 +333,39 @@ TEST(HeaderFields, ArrowKeysDoNotChangeTaxMode) {
     QTest::keyClick(f.w->SOTOZEI, Qt::Key_Down);
     EXPECT_TRUE(f.w->SOTOZEI->isChecked());
     EXPECT_FALSE(f.w->UTIZEI->isChecked());
+}
+
+TEST(Keys, HomeAndEndFromAnyControlGoToTheGrid) {
+    Fixture f;
+    f.w->show();
+    QApplication::setActiveWindow(f.w.get());
+    struct Case {
+        QWidget* from;
+        Qt::Key key;
+        int col, row;
+    } cases[] = {
+        {f.w->ADD1, Qt::Key_Home, 2, 1},
+        {f.w->KAKERITU, Qt::Key_End, 8, f.w->SG1->RowCount() - 1},
+        {f.w->slipGrid->SG1View, Qt::Key_Home, 2, 1},
+    };
+    for (const Case& c : cases) {
+        f.w->SG1->setCurrent(4, 5);
+        c.from->setFocus();
+        QTest::keyClick(c.from, c.key);
+        EXPECT_EQ(f.w->SG1->Col(), c.col) << c.from->metaObject()->className();
+        EXPECT_EQ(f.w->SG1->Row(), c.row) << c.from->metaObject()->className();
+    }
+}
+
+TEST(Keys, CtrlWithKeypadDigitIsNoShortcut) {
+    Fixture f;
+    f.w->show();
+    QApplication::setActiveWindow(f.w.get());
+    f.w->NOUHIN->setChecked(true);
+    f.w->NAME2->setFocus();
+    ScriptedDialogs d;
+    QTest::keyClick(f.w->NAME2, Qt::Key_4, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_TRUE(f.printed.isEmpty());
+    QTest::keyClick(f.w->NAME2, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(f.printed, QStringList{"PRINTA4"});
 }
