@@ -76,23 +76,6 @@ bool SpeedButton50Click(SlipContext& c) {
         d.KAISIBI = daynum::format(d.DTP5);
     }
     c.refresh();
-    // What reaches the table as a number must be one: a closing day of 0 or with a point, or
-    // a balance that is no whole number, is refused here before any question.
-    // The sundry customer's closing day is reset to 31 below, whatever was typed.
-    if (d.KCODE != kSundryCode && !storableSimebi(d.SIMEBI)) {
-        say(QStringLiteral("締め日 [ ") + d.SIMEBI +
-            QStringLiteral(" ] が正しくありません。\r\n\r\n1～28 または 31 (末締め) を入力してください。"));
-        say(kNotStored);
-        return false;
-    }
-    for (const QString* b : {&d.KZAN, &d.SZAN}) {
-        if (!balanceValue(*b)) {
-            say(QStringLiteral("残高 [ ") + *b + QStringLiteral(" ] が正しくありません。\r\n\r\n円単位の整数を入力してください。"));
-            say(kNotStored);
-            return false;
-        }
-    }
-
     const int mode = d.UTIZEI ? 1 : (d.HIKAZEI ? 2 : 0);
     if (mode != d.KyakuRec.zeisyori && !d.HENKAN_MODE) {
         if (!dialogs::ask(QStringLiteral("今までの課税方法と違う 『 ") + zeisyoriText(mode) +

@@ -142,23 +142,20 @@ TEST_F(CustomerTest, ClosingDayNormalisation) {
     }
 }
 
-TEST_F(CustomerTest, AClosingDayThatIsNoWholeDayIsRefusedBeforeAnything) {
-    for (const char* typed : {"0", "1.5", "15.", "-3"}) {
+TEST_F(CustomerTest, AClosingDayThatIsNoWholeDayIsRefusedByTheStore) {
+    // The value is never spliced into the statement: the store refuses it with the
+    // registration's own failure messages and nothing is written.
+    for (const char* typed : {"0", "1.5", "15.", "-3", "x"}) {
         ScriptedDialogs dlg;
         d().SIMEBI = QString::fromUtf8(typed);
-        dlg.expect(QStringLiteral("締め日 [ ") + QString::fromUtf8(typed) +
-                   QStringLiteral(" ] が正しくありません。\r\n\r\n1～28 または 31 (末締め) を入力してください。"));
+        dlg.expectAny(6);  // the registration question
+        dlg.expect(QStringLiteral("顧客登録できませんでした。(K057)"));
         dlg.expect(kNotStored);
         EXPECT_FALSE(slip::SpeedButton50Click(c())) << typed;
     }
     EXPECT_EQ(count("kokyaku"), 1);
     EXPECT_EQ(scalar("SELECT MAX(id) FROM kokyaku_bangou"), "1001");
     EXPECT_FALSE(QFile::exists(notifyPath()));
-    // Called directly, the store refuses with its own message.
-    ScriptedDialogs dlg;
-    d().SIMEBI = QStringLiteral("0");
-    dlg.expect(QStringLiteral("顧客登録できませんでした。(K057)"));
-    EXPECT_FALSE(slip::QKOKYAKU_TOUROKU(c(), QString()));
 }
 
 TEST_F(CustomerTest, BalancesAreNormalisedAndChecked) {
@@ -177,7 +174,8 @@ TEST_F(CustomerTest, BalancesAreNormalisedAndChecked) {
     EXPECT_EQ(col("kaisi", 1001), QString::number(daynum::today()));
 
     d().KZAN = QStringLiteral("12.5");
-    dlg.expect(QStringLiteral("残高 [ 12.5 ] が正しくありません。\r\n\r\n円単位の整数を入力してください。"));
+    dlg.expectAny(6);
+    dlg.expect(QStringLiteral("顧客登録できませんでした。(K057)"));
     dlg.expect(kNotStored);
     EXPECT_FALSE(slip::SpeedButton50Click(c()));
     d().KZAN = QStringLiteral("1,234,567");
