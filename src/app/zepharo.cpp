@@ -39,6 +39,8 @@ namespace {
 const QString kCaption = QStringLiteral("Zepharo販売管理2011");
 const QString kNetworkFile = QStringLiteral("NETWORK.ixi");
 const QString kReadTestMark = QStringLiteral("KIDOU_CHK");
+// Other installations may hold the shared file's lock for a moment.
+constexpr int kSharedBusyTimeoutMs = 1000;
 
 QString withSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 }  // namespace
@@ -196,8 +198,9 @@ bool TZEPHARO::openDatabase() {
         // The shared path may be written with the other system's separators.
         QString path = shared;
         path.replace('\\', '/');
-        if (DB_OBJ.open(path, 1000)) {
+        if (DB_OBJ.open(path, kSharedBusyTimeoutMs)) {
             DB_PATH = path;
+            sharedDb_ = true;
         } else {
             if (dialogs::ask(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"))) return false;
             dialogs::notice(QStringLiteral(
@@ -289,6 +292,8 @@ bool TZEPHARO::checkBusinessTables(bool& newDatabase) {
         dialogs::notice(QStringLiteral("データベースを削除できませんでした。\r\n\r\n終了します。"));
         return false;
     }
+    // A shared file keeps its busy timeout when it is created anew.
+    if (sharedDb_) DB_OBJ.open(DB_PATH, kSharedBusyTimeoutMs);
     if (!store::SYOKIKA(gw_, DB_PATH)) {
         dialogs::notice(QStringLiteral("初期化できませんでした。\r\n\r\n終了します。"));
         return false;

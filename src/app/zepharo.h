@@ -264,6 +264,7 @@ private:
     store::SqlGateway gw_;
     std::unique_ptr<UsedMarker> used_;
     bool terminated_ = false;
+    bool sharedDb_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
 };
