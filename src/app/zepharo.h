@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/money.h"
@@ -93,6 +94,21 @@ public:
     // Recomputes the slip from the grid and shows the totals.
     void Keisan();
     void markup(bool allRows);
+
+    // Screen customisation.
+    static std::function<std::optional<int>(int initial)> chooseColour;  // colour dialog; nullopt on Cancel
+    void SpeedButton2Click();   // ﾌｫｰｶｽ色
+    void SpeedButton15Click();  // ｸﾞﾘｯﾄﾞ色
+    void SpeedButton17Click();  // 文字色
+    void SpeedButton22Click();  // slip grid widths to the defaults
+    void SpeedButton24Click();  // parts grid widths to the defaults
+    void saveWidthPreset(int setting);  // N25Click, N26Click
+    void loadWidthPreset(int setting);  // N27Click, N28Click
+    void changeFontSize(int step);      // N57Click (+1), N58Click (-1)
+    void FONT_SIZE(int size);
+    void FRESIZE();
+    void applyGridColours();
+    void wireCustomisation();
     void digitOverflow();
     void showTotals(const struct KeisanResult& r);
     QPixmap LOGO_PIC;
@@ -224,6 +240,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -265,6 +282,7 @@ private:
     std::unique_ptr<UsedMarker> used_;
     bool terminated_ = false;
     bool sharedDb_ = false;
+    bool fitting_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
 };

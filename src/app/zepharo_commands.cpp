@@ -207,10 +207,21 @@ void TZEPHARO::buildMainMenu() {
 }
 
 void TZEPHARO::buildFunctionKeyBar(QWidget* bar) {
+    // The bottom bar: parts grid widths (left), the function keys, slip grid widths (right).
+    auto widthButton = [this, bar](const char* name, const char* hint) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+        b->setAutoRaise(true);
+        b->setToolTip(QString::fromUtf8(hint));
+        speedButtons.insert(b->objectName(), b);
+        return b;
+    };
     const char* texts[] = {"1 終了", "2 ﾌｧｲﾙ", "3 登録", "4 印刷", "5 部品", "6 白紙",
                            "7 顧客", "8 行挿入", "9 行削除", "0 ﾌｫｰｶｽ", "- 設定", "￥ 掛率"};
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(15, 2, 15, 2);
+    row->addWidget(widthButton("SpeedButton24", "部品セルサイズを既定値に戻す"));
     auto* ctrl = new QLabel(QStringLiteral("Ctrl+"), bar);
     ctrl->setToolTip(QStringLiteral("ｼｮｰﾄｶｯﾄｷｰCtrl＋テンキーでない数字を押して下さい。"));
     row->addWidget(ctrl);
@@ -224,6 +235,7 @@ void TZEPHARO::buildFunctionKeyBar(QWidget* bar) {
         l->installEventFilter(this);
         fkeyBar << l;
     }
+    row->addWidget(widthButton("SpeedButton22", "セルサイズを既定値に戻す"));
 }
 
 void TZEPHARO::buildPopupMenus() {

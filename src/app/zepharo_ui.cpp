@@ -114,6 +114,7 @@ void TZEPHARO::buildUi() {
     wirePrinting();
     wireGrid();
     wireStorage();
+    wireCustomisation();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {
@@ -269,14 +270,7 @@ void TZEPHARO::setUpSlipGrid() {
     slipGrid->setSunpou(Sunpou->isChecked());
     slipGrid->SetupGrid();
     slipGrid->ApplyTitles(slipgrid::ReadTitles(CALL_MYDOC_PATH()));
-    const slipfiles::ScreenColors& pc = slipfiles::programColors();
-    slipgrid::Colors c;
-    c.focus = focusColour;
-    c.fixed = pc.fixed;
-    c.stripe = pc.stripe;
-    c.fixedFont = pc.fixedFont;
-    for (int i = 0; i < 11; ++i) c.text[size_t(i + 1)] = pc.columnText[size_t(i)];
-    slipGrid->setColors(c);
+    applyGridColours();
 }
 
 // Buttons of the slip header and of the tool row above the grid.
