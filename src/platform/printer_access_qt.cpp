@@ -103,17 +103,10 @@ unsigned QtPrinterAccess::SupportedSettings() {
 }
 
 int QtPrinterAccess::chooseResolution() {
-    if (pdfOutput()) return kPreferredDpi;
-    const QList<int> res = printer_->supportedResolutions();
-    int best = printer_->resolution();
-    int bestDist = std::abs(best - kPreferredDpi);
-    for (int r : res) {
-        if (std::abs(r - kPreferredDpi) < bestDist) {
-            best = r;
-            bestDist = std::abs(r - kPreferredDpi);
-        }
-    }
-    return best;
+    // Qt hands every job to CUPS as vector data, so the resolution is only the grid the
+    // layouts draw on; the list CUPS reports is often a placeholder (72 dpi for a driver
+    // without resolution options), which would make every device-pixel pen width huge.
+    return kPreferredDpi;
 }
 
 void QtPrinterAccess::ApplySettings() {
