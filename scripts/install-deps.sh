@@ -8,7 +8,7 @@ pkgs=(
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libicu-dev
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho
-  cups-client poppler-utils libwmf-bin
+  cups-client cups-daemon printer-driver-cups-pdf poppler-utils libwmf-bin
 )
 missing=()
 for p in "${pkgs[@]}"; do
