@@ -29,6 +29,7 @@
 #include "slip/slip_nav.h"
 #include "slip/settings_files.h"
 #include "store/backup.h"
+#include "store/import_prev.h"
 
 TZEPHARO* ZEPHARO = nullptr;
 
@@ -135,8 +136,8 @@ void TZEPHARO::FormCreate() {
         if (!checkBusinessTables(newDatabase)) return stop();
     }
 
-    // 9: the import of the previous edition's flat files comes with that import; until
-    // then a new database starts empty.
+    // 9
+    if (newDatabase) store::offerPreviousEditionImport(gw_, MYDOC_PATH, &counters);
 
     // 10
     const store::DataCheckResult chk = store::DATA_CHK(gw_, counters);
@@ -249,6 +250,10 @@ bool TZEPHARO::probeTables(int& p) {
             "初期化します。\r\n\r\n初めての方は『 はい 』を選択してください。\r\n\r\n『 リストア(バックアップデータの復旧) "
             "』を実行する場合は起動後に『 設定 』でリストアを実行してください。\r\n\r\nよろしいですか？"))) {
         dialogs::notice(QStringLiteral("終了します。"));
+        return false;
+    }
+    if (!store::offerCopyFromPreviousEdition(MYDOC_PATH)) {
+        dialogs::notice(QStringLiteral("初期化できませんでした。\r\n\r\n終了します。"));
         return false;
     }
     if (!store::SYOKIKA(gw_, DB_PATH)) {

@@ -333,3 +333,15 @@ TEST(Startup, LookupIndexAddedWithoutChangingTables) {
                                     "table:meisai_bangou", "table:newkin", "table:newkin_bangou", "table:seq1",
                                     "table:seq2", "table:seq_bangou"}));
 }
+
+TEST(Startup, NewDatabaseOffersImportOfPreviousEditionFiles) {
+    TempFolder t;
+    QFile f(t.file("kokyaku.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ScriptedDialogs d;
+    d.expect(kNoData).expect(kInitQuestion, 6).expect(QStringLiteral("旧販売管理のデータを変換しますか？"), 7);
+    TZEPHARO w(t.path());
+    EXPECT_FALSE(w.END_FLG);
+    EXPECT_TRUE(QFileInfo::exists(t.file("kokyaku.db")));  // declined: the old files stay
+}
