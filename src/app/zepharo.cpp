@@ -26,6 +26,7 @@
 #include "slip/slip_grid.h"
 #include "print/preview_senders.h"
 #include "slip/list_files.h"
+#include "slip/sales_list_window.h"
 #include "slip/slip_nav.h"
 #include "slip/settings_files.h"
 #include "store/backup.h"
@@ -57,6 +58,7 @@ TZEPHARO::TZEPHARO(const QString& programFolder, QWidget* parent)
 
 TZEPHARO::~TZEPHARO() {
     FormDestroy();
+    salesList.reset();
     preview::unregisterSender(preview::ROOT);
     windows::unregisterWindow(QString(), this);
     if (ZEPHARO == this) ZEPHARO = nullptr;

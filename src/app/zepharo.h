@@ -34,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class QFrame;
 class QWidget;
+class SalesListLauncher;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -227,6 +228,8 @@ public:
     // Runs a storage command on the shown slip; returns its result.
     bool runSlip(const std::function<bool(slip::SlipContext&)>& command);
     void wireStorage();
+    void wireSideWindows();
+    std::unique_ptr<SalesListLauncher> salesList;  // FURIAGE
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
 
     // Hooks for the commands that other parts of the program provide; empty until they

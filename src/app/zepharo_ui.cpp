@@ -115,6 +115,7 @@ void TZEPHARO::buildUi() {
     wireGrid();
     wireStorage();
     wireCustomisation();
+    wireSideWindows();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

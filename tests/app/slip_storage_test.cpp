@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include "slip/sales_list_window.h"
 #include <sqlite3.h>
 
 #include "app/zepharo.h"
@@ -163,4 +166,29 @@ TEST(SlipWindowStorage, FunctionKeyBlankOffersToSaveEditedSlip) {
     EXPECT_EQ(scalar(t.file("selvo.qdb"), "SELECT COUNT(*) FROM seq1"), 1);
     EXPECT_EQ(w->NAME1->text(), QString());
     EXPECT_EQ(w->SG1->cell(2, 1), QString());
+}
+
+TEST(SlipWindowStorage, SalesListFromToolbarListsSavedSlips) {
+    TempFolder t;
+    auto w = startWindow(t, true);
+    w->FormActivate();
+    w->show();
+    {
+        ScriptedDialogs d;
+        d.allowAll(6);
+        typeSlip(*w, QStringLiteral("一覧の客"), QStringLiteral("品"), "3", "100");
+        w->saveSlip();
+    }
+    ScriptedDialogs d;
+    w->speedButton("SpeedButton45")->click();
+    ASSERT_NE(w->salesList->FURIAGE(), nullptr);
+    EXPECT_TRUE(w->salesList->FURIAGE()->isVisible());
+    QStringList names;
+    for (int r = 1; r < w->salesList->FURIAGE()->SGG->RowCount(); ++r) names << w->salesList->FURIAGE()->SGG->rowCells(r);
+    EXPECT_TRUE(names.contains(QStringLiteral("一覧の客"))) << names.join('|').toStdString();
+    // Right button without a customer code.
+    w->KCODE->clear();
+    d.expect(QStringLiteral("顧客コードの指定がありません。"));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->speedButton("SpeedButton45"), &release);
 }

@@ -1,0 +1,263 @@
+#include "slip/sales_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/daynum.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/keyfile.h"
+#include "platform/money.h"
+#include "slip/settings_files.h"
+#include "slip/slip_nav.h"
+#include "slip/slip_store.h"
+
+namespace saleslist {
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT num, date, name1, name2, add1, zeikomi, old_num FROM seq1");
+const QString kOrder = QStringLiteral(" ORDER BY date DESC, num DESC");
+
+const QString kTop = QStringLiteral("[TOP]=");
+const QString kLeft = QStringLiteral("[LEFT]=");
+const QString kWidth = QStringLiteral("[WIDTH]=");
+const QString kHeight = QStringLiteral("[HEIGHT]=");
+const QString kSgWidth = QStringLiteral("[SG_WIDTH]=");
+const QString kSgHeight = QStringLiteral("[SG_HEIGHT]=");
+const QString kOldNum = QStringLiteral("[OLD_NUM]=");
+
+// The value of a key line as a whole number; nullopt when the key is missing or the value
+// is no whole number.
+std::optional<int> keyInt(const QStringList& lines, const QString& key) {
+    bool found = false;
+    const QString v = keyfile::valueIn(lines, key, &found);
+    if (!found) return std::nullopt;
+    return slipfiles::strictInt(v.trimmed());
+}
+
+}  // namespace
+
+QString addressTitle(bool name2) {
+    return name2 ? QStringLiteral("顧　客　名　２") : QStringLiteral("住　　　　　所");
+}
+
+QStringList columnTitles(bool name2) {
+    return {QStringLiteral("№"),       QStringLiteral("請求日"),   QStringLiteral("請求№"),
+            QStringLiteral("顧　　　客　　　名"), addressTitle(name2), QStringLiteral("金　額"),
+            QStringLiteral("旧№"),     QString()};
+}
+
+QList<int> creationWidths(bool oldNumHidden) {
+    return {0, 80, 0, kNameSpan, 300, 80, oldNumHidden ? -1 : kOldNumWidth, -1};
+}
+
+bool readName2Switch(const QString& settingsFolder) {
+    return keyfile::INI_IN(settingsFolder, QStringLiteral("PRINT.ixi"), QStringLiteral("[JUSYOTOKOKYAKU2]="))
+               .trimmed() == QLatin1String("1");
+}
+
+std::optional<Query> listQuery(bool customerMode, const QString& customerCode) {
+    if (!customerMode) return Query{kSelect + kOrder, {}};
+    const auto code = store::strictInt(customerCode.trimmed());
+    if (!code) return std::nullopt;
+    return Query{kSelect + QStringLiteral(" WHERE kcode=?") + kOrder, {*code}};
+}
+
+QString dateCell(const QString& stored) {
+    if (stored.isEmpty()) return QString();
+    bool ok = false;
+    const double v = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::abs(v) > 2958465.0) return stored;  // beyond 9999-12-31
+    return daynum::format(qint64(std::floor(v)));
+}
+
+QString amountCell(const QString& stored) {
+    if (stored.isEmpty()) return QString();
+    const auto m = Money::fromText(stored);
+    if (!m) return stored;
+    const std::int64_t raw = m->raw();
+    std::int64_t whole = raw / Money::kScale;
+    const std::int64_t rest = raw % Money::kScale;
+    if (rest >= Money::kScale / 2) ++whole;
+    if (rest <= -Money::kScale / 2) --whole;
+    return whole == 0 ? QString() : QString::number(whole);
+}
+
+void numberRows(StringGrid& grid) {
+    for (int r = 1; r < grid.RowCount(); ++r) grid.setCell(colNo, r, QString::number(r));
+}
+
+void fitNumberColumns(StringGrid& grid, const std::function<int(const QString&)>& textWidth) {
+    int noWidth = 0;
+    int numWidth = 0;
+    // Digits need not be equally wide, so every text is measured; equal texts only once.
+    QString lastNum;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        noWidth = std::max(noWidth, textWidth(grid.cell(colNo, r)));
+        const QString& n = grid.cell(colNum, r);
+        if (!n.isEmpty() && n != lastNum) {
+            numWidth = std::max(numWidth, textWidth(n));
+            lastNum = n;
+        }
+    }
+    const int w0 = noWidth + kWidthPadding;
+    const int w2 = std::max(numWidth + kWidthPadding, kMinNumWidth);
+    grid.setColWidth(colNo, w0);
+    grid.setColWidth(colNum, w2);
+    grid.setColWidth(colName, kNameSpan - w0 - w2);
+}
+
+LoadStatus QDATA_ITIRAN(store::SqlGateway& gw, StringGrid& grid, const LoadOptions& options,
+                        const std::function<void()>& fit, const std::function<int(const QString&)>& textWidth) {
+    auto failed = [&] {
+        dialogs::notice(QStringLiteral("Error(301)"), kTag);
+        return LoadStatus::Failed;
+    };
+    try {
+        if (grid.ColCount() < kColumns) grid.setColCount(kColumns);
+        grid.setCell(colAddr, 0, addressTitle(options.name2));
+        // Shrinking to the title first empties every row below it at once.
+        grid.setRowCount(1);
+        grid.setRowCount(kLoadRows);
+        grid.setColWidth(colNo, 0);
+        grid.setColWidth(colNum, 0);
+        grid.setColWidth(colName, kNameSpan);
+
+        LoadStatus status = LoadStatus::Empty;
+        int result = 0;
+        if (const auto q = listQuery(options.customerMode, options.customerCode)) result = gw.SQL_EXE(q->sql, q->params);
+        if (result == 1) {
+            const store::SqlTable t = std::move(gw.SQL_TABLE);
+            gw.SQL_TABLE.clear();
+            const int n = t.RowCount();
+            const int cNum = t.columnIndex(QStringLiteral("num"));
+            const int cDate = t.columnIndex(QStringLiteral("date"));
+            const int cName1 = t.columnIndex(QStringLiteral("name1"));
+            const int cAddr = t.columnIndex(options.name2 ? QStringLiteral("name2") : QStringLiteral("add1"));
+            const int cTotal = t.columnIndex(QStringLiteral("zeikomi"));
+            const int cOld = t.columnIndex(QStringLiteral("old_num"));
+            grid.setRowCount(n + 1);
+            QStringList cells;
+            for (int i = 0; i < n; ++i) {
+                cells = {QString::number(i + 1),       dateCell(t.text(i, cDate)), t.text(i, cNum),
+                         t.text(i, cName1),            t.text(i, cAddr),           amountCell(t.text(i, cTotal)),
+                         t.text(i, cOld),              QString()};
+                grid.setRowCells(i + 1, cells);
+            }
+            status = LoadStatus::Rows;
+        } else {
+            if (fit) fit();
+        }
+        numberRows(grid);
+        fitNumberColumns(grid, textWidth);
+        if (result == 255) return failed();
+        return status;
+    } catch (const std::exception&) {
+        return failed();
+    }
+}
+
+RowFit fitRows(int clientHeight, int rowHeight, int rowCount) {
+    RowFit f;
+    const int pitch = std::max(1, rowHeight + 1);
+    f.rows = std::max(0, clientHeight) / pitch;
+    f.gridHeight = f.rows * pitch + 2;
+    f.addRows = f.rows + 2 >= rowCount;
+    return f;
+}
+
+int fittedGridWidth(const StringGrid& grid, int scrollBarWidth) {
+    int w = 0;
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        const int cw = grid.colWidth(c);
+        if (cw >= 0) w += cw + 1;
+    }
+    return w + scrollBarWidth + 2;
+}
+
+std::optional<qint64> slipNumberAt(const StringGrid& grid, int row) {
+    if (row < grid.FixedRows() || row >= grid.RowCount()) return std::nullopt;
+    const QString& text = grid.cell(colNum, row);
+    if (text.isEmpty()) return std::nullopt;
+    return store::strictInt(text);
+}
+
+bool callUpListedSlip(slip::SlipContext& c, qint64 number) {
+    // A slip deleted since the list was loaded: the slip window is left blank, as a call-up
+    // that finds nothing clears it first; the shown slip still gets its offer to be saved.
+    if (c.g().SQL_COUNT_2(QStringLiteral("SELECT num FROM seq1 WHERE num=?"), {number}) == 0) {
+        if (!slip::leaveSlip(c)) return false;
+        slip::SpeedButton11Click(c, false);
+        return false;
+    }
+    return slip::callUpSlip(c, number);
+}
+
+// ---- geometry -----------------------------------------------------------------------------
+
+Geometry applyGeometryLines(const QStringList& lines, Geometry g, const QSize& workArea) {
+    const int workW = workArea.width();
+    const int workH = workArea.height();
+    if (const auto v = keyInt(lines, kTop)) g.top = std::max(0, *v);
+    if (const auto v = keyInt(lines, kWidth); v && *v > 50) g.width = std::min(*v, workW);
+    if (const auto v = keyInt(lines, kLeft)) {
+        g.left = std::max(0, *v);
+        if (g.left + g.width > workW) g.left = std::max(0, workW - g.width);
+    }
+    if (const auto v = keyInt(lines, kHeight); v && *v > 50) {
+        if (*v > workH) {
+            g.height = workH;
+            g.top = 0;
+        } else {
+            g.height = *v;
+        }
+    }
+    // The window ends inside the work area at the bottom as it does on the right.
+    if (g.top + g.height > workH) g.top = std::max(0, workH - g.height);
+    if (const auto v = keyInt(lines, kSgWidth); v && *v > 50) g.sgWidth = std::min(*v, workW);
+    bool found = false;
+    const QString old = keyfile::valueIn(lines, kOldNum, &found);
+    if (found && old.trimmed() == QLatin1String("1")) g.oldNumHidden = true;
+    if (const auto v = keyInt(lines, kSgHeight)) g.sgHeight = std::clamp(*v, 0, workH);
+    return g;
+}
+
+Geometry readGeometry(const QString& settingsFolder, const Geometry& start, const QSize& workArea) {
+    const QStringList lines = files::readLines(files::resolve(settingsFolder, kGeometryFile));
+    return applyGeometryLines(lines, start, workArea);
+}
+
+QList<QPair<QString, QString>> geometryEntries(const Geometry& g) {
+    QList<QPair<QString, QString>> e = {
+        {kTop, QString::number(g.top)},         {kLeft, QString::number(g.left)},
+        {kWidth, QString::number(g.width)},     {kHeight, QString::number(g.height)},
+        {kSgWidth, QString::number(g.sgWidth)}, {kSgHeight, QString::number(g.sgHeight)},
+    };
+    if (g.oldNumHidden) e.append({kOldNum, QStringLiteral("1")});
+    return e;
+}
+
+bool geometryDiffers(const QStringList& fileLines, const Geometry& g) {
+    const QList<QPair<QString, int>> values = {{kTop, g.top},       {kLeft, g.left},         {kWidth, g.width},
+                                               {kHeight, g.height}, {kSgWidth, g.sgWidth}, {kSgHeight, g.sgHeight}};
+    for (const auto& [key, value] : values) {
+        const auto stored = keyInt(fileLines, key);
+        if (!stored || *stored != value) return true;
+    }
+    bool found = false;
+    const bool storedHidden = keyfile::valueIn(fileLines, kOldNum, &found).trimmed() == QLatin1String("1");
+    return storedHidden != g.oldNumHidden;
+}
+
+bool URIAGE_INI_WRITE(const QString& settingsFolder, const Geometry& g, bool* ok) {
+    const QString path = files::resolve(settingsFolder, kGeometryFile);
+    if (ok) *ok = true;
+    if (!geometryDiffers(files::readLines(path), g)) return false;
+    const bool written = keyfile::write(settingsFolder, kGeometryFile, geometryEntries(g));
+    if (ok) *ok = written;
+    return written;
+}
+
+}  // namespace saleslist
