@@ -213,6 +213,7 @@ public:
     void routeWindowEvents();
     void setUpSlipGrid();
     std::function<bool()> SYOKEI_MAKE;
+    std::function<bool()> RUI_CHK;  // the slip's lines are grouped by category
     StringGrid* SGD = nullptr;
     std::function<int()> lastUsedRow;    // SG_GYOKAZU
     std::function<void()> ENDHANTEI;

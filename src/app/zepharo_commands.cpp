@@ -361,7 +361,7 @@ void TZEPHARO::runSlipLayout(SlipRun run) {
         if (DATE_CHECK->isChecked() && !dialogs::ask(QStringLiteral("「日付なし」で印刷します。"))) return;
         const auto& form2 = preview ? PP_PRINT_SEQ : PRINT_SEQ;
         if (form2) {
-            if (!RUI_MODE)
+            if (!(RUI_CHK && RUI_CHK()))
                 form2(SG1);
             else if (SYOKEI_MAKE && SYOKEI_MAKE())
                 form2(SGD);

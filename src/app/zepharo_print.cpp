@@ -10,7 +10,9 @@
 #include "platform/string_grid.h"
 #include "print/preview.h"
 #include "print/preview_senders.h"
+#include "print/form2.h"
 #include "print/slip24.h"
+#include "print/slip36.h"
 #include "print/slip_print_data.h"
 
 SlipPrintData TZEPHARO::slipPrintData() const {
@@ -55,6 +57,13 @@ SlipPrintData TZEPHARO::slipPrintData() const {
 void TZEPHARO::wirePrinting() {
     PRINT24 = [this] { ::PRINT24(slipPrintData()); };
     PP_PRINT24 = [this] { ::PP_PRINT24(slipPrintData(), PP1, &PRN_CANCEL); };
+    PRINT36 = [this] { ::PRINT36(slipPrintData(), &PRN_CANCEL); };
+    PP_PRINT36 = [this] { ::PP_PRINT36(slipPrintData(), PP1, &PRN_CANCEL); };
+    SGD = new StringGrid(12, 1, this);
+    PRINT_SEQ = [this](StringGrid* g) { ::PRINT_SEQ(slipPrintData(), *g, &PRN_CANCEL); };
+    PP_PRINT_SEQ = [this](StringGrid* g) { ::PP_PRINT_SEQ(slipPrintData(), *g, PP1, &PRN_CANCEL); };
+    SYOKEI_MAKE = [this] { return ::SYOKEI_MAKE(*SG1, *SGD); };
+    RUI_CHK = [this] { return ::RUI_CHK(*SG1); };
     showPreview = [this] { preview::ShowPreview(preview::ROOT, CALL_MYDOC_PATH()); };
     PreviewSender root;
     root.PP1 = &PP1;

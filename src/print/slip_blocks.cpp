@@ -1,5 +1,6 @@
 #include "print/slip_blocks.h"
 
+#include <QPair>
 #include <cmath>
 
 #include "platform/cp932.h"
@@ -24,6 +25,29 @@ QStringList characters(const QString& t) {
         }
     }
     return r;
+}
+
+// The longest beginning of the text whose width does not exceed the limit, and the rest; a
+// surrogate pair is never cut in two.
+QPair<QString, QString> splitAtWidth(const Canvas& c, const QString& t, int limitPx) {
+    if (c.TextWidth(t) <= limitPx) return {t, QString()};
+    int n = 0;
+    for (int i = 1; i <= t.size(); ++i) {
+        if (i < t.size() && t.at(i).isLowSurrogate()) continue;
+        if (c.TextWidth(t.left(i)) > limitPx) break;
+        n = i;
+    }
+    return {t.left(n), t.mid(n)};
+}
+
+// The first n characters; a character outside the basic plane counts once.
+QString firstChars(const QString& t, int n) {
+    int units = 0;
+    for (int chars = 0; chars < n && units < t.size(); ++chars) {
+        const bool pair = t.at(units).isHighSurrogate() && units + 1 < t.size() && t.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return t.left(units);
 }
 
 }  // namespace
@@ -151,7 +175,7 @@ void SlipBlocks::beginPage(Canvas& c, int kind, int group) {
     c_->Font.Bold = false;
 }
 
-void SlipBlocks::drawHead() {
+void SlipBlocks::drawUpperBlocks() {
     Canvas& c = *c_;
     const PrintSettings& s = s_;
 
@@ -240,7 +264,16 @@ void SlipBlocks::drawHead() {
     fixedFace();
     c.Font.Size = 9;
     sc_.setOrigin(baseOx_, baseOy_ + sc_.H(shift_));
+}
 
+void SlipBlocks::drawHead() {
+    drawUpperBlocks();
+    drawLead();
+}
+
+void SlipBlocks::drawLead() {
+    Canvas& c = *c_;
+    const PrintSettings& s = s_;
     // 12. Lead sentence.
     if (s.value(QStringLiteral("[下記]=")) != QLatin1String("1")) {
         const QString lead = leadSentence(d_, kind_);
@@ -381,4 +414,36 @@ void SlipBlocks::drawPunch() {
     const int y = sc_.pageHeight() / 2 + sc_.mmToDeviceY(s_.floatValue(QStringLiteral("[パンチ穴位置3]="), 0));
     c.MoveTo(0, y);
     c.LineTo(sc_.W(110), y);
+}
+
+void SlipBlocks::shrinkToFit(const QString& t, int limitPx) {
+    Canvas& c = *c_;
+    while (c.TextWidth(t) > limitPx && c.Font.Size > 2) c.Font.Size = c.Font.Size - 1;
+}
+
+void SlipBlocks::fittedText(int x, int rowTop, const QString& t, int limitPx, int splitLimitPx, const FitRule& rule) {
+    Canvas& c = *c_;
+    shrinkToFit(t, limitPx);
+    if (c.Font.Size >= rule.minSize) {
+        text(x, middleY(rowTop, rule.rowHeight, c.TextHeight(t)), t);
+        return;
+    }
+    c.Font.Size = rule.minSize;
+    const auto parts = splitAtWidth(c, t, splitLimitPx);
+    text(x, rowTop + rule.firstTop, parts.first);
+    if (!parts.second.isEmpty()) text(x, rowTop + rule.secondTop, firstChars(parts.second, 100));
+}
+
+void SlipBlocks::itemName(int rowTop, QString name, int available, const FitRule& rule) {
+    Canvas& c = *c_;
+    const long double fx = sc_.fx();
+    const QString space = QStringLiteral("　");
+    int indent = 0;
+    while (name.startsWith(space)) {
+        name.remove(0, 1);
+        const int w = sc_.toLogicalX(c.TextWidth(space));
+        available -= w;
+        indent += w;
+    }
+    fittedText(260 + indent, rowTop, name, int(truncL((available - 30) * fx)), int(truncL((available - 20) * fx)), rule);
 }

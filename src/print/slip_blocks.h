@@ -24,6 +24,10 @@ public:
     // Blocks 1 to 12: caption, pen, address frame, number and date captions, number, date,
     // address, logo, free texts, company block, fixed font and the lower shift, lead sentence.
     void drawHead();
+    // Blocks 1 to 11 alone (drawHead without the lead sentence).
+    void drawUpperBlocks();
+    // Block 12: the lead sentence of the kind, unless "[下記]=" is "1".
+    void drawLead();
     // Transfer-account block (kinds 2 and 4 only).
     void drawBank();
     // Punch mark when "[パンチ穴線]=" is "1".
@@ -39,6 +43,30 @@ public:
     int dataColor() const { return dataColor_; }
     int frameWidth() const { return frameWidth_; }  // "[枠太さ]=", pixels
     int radius() const { return radius_; }          // "[角丸]=", pixels
+
+    // Moves the y origin to the page's unshifted origin plus a logical distance (trunc(units ×
+    // y factor) pixels); 0 puts it back.
+    void moveOriginDown(int units) { sc_.setOrigin(baseOx_, baseOy_ + sc_.H(units)); }
+
+    // How a slip body fits a long text into its row: the size shrinks one point at a time
+    // while the text is too wide (down to 2 points); at `minSize` points or more the text
+    // stands on one line centred in the row, else it takes two lines at `minSize` points at
+    // rowTop + firstTop and rowTop + secondTop.
+    struct FitRule {
+        int rowHeight;
+        int minSize;
+        int firstTop;
+        int secondTop;
+    };
+    // Draws the text fitted: limitPx is the width it shrinks against, splitLimitPx the width of
+    // the first of two lines; the second line holds the rest, at most 100 characters, unfitted.
+    void fittedText(int x, int rowTop, const QString& t, int limitPx, int splitLimitPx, const FitRule& rule);
+    // An item name in the current font: leading ideographic spaces become an indent taken off
+    // the available width; fitted against (available − 30) units, split at (available − 20).
+    void itemName(int rowTop, QString name, int available, const FitRule& rule);
+    // Shrinks the current font one point at a time while the text is wider than limitPx
+    // pixels and the size is above 2.
+    void shrinkToFit(const QString& t, int limitPx);
 
     int X(long double x) const { return sc_.X(x); }
     int Y(long double y) const { return sc_.Y(y); }

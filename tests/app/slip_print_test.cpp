@@ -137,3 +137,36 @@ TEST(SlipWindow, PreviewWindowPagesAndPrintsThroughSlipWindow) {
     EXPECT_EQ(f.printer->jobsEnded, 1);
     EXPECT_EQ(f.printer->job().PageCount(), 2);
 }
+
+TEST(SlipWindow, OverflowingSlipPrintsAsFormNo2AndThirtySixRowsAsked) {
+    PrintFixture f;
+    for (int r = 3; r <= 25; ++r) {
+        f.w->SG1->setCell(2, r, QStringLiteral("品%1").arg(r));
+        f.w->SG1->setCell(5, r, "1");
+        f.w->SG1->setCell(7, r, "10");
+    }
+    f.w->setPRN_S_index(2);
+    f.w->NOUHIN->setChecked(true);
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("印刷行数が設定を超えましたので、様式２号で印刷します。"), 6);
+        f.w->SpeedButton6Click();
+    }
+    EXPECT_EQ(f.printer->jobsEnded, 1);
+    EXPECT_GE(f.printer->job().PageCount(), 1);
+    EXPECT_FALSE(f.w->NIGOU->isChecked());
+    QStringList texts;
+    for (int p = 0; p < f.printer->job().PageCount(); ++p)
+        for (const CanvasOp& op : f.printer->job().GetPage(p).texts()) texts << op.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("品25"))) << texts.join('|').toStdString();
+
+    // The 36-row layout holds the 25 lines without form No. 2; it asks its own question.
+    f.w->setPRN_S_index(3);
+    {
+        ScriptedDialogs d;
+        d.expectAny(6);
+        f.w->SpeedButton6Click();
+    }
+    EXPECT_EQ(f.printer->jobsEnded, 2);
+    EXPECT_EQ(f.printer->job().PageCount(), 1);
+}

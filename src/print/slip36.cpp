@@ -1,0 +1,334 @@
+#include "print/slip36.h"
+
+#include <cmath>
+
+#include "platform/dialogs.h"
+#include "platform/page_store.h"
+#include "platform/printer_access.h"
+#include "print/slip_blocks.h"
+#include "print/slip_numbers.h"
+
+namespace {
+
+constexpr int kRows = 36;
+constexpr int kRowHeight = 80;
+constexpr int kFirstRowTop = 970;
+constexpr int kCaptionRowHeight = 120;
+// Below 6 points a text takes two lines of 6 points, 35 units apart.
+constexpr SlipBlocks::FitRule kFit{kRowHeight, 6, 7, 42};
+
+const QString kMarginFile = QStringLiteral("36GYO_YOHAKU.ixi");
+const QString kMarginKey = QStringLiteral("[36行伝票余白調整値]=");
+
+long double truncL(long double v) { return std::trunc(v); }
+
+class Slip36 {
+public:
+    Slip36(const SlipPrintData& d, const printunits::PageScale& scale)
+        : d_(d), s_(d.settings), b_(d, scale, kMarginFile, kMarginKey) {
+        const double shapeMM = s_.floatValue(QStringLiteral("[形状幅]="), 0);
+        shapeW_ = int(truncL(static_cast<long double>(shapeMM) * 14));
+        shapeDevW_ = int(truncL(static_cast<long double>(shapeMM) * static_cast<long double>(scale.fx()) * 14));
+        textSize_ = s_.intValue(QStringLiteral("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]="), 10);
+        numSize_ = s_.intValue(QStringLiteral("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]="), 12);
+    }
+
+    void run(PageTarget& target) {
+        const QString all = d_.kinds();
+        if (all.isEmpty()) return;
+        const int lastRow = d_.RowCount() - 1;
+        QString kinds = all;
+        int n = 1;
+        int f = 1;
+        while (f <= lastRow) {
+            page(target.pageCanvas(), kinds.at(0).digitValue(), n, f);
+            kinds.remove(0, 1);
+            if (kinds.isEmpty()) {
+                kinds = all;
+                ++n;
+                f += kRows;
+                if (f > d_.LAST_GYO || f > lastRow) break;
+            }
+            target.nextPage();
+        }
+    }
+
+private:
+    bool shapeColumn() const { return shapeDevW_ != 0; }
+
+    void page(Canvas& c, int kind, int group, int firstRow) {
+        b_.beginPage(c, kind, group);
+        b_.drawHead();
+        const int kc = b_.kindColor();
+        const int W = b_.frameWidth();
+
+        // Body frame.
+        c.Pen.Color = kc;
+        c.Pen.Width = W;
+        c.Pen.Style = PenStyle::Solid;
+        b_.roundRect(250, 850, 2700, 3850);
+
+        // Row lines: the bottom of the caption row in the frame width, the others dotted; for
+        // the receipt the stamp area stays open below the caption row.
+        for (int i = 0; i < kRows; ++i) {
+            const int y = kFirstRowTop + kRowHeight * i;
+            if (i == 0) {
+                c.Pen.Width = W;
+                c.Pen.Style = PenStyle::Solid;
+            } else {
+                c.Pen.Width = 1;
+                c.Pen.Style = PenStyle::Dot;
+            }
+            b_.line(250, y, (kind == 3 && i > 0) ? 2000 : 2700, y);
+        }
+
+        if (shapeColumn()) {
+            c.Pen.Width = 1;
+            c.Pen.Style = PenStyle::Dot;
+            b_.line(1600 - shapeW_, 850, 1600 - shapeW_, 3850);
+        }
+
+        c.Pen.Width = 2;
+        c.Pen.Style = PenStyle::Solid;
+        for (int x : {1600, 1854, 2000}) b_.line(x, 850, x, 3850);
+        if (kind != 3) b_.line(2340, 850, 2340, 3850);
+
+        captions(c, kind);
+
+        c.Pen.Width = W;
+        totalsFrame(kind);
+
+        // Lines of the group.
+        c.Font.Color = b_.dataColor();
+        sumAll_ = Money();
+        sumTaxable_ = Money();
+        const int lastRow = d_.RowCount() - 1;
+        for (int i = 0; i < kRows; ++i) {
+            const int r = firstRow + i;
+            if (r > lastRow) break;
+            line(c, kind, r, kFirstRowTop + kRowHeight * i);
+        }
+
+        if (kind == 1 || kind == 2 || kind == 4 || kind == 5) totals(c, kind);
+
+        b_.drawBank();
+        b_.drawPunch();
+    }
+
+    void captions(Canvas& c, int kind) {
+        b_.fixedFace();
+        c.Font.Size = 11;
+        c.Font.Color = b_.kindColor();
+        const int y = b_.middleY(850, kCaptionRowHeight, c.TextHeight(QStringLiteral("請求書")));
+        auto keyOr = [this](const char16_t* key, const QString& def) {
+            const QString v = s_.value(QString::fromUtf16(key));
+            return v.isEmpty() ? def : v;
+        };
+        if (shapeColumn()) {
+            b_.textCentred(250, 1600 - shapeW_, y, keyOr(u"[品名の変更]=", QStringLiteral("品　　 　　　名")));
+            b_.textCentred(1600 - shapeW_, 1600, y, keyOr(u"[形状]=", QStringLiteral("形状・寸法")));
+        } else {
+            b_.textCentred(250, 1600, y, keyOr(u"[品名の変更]=", QStringLiteral("品　　  　　　　　名")));
+        }
+        b_.textCentred(1600, 1854, y, keyOr(u"[数量]=", QStringLiteral("数 量")));
+        b_.textCentred(1854, 2000, y, keyOr(u"[単位]=", QStringLiteral("単位")));
+        if (kind != 3) {
+            b_.textCentred(2000, 2340, y, keyOr(u"[単価]=", QStringLiteral("単　価")));
+            b_.textCentred(2340, 2700, y, keyOr(u"[金額]=", QStringLiteral("金　額")));
+        } else {
+            b_.textCentred(2000, 2700, y, QStringLiteral("受　領　印"));
+        }
+    }
+
+    void totalsFrame(int kind) {
+        if (kind == 3) return;
+        const bool onlyTotal = d_.HIKAZEI && kind >= 1 && kind <= 5;
+        static const int xs[][2] = {{1340, 1440}, {1440, 1790}, {1790, 1890}, {1890, 2240}, {2240, 2340}, {2340, 2700}};
+        for (int i = onlyTotal ? 4 : 0; i < 6; ++i) b_.roundRect(xs[i][0], 3850, xs[i][1], 3970);
+
+        // Labels, two characters one above the other, in the caption font.
+        auto label = [this](int x, const QString& top, const QString& bottom) {
+            b_.text(x, 3858, top);
+            b_.text(x, 3908, bottom);
+        };
+        if (onlyTotal) {
+            label(2260, QStringLiteral("合"), QStringLiteral("計"));
+            return;
+        }
+        label(1360, QStringLiteral("税"), QStringLiteral("抜"));
+        if (d_.UTIZEI && s_.value(QStringLiteral("[内税表示]=")) == QLatin1String("1"))
+            label(1810, QStringLiteral("内"), QStringLiteral("税"));
+        else
+            label(1810, QStringLiteral("税"), QStringLiteral("額"));
+        if (s_.value(QStringLiteral("[合計印刷]=")) == QLatin1String("1"))
+            label(2260, QStringLiteral("合"), QStringLiteral("計"));
+        else
+            label(2260, QStringLiteral("税"), QStringLiteral("込"));
+    }
+
+    void line(Canvas& c, int kind, int r, int yr) {
+        const long double fx = b_.scale().fx();
+
+        // Item name.
+        c.Font.Name = QStringLiteral("ＭＳＰ ゴシック");
+        b_.textFace();
+        c.Font.Size = textSize_;
+        const QString shape = d_.cell(4, r);
+        int avail = 1350;
+        if (!shape.isEmpty() && d_.Sunpou) avail -= shapeW_;
+        b_.itemName(yr, d_.cell(2, r), avail, kFit);
+
+        // Shape and size.
+        if (shapeColumn() && d_.Sunpou) {
+            c.Font.Size = textSize_;
+            const int limit = int(truncL(shapeDevW_ - 20 * fx));
+            b_.fittedText(1600 - shapeW_ + 10, yr, shape, limit, limit, kFit);
+        }
+
+        // Quantity.
+        b_.numberFace();
+        c.Font.Size = numSize_;
+        const QString qty = slipnum::quantityText(d_.cell(5, r));
+        if (!qty.isEmpty()) b_.textRight(1834, b_.middleY(yr, kRowHeight, c.TextHeight(qty)), qty);
+
+        // Unit: shrinks, never breaks.
+        b_.textFace();
+        c.Font.Size = textSize_;
+        const QString unit = d_.cell(6, r);
+        b_.shrinkToFit(unit, int(truncL(140 * fx)));
+        if (!unit.isEmpty()) b_.textCentred(1854, 2000, b_.middleY(yr, kRowHeight, c.TextHeight(unit)), unit);
+
+        if (kind == 3) return;
+        b_.numberFace();
+        c.Font.Size = numSize_;
+        if (kind == 6) return;
+        const int priceCol = kind == 5 ? 8 : 7;
+        const int amountCol = kind == 5 ? 10 : 9;
+        const QString price = slipnum::priceText(d_.cell(priceCol, r));
+        if (!price.isEmpty()) b_.textRight(2320, b_.middleY(yr, kRowHeight, c.TextHeight(price)), price);
+        const QString amountCell = d_.cell(amountCol, r);
+        if (!amountCell.isEmpty()) {
+            const Money v = slipnum::cellMoney(amountCell);
+            sumAll_ += v;
+            if (d_.cell(3, r) != QLatin1String("1")) sumTaxable_ += v;
+            const QString t = slipnum::lineAmount(v);
+            b_.textRight(2670, b_.middleY(yr, kRowHeight, c.TextHeight(t)), t);
+        }
+    }
+
+    void totals(Canvas& c, int kind) {
+        const Money A = sumAll_;
+        const Money T = sumTaxable_;
+        const bool kakko = kind != 5 && s_.value(QStringLiteral("[かっこ]=")) == QLatin1String("1");
+        const QString yen = QStringLiteral("\\");
+        c.Font.Color = b_.dataColor();
+        auto put = [this](int right, const QString& t) { b_.textRight(right, 3880, t); };
+        if (!A.isNegative()) {
+            if (A.isZero() && !d_.ZERO_PRINT) return;
+            if (d_.HIKAZEI) {
+                put(2670, yen + slipnum::amount(A));
+            } else if (d_.UTIZEI) {
+                const Money I = slipnum::innerTax(T);
+                put(1760, slipnum::padded(A - I));
+                put(2210, kakko ? QStringLiteral("(") + slipnum::padded(I) + QStringLiteral(" )") : slipnum::padded(I));
+                put(2670, yen + slipnum::amount(A));
+            } else {
+                const Money tax = slipnum::tax(T, d_.HASUU_MODE);
+                put(1760, slipnum::padded(A));
+                put(2210, slipnum::amount(tax));
+                put(2670, yen + (d_.HASUU_MODE > 2 ? QStringLiteral("0") : slipnum::amount(A + tax)));
+            }
+            return;
+        }
+        // A negative page total: the values print with "▲"; a value of the other sign (a
+        // positive tax beside non-taxable returns) keeps its own sign, as on the 24-row slip.
+        auto signedText = [](const Money& v) {
+            return v.raw() > 0 ? slipnum::amount(v) : slipnum::negative(v);
+        };
+        if (d_.HIKAZEI) {
+            put(2670, yen + slipnum::negative(A));
+        } else if (d_.UTIZEI) {
+            const Money I = slipnum::innerTax(T);
+            put(1760, signedText(A - I));
+            put(2210, kakko ? QStringLiteral("(") + signedText(I) + QStringLiteral(")") : signedText(I));
+            put(2670, yen + slipnum::negative(A));
+        } else {
+            const Money tax = slipnum::tax(T, d_.HASUU_MODE);
+            put(1760, slipnum::negative(A));
+            put(2210, signedText(tax));
+            put(2670, yen + signedText(A + tax));
+        }
+    }
+
+    const SlipPrintData& d_;
+    const PrintSettings& s_;
+    SlipBlocks b_;
+    int shapeW_ = 0;
+    int shapeDevW_ = 0;
+    int textSize_ = 10;
+    int numSize_ = 12;
+    Money sumAll_;
+    Money sumTaxable_;
+};
+
+bool confirmed(const SlipPrintData& data) {
+    return dialogs::DIALOG_CALL(QStringLiteral("確認"), Slip36Question(data), QStringLiteral("はい(Y)"),
+                                QStringLiteral("いいえ(N)"), 0) == 6;
+}
+
+}  // namespace
+
+void DrawSlip36(const SlipPrintData& data, const printunits::PageScale& scale, PageTarget& target) {
+    Slip36 layout(data, scale);
+    layout.run(target);
+}
+
+QString Slip36Question(const SlipPrintData& data) {
+    if (data.HIKAZEI) return QStringLiteral("非課税伝票(36行)を印刷します。");
+    if (data.UTIZEI) return QStringLiteral("内税伝票(36行)を印刷します。");
+    return QStringLiteral("伝票(36行)を印刷します。");
+}
+
+bool PRINT36(const SlipPrintData& data, bool* PRN_CANCEL) {
+    if (!confirmed(data)) return false;
+    PrinterAccess& P = printer::current();
+    try {
+        printjob::Preamble pre;
+        pre.choice = &choicefile::PRINT24;
+        pre.landscape = false;
+        pre.colourSwitch = true;
+        pre.reportWriteFailure = true;
+        if (!printjob::RunPreamble(P, data.settingsFolder, pre)) return false;
+        if (PRN_CANCEL) *PRN_CANCEL = false;
+        const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
+        printjob::PrintPages(P, [&](PageTarget& t) { DrawSlip36(data, scale, t); });
+        return true;
+    } catch (const std::exception& e) {
+        printjob::ReportFailure(e);
+        return false;
+    }
+}
+
+bool PP_PRINT36(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL) {
+    if (!confirmed(data)) return false;
+    PrinterAccess& P = printer::current();
+    try {
+        printjob::Preamble pre;
+        pre.choice = &choicefile::PRINT24;
+        pre.landscape = false;
+        pre.colourSwitch = false;
+        pre.reportWriteFailure = false;
+        pre.busyCursorAfterOk = false;
+        if (!printjob::RunPreamble(P, data.settingsFolder, pre)) return false;
+        if (PRN_CANCEL) *PRN_CANCEL = false;
+        const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
+        printjob::RecordPages(PP1, [&](PageTarget& t) { DrawSlip36(data, scale, t); });
+        return true;
+    } catch (const std::exception& e) {
+        // Whatever happened, the store can take the next run; no preview of a broken run.
+        PP1.Abort();
+        if (PRN_CANCEL) *PRN_CANCEL = true;
+        printjob::ReportFailure(e);
+        return false;
+    }
+}
