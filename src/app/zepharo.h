@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ class QToolButton;
 class QFrame;
 class QWidget;
 class SalesListLauncher;
+class TF50ON;
+class TFKOKYAKU;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -231,6 +234,11 @@ public:
     void wireStorage();
     void wireSideWindows();
     std::unique_ptr<SalesListLauncher> salesList;  // FURIAGE
+    QPointer<TFKOKYAKU> FKOKYAKU;                  // customer list, created on first use
+    QPointer<TF50ON> F50ON;                        // 50-sound index, created on first use
+    TFKOKYAKU* customerList();                     // created and shown when missing, shown when hidden
+    void SpeedButton25Click();                     // 顧客 (also NAME1's double click)
+    void SpeedButton38Click();                     // 50音
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
 
     // Hooks for the commands that other parts of the program provide; empty until they

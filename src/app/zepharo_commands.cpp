@@ -299,7 +299,8 @@ void TZEPHARO::fkeyClick(int slot) {
         case 12:
             if (markupCurrentRow) markupCurrentRow();
             break;
-        default: break;  // 2 has no command; 5 and 7 open windows that come later
+        case 7: SpeedButton25Click(); break;
+        default: break;  // 2 has no command; 5 opens the parts window, which comes later
     }
 }
 
@@ -585,7 +586,7 @@ bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
             }
             break;
         case QEvent::MouseButtonDblClick:
-            // The customer list comes with the customer-list window.
+            if (field == NAME1) SpeedButton25Click();
             break;
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);

@@ -18,6 +18,7 @@
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
+#include "slip/customer_list_window.h"
 #include "slip/sales_list_window.h"
 #include "slip/settings_files.h"
 #include "slip/slip_grid.h"
@@ -180,6 +181,7 @@ void TZEPHARO::FONT_SIZE(int size) {
     SZAN->resize(83, SZAN->height());
     DTP5->setGeometry(KAISIBI->x() + KAISIBI->width(), KAISIBI->y(), DTP5->width(), KAISIBI->height());
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
+    if (FKOKYAKU) FKOKYAKU->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
 }
 
 // The grid shows as many rows as its height allows; a grid without rows to spare gets ten

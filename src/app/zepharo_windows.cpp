@@ -7,7 +7,11 @@
 #include "controls/aligned_edits.h"
 #include "controls/grid_view.h"
 #include "platform/string_grid.h"
+#include "slip/customer_list_window.h"
+#include "slip/fifty_index_window.h"
 #include "slip/sales_list_window.h"
+#include "slip/customer_list.h"
+#include "slip/slip_nav.h"
 #include "slip/slip_grid.h"
 
 namespace {
@@ -43,6 +47,69 @@ void TZEPHARO::wireSideWindows() {
     QToolButton* uriage = speedButton(QStringLiteral("SpeedButton45"));
     connect(uriage, &QToolButton::clicked, this, [this] { salesList->SpeedButton45Click(); });
     uriage->installEventFilter(new RightRelease(uriage, [this] { salesList->SpeedButton45RightClick(KCODE->text()); }));
+    connect(speedButton(QStringLiteral("SpeedButton25")), &QToolButton::clicked, this, [this] { SpeedButton25Click(); });
+    connect(speedButton(QStringLiteral("SpeedButton38")), &QToolButton::clicked, this, [this] { SpeedButton38Click(); });
+    slipCtx.hooks.reloadCustomerList = [this] {
+        if (!FKOKYAKU) return;
+        FKOKYAKU->QKYAKU_ITIRAN(QString());
+        FKOKYAKU->FRESIZE();
+    };
     slipCtx.hooks.closeSalesList = [this] { salesList->close(); };
     slipCtx.hooks.reloadSalesList = [this] { salesList->reload(); };
+}
+
+TFKOKYAKU* TZEPHARO::customerList() {
+    if (!FKOKYAKU) {
+        FKOKYAKU = new TFKOKYAKU(DB_CALL(), CALL_MYDOC_PATH(), databaseFolder(), slipGrid->SG1View->font(),
+                                 SG1->rowHeight(), this);
+        TFKOKYAKU::Links& l = FKOKYAKU->links;
+        slip::KokyakuPickTarget main;
+        main.name = QStringLiteral("ZEPHARO");
+        main.visible = [this] { return isVisible(); };
+        main.withoutCode = true;
+        main.take = [this](const QString& code, const QString&) {
+            if (runSlip([code](slip::SlipContext& c) { return slip::pickIntoSlip(c, code); })) slipGrid->GridTakeFocus();
+        };
+        l.pickTargets = {main};
+        l.slipWindowVisible = [this] { return isVisible(); };
+        l.customerDeleted = [this](const QString& code) {
+            runSlip([code](slip::SlipContext& c) {
+                slip::forgetDeletedCustomer(c.d(), code);
+                return true;
+            });
+        };
+        FKOKYAKU->show();
+        return FKOKYAKU;
+    }
+    if (!FKOKYAKU->isVisible()) {
+        FKOKYAKU->show();
+        FKOKYAKU->FRESIZE();
+    }
+    return FKOKYAKU;
+}
+
+void TZEPHARO::SpeedButton25Click() {
+    if (FKOKYAKU && FKOKYAKU->isVisible()) {
+        FKOKYAKU->SG_KView->setFocus();
+        return;
+    }
+    customerList();
+}
+
+void TZEPHARO::SpeedButton38Click() {
+    if (F50ON && F50ON->isVisible()) {
+        F50ON->raise();
+        return;
+    }
+    if (!F50ON) {
+        TF50ON::Links l;
+        l.customerList = [this] { return customerList(); };
+        l.slipWindowVisible = [this] { return isVisible(); };
+        l.slipWindowGeometry = [this] { return frameGeometry(); };
+        l.shownSlipNumber = [this] { return Bangou->text(); };
+        l.callUpSlip = [this](qint64 n) { return runSlip([n](slip::SlipContext& c) { return slip::callUpSlip(c, n); }); };
+        F50ON = new TF50ON(DB_CALL(), l, this);
+    }
+    F50ON->show();
+    F50ON->S_BAN->setFocus();
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include "slip/sales_list_window.h"
+#include "slip/customer_list_window.h"
 #include <sqlite3.h>
 
 #include "app/zepharo.h"
@@ -191,4 +192,34 @@ TEST(SlipWindowStorage, SalesListFromToolbarListsSavedSlips) {
     d.expect(QStringLiteral("顧客コードの指定がありません。"));
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w->speedButton("SpeedButton45"), &release);
+}
+
+TEST(SlipWindowStorage, CustomerListPickFillsSlipHeader) {
+    TempFolder t;
+    auto w = startWindow(t, true);
+    w->FormActivate();
+    w->show();
+    {
+        ScriptedDialogs d;
+        d.allowAll(6);
+        w->NAME1->setText(QStringLiteral("登録済みの客"));
+        w->SIMEBI->setText("20");
+        w->speedButton("SpeedButton50")->click();
+        w->blankSlip();
+    }
+    ASSERT_EQ(w->NAME1->text(), QString());
+    ScriptedDialogs d;
+    w->speedButton("SpeedButton25")->click();
+    ASSERT_NE(w->FKOKYAKU.data(), nullptr);
+    EXPECT_TRUE(w->FKOKYAKU->isVisible());
+    StringGrid* g = w->FKOKYAKU->SG_K;
+    int row = -1;
+    for (int r = 1; r < g->RowCount(); ++r)
+        if (g->cell(0, r) == "1001") row = r;
+    ASSERT_GT(row, 0);
+    g->setCurrent(2, row);
+    w->FKOKYAKU->SG_KDblClick();
+    EXPECT_EQ(w->KCODE->text(), "1001");
+    EXPECT_EQ(w->NAME1->text(), QStringLiteral("登録済みの客"));
+    EXPECT_EQ(w->SIMEBI->text(), "20");
 }
