@@ -114,16 +114,15 @@ private:
 
         // Lines of the group.
         c.Font.Color = b_.dataColor();
-        sumAll_ = Money();
-        sumTaxable_ = Money();
+        sums_ = SlipBlocks::PageSums();
         const int lastRow = d_.RowCount() - 1;
         for (int i = 0; i < kRows; ++i) {
             const int r = firstRow + i;
             if (r > lastRow) break;
-            line(c, kind, r, kFirstRowTop + kRowHeight * i);
+            line(c, r, kFirstRowTop + kRowHeight * i);
         }
 
-        if (kind == 1 || kind == 2 || kind == 4 || kind == 5) totals(c, kind);
+        if (kind == 1 || kind == 2 || kind == 4 || kind == 5) b_.pageTotals(sums_);
 
         b_.drawBank();
         b_.drawPunch();
@@ -196,7 +195,7 @@ private:
         if (!parts.second.isEmpty()) b_.text(x, rowTop + 65, firstChars(parts.second, 100));
     }
 
-    void line(Canvas& c, int kind, int r, int yr) {
+    void line(Canvas& c, int r, int yr) {
         const long double fx = b_.scale().fx();
 
         // Item name.
@@ -223,81 +222,7 @@ private:
             fitted(c, 1600 - shapeW_ + 10, yr, shape, limit, limit);
         }
 
-        // Quantity.
-        b_.numberFace();
-        c.Font.Size = numSize_;
-        const QString qty = slipnum::quantityText(d_.cell(5, r));
-        if (!qty.isEmpty()) b_.textRight(1834, b_.middleY(yr, kRowHeight, c.TextHeight(qty)), qty);
-
-        // Unit.
-        b_.textFace();
-        c.Font.Size = textSize_;
-        const QString unit = d_.cell(6, r);
-        const int unitLimit = int(truncL(140 * fx));
-        while (c.TextWidth(unit) > unitLimit && c.Font.Size > 2) c.Font.Size = c.Font.Size - 1;
-        if (!unit.isEmpty()) b_.textCentred(1854, 2000, b_.middleY(yr, kRowHeight, c.TextHeight(unit)), unit);
-
-        if (kind == 3) return;
-        b_.numberFace();
-        c.Font.Size = numSize_;
-        if (kind == 6) return;
-        const int priceCol = kind == 5 ? 8 : 7;
-        const int amountCol = kind == 5 ? 10 : 9;
-        const QString price = slipnum::priceText(d_.cell(priceCol, r));
-        if (!price.isEmpty()) b_.textRight(2320, b_.middleY(yr, kRowHeight, c.TextHeight(price)), price);
-        const QString amountCell = d_.cell(amountCol, r);
-        if (!amountCell.isEmpty()) {
-            const Money v = slipnum::cellMoney(amountCell);
-            sumAll_ += v;
-            if (d_.cell(3, r) != QLatin1String("1")) sumTaxable_ += v;
-            const QString t = slipnum::lineAmount(v);
-            b_.textRight(2670, b_.middleY(yr, kRowHeight, c.TextHeight(t)), t);
-        }
-    }
-
-    void totals(Canvas& c, int kind) {
-        const Money A = sumAll_;
-        const Money T = sumTaxable_;
-        const bool kakko = kind != 5 && s_.value(QStringLiteral("[かっこ]=")) == QLatin1String("1");
-        const QString yen = QStringLiteral("\\");
-        c.Font.Color = b_.dataColor();
-        auto put = [this](int right, const QString& t) { b_.textRight(right, 3880, t); };
-        if (!A.isNegative()) {
-            if (A.isZero() && !d_.ZERO_PRINT) return;
-            if (d_.HIKAZEI) {
-                put(2670, yen + slipnum::amount(A));
-            } else if (d_.UTIZEI) {
-                const Money I = slipnum::innerTax(T);
-                put(1760, slipnum::padded(A - I));
-                put(2210, kakko ? QStringLiteral("(") + slipnum::padded(I) + QStringLiteral(" )") : slipnum::padded(I));
-                put(2670, yen + slipnum::amount(A));
-            } else {
-                const Money tax = slipnum::tax(T, d_.HASUU_MODE);
-                put(1760, slipnum::padded(A));
-                put(2210, slipnum::amount(tax));
-                put(2670, yen + (d_.HASUU_MODE > 2 ? QStringLiteral("0") : slipnum::amount(A + tax)));
-            }
-            return;
-        }
-        // A negative page total: the values print with "▲"; a value of the other sign (a
-        // positive tax beside non-taxable returns) keeps its own sign instead of being shown
-        // as a deduction.
-        auto signedText = [](const Money& v) {
-            return v.raw() > 0 ? slipnum::amount(v) : slipnum::negative(v);
-        };
-        if (d_.HIKAZEI) {
-            put(2670, yen + slipnum::negative(A));
-        } else if (d_.UTIZEI) {
-            const Money I = slipnum::innerTax(T);
-            put(1760, signedText(A - I));
-            put(2210, kakko ? QStringLiteral("(") + signedText(I) + QStringLiteral(")") : signedText(I));
-            put(2670, yen + slipnum::negative(A));
-        } else {
-            const Money tax = slipnum::tax(T, d_.HASUU_MODE);
-            put(1760, slipnum::negative(A));
-            put(2210, signedText(tax));
-            put(2670, yen + signedText(A + tax));
-        }
+        b_.lineFigures(r, yr, kRowHeight, numSize_, textSize_, sums_);
     }
 
     const SlipPrintData& d_;
@@ -307,8 +232,7 @@ private:
     int shapeDevW_ = 0;
     int textSize_ = 10;
     int numSize_ = 12;
-    Money sumAll_;
-    Money sumTaxable_;
+    SlipBlocks::PageSums sums_;
 };
 
 }  // namespace

@@ -447,3 +447,80 @@ void SlipBlocks::itemName(int rowTop, QString name, int available, const FitRule
     }
     fittedText(260 + indent, rowTop, name, int(truncL((available - 30) * fx)), int(truncL((available - 20) * fx)), rule);
 }
+
+void SlipBlocks::lineFigures(int r, int rowTop, int rowHeight, int numSize, int textSize, PageSums& sums) {
+    Canvas& c = *c_;
+    const long double fx = sc_.fx();
+    numberFace();
+    c.Font.Size = numSize;
+    const QString qty = slipnum::quantityText(d_.cell(5, r));
+    if (!qty.isEmpty()) textRight(1834, middleY(rowTop, rowHeight, c.TextHeight(qty)), qty);
+
+    // The unit shrinks, never breaks.
+    textFace();
+    c.Font.Size = textSize;
+    const QString unit = d_.cell(6, r);
+    shrinkToFit(unit, int(truncL(140 * fx)));
+    if (!unit.isEmpty()) textCentred(1854, 2000, middleY(rowTop, rowHeight, c.TextHeight(unit)), unit);
+
+    if (kind_ == 3) return;
+    numberFace();
+    c.Font.Size = numSize;
+    if (kind_ == 6) return;
+    const int priceCol = kind_ == 5 ? 8 : 7;
+    const int amountCol = kind_ == 5 ? 10 : 9;
+    const QString price = slipnum::priceText(d_.cell(priceCol, r));
+    if (!price.isEmpty()) textRight(2320, middleY(rowTop, rowHeight, c.TextHeight(price)), price);
+    const QString amountCell = d_.cell(amountCol, r);
+    if (!amountCell.isEmpty()) {
+        const Money v = slipnum::cellMoney(amountCell);
+        sums.all += v;
+        if (d_.cell(3, r) != QLatin1String("1")) sums.taxable += v;
+        const QString t = slipnum::lineAmount(v);
+        textRight(2670, middleY(rowTop, rowHeight, c.TextHeight(t)), t);
+    }
+}
+
+void SlipBlocks::pageTotals(const PageSums& sums) {
+    Canvas& c = *c_;
+    const Money A = sums.all;
+    const Money T = sums.taxable;
+    const bool kakko = kind_ != 5 && s_.value(QStringLiteral("[かっこ]=")) == QLatin1String("1");
+    const QString yen = QStringLiteral("\\");
+    c.Font.Color = dataColor();
+    auto put = [this](int right, const QString& t) { textRight(right, 3880, t); };
+    if (!A.isNegative()) {
+        if (A.isZero() && !d_.ZERO_PRINT) return;
+        if (d_.HIKAZEI) {
+            put(2670, yen + slipnum::amount(A));
+        } else if (d_.UTIZEI) {
+            const Money I = slipnum::innerTax(T);
+            put(1760, slipnum::padded(A - I));
+            put(2210, kakko ? QStringLiteral("(") + slipnum::padded(I) + QStringLiteral(" )") : slipnum::padded(I));
+            put(2670, yen + slipnum::amount(A));
+        } else {
+            const Money tax = slipnum::tax(T, d_.HASUU_MODE);
+            put(1760, slipnum::padded(A));
+            put(2210, slipnum::amount(tax));
+            put(2670, yen + (d_.HASUU_MODE > 2 ? QStringLiteral("0") : slipnum::amount(A + tax)));
+        }
+        return;
+    }
+    // A negative page total: the values print with "▲"; a value of the other sign (a
+    // positive tax beside non-taxable returns) keeps its own sign instead of being shown as a
+    // deduction.
+    auto signedText = [](const Money& v) { return v.raw() > 0 ? slipnum::amount(v) : slipnum::negative(v); };
+    if (d_.HIKAZEI) {
+        put(2670, yen + slipnum::negative(A));
+    } else if (d_.UTIZEI) {
+        const Money I = slipnum::innerTax(T);
+        put(1760, signedText(A - I));
+        put(2210, kakko ? QStringLiteral("(") + signedText(I) + QStringLiteral(")") : signedText(I));
+        put(2670, yen + slipnum::negative(A));
+    } else {
+        const Money tax = slipnum::tax(T, d_.HASUU_MODE);
+        put(1760, slipnum::negative(A));
+        put(2210, signedText(tax));
+        put(2670, yen + signedText(A + tax));
+    }
+}

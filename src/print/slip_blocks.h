@@ -68,6 +68,18 @@ public:
     // pixels and the size is above 2.
     void shrinkToFit(const QString& t, int limitPx);
 
+    // Amounts printed on one page of a list-style slip.
+    struct PageSums {
+        Money all;      // every printed amount
+        Money taxable;  // the amounts of taxable lines
+    };
+    // Quantity, unit, price and amount of grid row `r` in the row at `rowTop` (`rowHeight`
+    // units high) as the full-page slips print them for the page's kind; the amount is added
+    // to `sums`.
+    void lineFigures(int r, int rowTop, int rowHeight, int numSize, int textSize, PageSums& sums);
+    // The page's total line at y 3880, by tax mode and sign.
+    void pageTotals(const PageSums& sums);
+
     int X(long double x) const { return sc_.X(x); }
     int Y(long double y) const { return sc_.Y(y); }
     // Sets the face from a key when its value is not empty.
