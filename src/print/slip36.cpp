@@ -26,31 +26,16 @@ class Slip36 {
 public:
     Slip36(const SlipPrintData& d, const printunits::PageScale& scale)
         : d_(d), s_(d.settings), b_(d, scale, kMarginFile, kMarginKey) {
-        const double shapeMM = s_.floatValue(QStringLiteral("[形状幅]="), 0);
-        shapeW_ = int(truncL(static_cast<long double>(shapeMM) * 14));
-        shapeDevW_ = int(truncL(static_cast<long double>(shapeMM) * static_cast<long double>(scale.fx()) * 14));
-        textSize_ = s_.intValue(QStringLiteral("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]="), 10);
-        numSize_ = s_.intValue(QStringLiteral("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]="), 12);
+        const SlipBodySizes sizes = SlipBodySizes::read(s_, scale);
+        shapeW_ = sizes.shapeW;
+        shapeDevW_ = sizes.shapeDevW;
+        textSize_ = sizes.textSize;
+        numSize_ = sizes.numSize;
     }
 
     void run(PageTarget& target) {
-        const QString all = d_.kinds();
-        if (all.isEmpty()) return;
-        const int lastRow = d_.RowCount() - 1;
-        QString kinds = all;
-        int n = 1;
-        int f = 1;
-        while (f <= lastRow) {
-            page(target.pageCanvas(), kinds.at(0).digitValue(), n, f);
-            kinds.remove(0, 1);
-            if (kinds.isEmpty()) {
-                kinds = all;
-                ++n;
-                f += kRows;
-                if (f > d_.LAST_GYO || f > lastRow) break;
-            }
-            target.nextPage();
-        }
+        runKindPages(d_, target, kRows,
+                     [this](Canvas& c, int kind, int group, int firstRow) { page(c, kind, group, firstRow); });
     }
 
 private:

@@ -524,3 +524,34 @@ void SlipBlocks::pageTotals(const PageSums& sums) {
         put(2670, yen + signedText(A + tax));
     }
 }
+
+SlipBodySizes SlipBodySizes::read(const PrintSettings& s, const printunits::PageScale& scale) {
+    SlipBodySizes b;
+    const double shapeMM = s.floatValue(QStringLiteral("[形状幅]="), 0);
+    b.shapeW = int(truncL(static_cast<long double>(shapeMM) * 14));
+    b.shapeDevW = int(truncL(static_cast<long double>(shapeMM) * static_cast<long double>(scale.fx()) * 14));
+    b.textSize = s.intValue(QStringLiteral("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]="), 10);
+    b.numSize = s.intValue(QStringLiteral("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]="), 12);
+    return b;
+}
+
+void runKindPages(const SlipPrintData& d, PageTarget& target, int rowsPerPage,
+                  const std::function<void(Canvas&, int kind, int group, int firstRow)>& page) {
+    const QString all = d.kinds();
+    if (all.isEmpty()) return;
+    const int lastRow = d.RowCount() - 1;
+    QString kinds = all;
+    int n = 1;
+    int f = 1;
+    while (f <= lastRow) {
+        page(target.pageCanvas(), kinds.at(0).digitValue(), n, f);
+        kinds.remove(0, 1);
+        if (kinds.isEmpty()) {
+            kinds = all;
+            ++n;
+            f += rowsPerPage;
+            if (f > d.LAST_GYO || f > lastRow) break;
+        }
+        target.nextPage();
+    }
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The blocks around the table of a full-page slip (A4 portrait): the caption of the document
 // kind, the address with its frame, number and date, logo, free texts, company block, lead
 // sentence, transfer-account block and punch mark. The 24-row, 36-row and form No. 2 layouts
@@ -11,6 +12,20 @@
 #include "platform/canvas.h"
 #include "platform/print_units.h"
 #include "print/slip_print_data.h"
+
+// The sizes a full-page slip's body takes from the print settings.
+struct SlipBodySizes {
+    int shapeW = 0;     // "[形状幅]=" in logical units (mm × 14)
+    int shapeDevW = 0;  // the same in device pixels
+    int textSize = 10;  // "[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]="
+    int numSize = 12;   // "[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]="
+    static SlipBodySizes read(const PrintSettings& s, const printunits::PageScale& scale);
+};
+
+// The page loop of the full-page slips: one page per ticked kind for each group of
+// `rowsPerPage` lines, up to the last used line. `page` draws one page.
+void runKindPages(const SlipPrintData& d, PageTarget& target, int rowsPerPage,
+                  const std::function<void(Canvas&, int kind, int group, int firstRow)>& page);
 
 class SlipBlocks {
 public:
