@@ -212,6 +212,10 @@ public:
     // The slip as the layouts print it, read from the controls and the last totals.
     struct SlipPrintData slipPrintData() const;
     void wirePrinting();
+    void wireReceipts();
+    void wireEnvelopes();
+    std::function<void()> FUUTOU, FUUTOU3;  // standard and 長形3号 envelopes
+    QString TADASIGAKI;  // the last receipt proviso, kept for the session only
     void wireGrid();
     void routeWindowEvents();
     void setUpSlipGrid();

@@ -76,6 +76,8 @@ void TZEPHARO::wirePrinting() {
         r.FUUTOU_PREV = [this] { return FUUTOU_PREV; };
         r.PRINT_RYOSYUU = PRINT_RYOSYUU;
         r.PRINT_RYOSYUU_S = PRINT_RYOSYUU_S;
+        r.FUUTOU = FUUTOU;
+        r.FUUTOU3 = FUUTOU3;
         r.printSlip = [this] { printSlipFromPreview(); };
         preview::RootPrint(CALL_MYDOC_PATH(), r);
     };

@@ -116,6 +116,8 @@ void TZEPHARO::buildUi() {
     wireStorage();
     wireCustomisation();
     wireSideWindows();
+    wireReceipts();
+    wireEnvelopes();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

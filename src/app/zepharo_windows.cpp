@@ -1,4 +1,6 @@
 // The side windows of the slip window: created on first use, then shown and hidden.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -7,6 +9,10 @@
 #include "controls/aligned_edits.h"
 #include "controls/grid_view.h"
 #include "platform/string_grid.h"
+#include "print/preview.h"
+#include "print/receipt/envelope.h"
+#include "print/receipt/envelope_commands.h"
+#include "print/receipt/receipt.h"
 #include "slip/customer_list_window.h"
 #include "slip/fifty_index_window.h"
 #include "slip/sales_list_window.h"
@@ -31,6 +37,73 @@ private:
     std::function<void()> run_;
 };
 }  // namespace
+
+void TZEPHARO::wireReceipts() {
+    // The receipts read the slip like the other layouts, plus the taxation box, the A5 box and
+    // the last proviso, which they may change.
+    auto data = [this] {
+        ReceiptPrintData r;
+        r.slip = slipPrintData();
+        r.IKKATU = IKKATU->currentIndex();
+        r.A5 = A5->isChecked();
+        r.TADASIGAKI = TADASIGAKI;
+        r.repaint = [this] { slipGrid->SG1View->viewport()->update(); };
+        return r;
+    };
+    auto keep = [this](const ReceiptPrintData& r) {
+        TADASIGAKI = r.TADASIGAKI;
+        A5->setChecked(r.A5);
+    };
+    PRINT_RYOSYUU = [data, keep] {
+        auto r = data();
+        receipt::PRINT_RYOSYUU(r);
+        keep(r);
+    };
+    PRINT_RYOSYUU_S = [data, keep] {
+        auto r = data();
+        receipt::PRINT_RYOSYUU_S(r);
+        keep(r);
+    };
+    QToolButton* button = speedButton(QStringLiteral("SpeedButton16"));
+    button->installEventFilter(new RightRelease(button, [this, data, keep] {
+        receipt::ReceiptPreviewHooks h;
+        h.settingsFolder = CALL_MYDOC_PATH();
+        h.setPRN_CANCEL = [this](bool v) { PRN_CANCEL = v; };
+        h.PRN_CANCEL = [this] { return PRN_CANCEL; };
+        h.setRYOSYUU_PREV = [this](bool v) { RYOSYUU_PREV = v; };
+        h.PP_PRINT_RYOSYUU = [this, data, keep] {
+            auto r = data();
+            receipt::PP_PRINT_RYOSYUU(r, PP1, &PRN_CANCEL);
+            keep(r);
+        };
+        h.PP_PRINT_RYOSYUU_S = [this, data, keep] {
+            auto r = data();
+            receipt::PP_PRINT_RYOSYUU_S(r, PP1, &PRN_CANCEL);
+            keep(r);
+        };
+        h.showPreview = [this] { preview::ShowPreview(preview::ROOT, CALL_MYDOC_PATH(), false); };
+        receipt::SpeedButton16MouseUp(receipt::MouseButton::Right, h);
+    }));
+}
+
+void TZEPHARO::wireEnvelopes() {
+    auto window = [this] {
+        envelope::EnvelopeWindow w;
+        w.settingsFolder = CALL_MYDOC_PATH();
+        w.slipData = [this] { return slipPrintData(); };
+        w.PP1 = &PP1;
+        w.PRN_CANCEL = &PRN_CANCEL;
+        w.FUUTOU_PREV = &FUUTOU_PREV;
+        return w;
+    };
+    FUUTOU = [this] { ::FUUTOU(slipPrintData(), &PRN_CANCEL); };
+    FUUTOU3 = [this] { ::FUUTOU3(slipPrintData(), &PRN_CANCEL); };
+    QToolButton* button = speedButton(QStringLiteral("SpeedButton18"));
+    connect(button, &QToolButton::clicked, this, [window] { envelope::SpeedButton18Click(window()); });
+    button->installEventFilter(new RightRelease(button, [window] {
+        envelope::SpeedButton18MouseUp(window(), Qt::RightButton);
+    }));
+}
 
 void TZEPHARO::wireSideWindows() {
     salesList = std::make_unique<SalesListLauncher>(this, [this](bool customerMode) {

@@ -10,6 +10,7 @@
 #include "app/zepharo.h"
 #include "platform/keyfile.h"
 #include "print/preview.h"
+#include "print/receipt/receipt.h"
 #include "platform/printer_access.h"
 #include "platform/printer_access_fake.h"
 #include "platform/string_grid.h"
@@ -169,4 +170,31 @@ TEST(SlipWindow, OverflowingSlipPrintsAsFormNo2AndThirtySixRowsAsked) {
     }
     EXPECT_EQ(f.printer->jobsEnded, 2);
     EXPECT_EQ(f.printer->job().PageCount(), 1);
+}
+
+TEST(SlipWindow, ReceiptAndEnvelopeFromToolbar) {
+    PrintFixture f;
+    auto savedInput = receipt::setProvisoInput([](const QString&) { return QStringLiteral("品代として"); });
+    {
+        ScriptedDialogs d;
+        d.allowAll(6);
+        f.w->speedButton("SpeedButton16")->click();
+    }
+    receipt::setProvisoInput(savedInput);
+    ASSERT_EQ(f.printer->jobsEnded, 1);
+    QStringList texts;
+    for (const CanvasOp& op : f.printer->job().GetPage(0).texts()) texts << op.text;
+    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("山田商店"))) << texts.join('|').toStdString();
+    EXPECT_EQ(f.w->TADASIGAKI, QStringLiteral("品代として"));
+
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("封筒に宛名を印字します。"), 6);
+        d.allowAll(7);  // no window envelope
+        f.w->speedButton("SpeedButton18")->click();
+    }
+    ASSERT_EQ(f.printer->jobsEnded, 2);
+    texts.clear();
+    for (const CanvasOp& op : f.printer->job().GetPage(0).texts()) texts << op.text;
+    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("山田商店"))) << texts.join('|').toStdString();
 }
