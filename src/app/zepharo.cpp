@@ -89,7 +89,6 @@ void TZEPHARO::FormCreate() {
     KIDOU_FLG = true;
     END_FLG = false;
     EDIT_FLG = false;
-    BUSY_HELD = false;
     SINKI_FLG = true;
 
     // 2
@@ -461,6 +460,8 @@ void TZEPHARO::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (USED_FLG && used_ && !used_->release()) QApplication::beep();
+    // The save lock is held only inside a save and released by it on every path, so nothing
+    // of it is left to remove here.
     DB_OBJ.close();
     LOGO_PIC = QPixmap();
 }

@@ -82,7 +82,6 @@ public:
     bool END_FLG = false;
     bool SYOKAI_FLG = false;
     bool USED_FLG = false;
-    bool BUSY_HELD = false;
     bool YOMI_TEST_FLG = false;
     bool EDIT_FLG = false;
     bool SINKI_FLG = false;
