@@ -65,7 +65,7 @@ void TZEPHARO::buildUi() {
     column->setSpacing(4);
     // The header keeps its fields where they are; the grid takes what the window has left.
     auto* header = new QWidget(central);
-    header->setFixedHeight(258);
+    header->setFixedHeight(266);
     header->setMinimumWidth(1000);
     column->addWidget(header);
     buildHeader(header);
