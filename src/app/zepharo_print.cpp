@@ -13,6 +13,8 @@
 #include "print/form2.h"
 #include "print/slip24.h"
 #include "print/slip36.h"
+#include "print/slipset/slipset_run.h"
+#include "print/slipset/slipset_state.h"
 #include "print/slip_print_data.h"
 
 SlipPrintData TZEPHARO::slipPrintData() const {
@@ -57,6 +59,18 @@ SlipPrintData TZEPHARO::slipPrintData() const {
 void TZEPHARO::wirePrinting() {
     PRINT24 = [this] { ::PRINT24(slipPrintData()); };
     PP_PRINT24 = [this] { ::PP_PRINT24(slipPrintData(), PP1, &PRN_CANCEL); };
+    // The slip sets also read the A5 box, which A5 printing ticks.
+    auto slipSet = [this] {
+        SlipSetInput in;
+        in.data = slipPrintData();
+        in.A5 = A5->isChecked();
+        in.tickA5 = [this] { A5->setChecked(true); };
+        return in;
+    };
+    PRINTA4 = [this, slipSet] { ::PRINTA4(slipSet(), &PRN_CANCEL); };
+    PRINT7 = [this, slipSet] { ::PRINT7(slipSet(), &PRN_CANCEL); };
+    PP_PRINTA4 = [this, slipSet] { ::PP_PRINTA4(slipSet(), PP1, &PRN_CANCEL); };
+    PP_PRINT7 = [this, slipSet] { ::PP_PRINT7(slipSet(), PP1, &PRN_CANCEL); };
     PRINT36 = [this] { ::PRINT36(slipPrintData(), &PRN_CANCEL); };
     PP_PRINT36 = [this] { ::PP_PRINT36(slipPrintData(), PP1, &PRN_CANCEL); };
     SGD = new StringGrid(12, 1, this);

@@ -198,3 +198,20 @@ TEST(SlipWindow, ReceiptAndEnvelopeFromToolbar) {
     for (const CanvasOp& op : f.printer->job().GetPage(0).texts()) texts << op.text;
     EXPECT_TRUE(texts.join('|').contains(QStringLiteral("山田商店"))) << texts.join('|').toStdString();
 }
+
+TEST(SlipWindow, FiveRowSlipSetPrintsTwoSlipsOnOnePage) {
+    PrintFixture f;
+    f.w->setPRN_S_index(0);  // ５行, the form's default
+    f.w->NOUHIN->setChecked(true);
+    f.w->SEIKYUU->setChecked(true);
+    ScriptedDialogs d;
+    d.allowAll(7);
+    f.w->SpeedButton6Click();
+    ASSERT_EQ(f.printer->jobsEnded, 1);
+    // Two kinds, two lines: an upper and a lower slip on one A4 page.
+    ASSERT_EQ(f.printer->job().PageCount(), 1);
+    QStringList texts;
+    for (const CanvasOp& op : f.printer->job().GetPage(0).texts()) texts << op.text;
+    EXPECT_EQ(texts.count(QStringLiteral("ボルト")), 2) << texts.join('|').toStdString();
+    EXPECT_FALSE(f.w->A5->isChecked());
+}
