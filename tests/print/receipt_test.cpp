@@ -381,4 +381,100 @@ TEST_F(ReceiptTest, ClickWarnsOfMissingHonorific) {
     EXPECT_EQ(ran, (QStringList{"normal", "normal"}));
 }
 
+TEST_F(ReceiptTest, FillRulesOfBothHalves) {
+    // A small tile to fill with.
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::yellow);
+    const QString bmp = t.file(QStringLiteral("tile.bmp"));
+    ASSERT_TRUE(tile.save(bmp, "BMP"));
+    struct Case {
+        QStringList keys;
+        int images;           // bitmap or hatch layers laid down
+        BrushStyle copyBrush; // brush the copy's frame is drawn with
+    };
+    const Case cases[] = {
+        // Bitmap on the receipt half, the copy left white.
+        {{QStringLiteral("[領収証BMP]=") + bmp, QStringLiteral("[領収証控え模様なし]=1")}, 1, BrushStyle::Solid},
+        // Bitmap on both halves.
+        {{QStringLiteral("[領収証BMP]=") + bmp}, 2, BrushStyle::Clear},
+        // The cross hatch wins over the bitmap, on both halves.
+        {{QStringLiteral("[領収証BMP]=") + bmp, QStringLiteral("[クロス模様]=1")}, 2, BrushStyle::Clear},
+        // A bitmap that does not exist: white on both halves (the copy's load fails).
+        {{QStringLiteral("[領収証BMP]=") + t.file(QStringLiteral("none.bmp"))}, 0, BrushStyle::Solid},
+    };
+    for (const Case& c : cases) {
+        settings(c.keys);
+        dlg.expectAny();
+        ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU(d, pp));
+        EXPECT_EQ(pp.GetPage(0).ofKind(CanvasOp::Kind::Image).size(), c.images) << c.keys.join(' ').toStdString();
+        const auto frames = pp.GetPage(0).ofKind(CanvasOp::Kind::RoundRect);
+        ASSERT_EQ(frames.size(), 2);
+        EXPECT_EQ(frames[1].brush.Style, c.copyBrush) << c.keys.join(' ').toStdString();
+        if (c.copyBrush == BrushStyle::Solid) {
+            EXPECT_EQ(frames[1].brush.Color, 0xFFFFFF);
+        }
+    }
+}
+
+TEST_F(ReceiptTest, UndatedEraReceiptWithoutNameAndNegativeTotal) {
+    settings({QStringLiteral("[年号印刷]=1")});
+    d.slip.DATE_CHECK = true;
+    d.slip.NAME1.clear();
+    d.slip.HASUU_MODE = 1;
+    d.slip.SUM_GOUKEI = yen(-1999);
+    d.slip.SUM_KAZEI = yen(-1999);
+    dlg.expect(QStringLiteral("領収証を印刷します。\r\n日付なし") + kNote);
+    ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU(d, pp));
+    EXPECT_EQ(all(QStringLiteral("平成")), (QList<QPoint>{{600, 1080}, {600, 2010 + 1080}}));
+    EXPECT_FALSE(find(QStringLiteral("22")));
+    EXPECT_FALSE(find(QStringLiteral("4")));
+    EXPECT_FALSE(find(QStringLiteral("5")));
+    EXPECT_EQ(at(QStringLiteral("日")), QPoint(1090, 1080));
+    EXPECT_FALSE(find(QStringLiteral("   様")));
+    EXPECT_TRUE(lines().contains(QLine(400, 710, 1800, 710)));
+    EXPECT_EQ(at(QStringLiteral("￥-2,099.-")), QPoint(800, 800));
+    EXPECT_EQ(at(QStringLiteral("-100.-")).y(), 1520);
+}
+
+TEST_F(ReceiptTest, OneCharacterNarrowerFreeTextIsPrintedWhole) {
+    settings({QStringLiteral("[TEXT1]=営業時間のご案内"), QStringLiteral("[TEXT2]=休")});
+    dlg.expectAny();
+    ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU(d, pp));
+    EXPECT_EQ(all(QStringLiteral("休")), (QList<QPoint>{{1560, 930 + 320}, {1560, 2010 + 930 + 320}}));
+    EXPECT_EQ(all(QStringLiteral("営業時間のご案内")).size(), 2);
+}
+
+TEST_F(ReceiptTest, SmallReceiptUndatedNonTaxable) {
+    settings({QStringLiteral("[年号印刷]=1")});
+    d.slip.DATE_CHECK = true;
+    d.slip.SOTOZEI = false;
+    d.slip.HIKAZEI = true;
+    d.slip.SUM_GOUKEI = yen(3000);
+    d.slip.SUM_KAZEI = Money();
+    dlg.expect(QStringLiteral("領収証(スモール)を印刷します。\r\n日付なし") + kNote);
+    ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU_S(d, pp));
+    const TMetafileEx& p = pp.GetPage(0);
+    // The era name and the captions stay; no figures of the date, no counterfoil date.
+    EXPECT_EQ(at(QStringLiteral("平成")), QPoint(960, 710));
+    EXPECT_EQ(at(QStringLiteral("年")), QPoint(1170, 710));
+    EXPECT_EQ(at(QStringLiteral("上記正に領収いたしました")), QPoint(1520, 710));
+    EXPECT_FALSE(find(QStringLiteral("22")));
+    for (const CanvasOp& op : p.ofKind(CanvasOp::Kind::Text)) EXPECT_FALSE(op.text.contains(QStringLiteral("月 ")));
+    // Counterfoil: the total against 税抜金額, 非課税 placed by the padded tax text.
+    const CanvasOp* cf = find(QStringLiteral("税抜金額  3,000.-"));
+    ASSERT_TRUE(cf);
+    EXPECT_EQ(cf->font.Size, 9);
+    EXPECT_EQ(cf->x1 + canvas::textWidth(cf->font, QStringLiteral("     3,000")), 300);
+    const auto nonTaxable = p.findTexts(QStringLiteral("非課税"));
+    ASSERT_EQ(nonTaxable.size(), 2);
+    EXPECT_EQ(nonTaxable[0].x1 + canvas::textWidth(nonTaxable[0].font, QStringLiteral("         0")), 300);
+    EXPECT_EQ(nonTaxable[0].y1, 1120);
+    EXPECT_EQ(nonTaxable[1].font.Size, 10);
+    EXPECT_EQ(nonTaxable[1].x1 + canvas::textWidth(nonTaxable[1].font, QStringLiteral("         0")), 1400);
+    const CanvasOp* proper = find(QStringLiteral("3,000.-"));
+    ASSERT_TRUE(proper);
+    EXPECT_EQ(QPoint(proper->x1 + canvas::textWidth(proper->font, QStringLiteral("     3,000")), proper->y1),
+              QPoint(1400, 1060));
+}
+
 }  // namespace
