@@ -99,6 +99,10 @@ void TZEPHARO::buildToolBar() {
     };
     for (const Def& d : defs) {
         auto* b = new QToolButton(ToolBar1);
+        if (QString::fromLatin1(d.name) == QLatin1String("SpeedButton18"))
+            b->setToolTip(QStringLiteral("封筒にあて先を印字します。右クリックでプレビュー"));
+        if (QString::fromLatin1(d.name) == QLatin1String("SpeedButton16"))
+            b->setToolTip(QStringLiteral("領収証を印刷します。右クリックでプレビュー"));
         b->setObjectName(QString::fromLatin1(d.name));
         b->setText(QString::fromUtf8(d.caption));
         b->setIcon(style()->standardIcon(d.icon));
