@@ -344,10 +344,14 @@ void TFKOKYAKU::SG_KDrawCell(QPainter& p, const QRect& rect, int col, int row, i
     if (SG_K->cell(slip::kcol::Mark, row) == QStringLiteral("1")) back = gridcolors::clAqua;
     p.fillRect(rect, back);
     if (row == SG_K->Row()) {
-        // The whole current row is selected.
-        p.setPen(QPen(gridcolors::clWhite, 3));
+        // The whole current row is selected: a yellow box framed in white, 4 pixels inside
+        // the cell, so the row's own background still shows at the cell's edge.
+        QPen frame(gridcolors::clWhite);
+        frame.setWidth(3);
+        frame.setJoinStyle(Qt::MiterJoin);
+        p.setPen(frame);
         p.setBrush(gridcolors::clYellow);
-        p.drawRect(rect.adjusted(1, 1, -1, -1));
+        p.drawRect(rect.adjusted(4, 4, -4, -4));
     }
     p.setPen(gridcolors::clBlack);
     const QFontMetrics fm(p.font());

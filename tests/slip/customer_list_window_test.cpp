@@ -480,6 +480,20 @@ TEST_F(CustomerListWindowTest, CellsArePaintedWithTheListColours) {
     EXPECT_EQ(colourAt(0, 2), QColor(196, 255, 196).rgb());
 }
 
+TEST_F(CustomerListWindowTest, TheCurrentRowIsAYellowBoxFramedInWhiteFourPixelsInside) {
+    shown();
+    g().setRow(2);  // an even row: its stripe shows at the edge of the cell
+    const QImage img = w->SG_KView->viewport()->grab().toImage();
+    const QRect r = w->SG_KView->CellRect(3, 2);
+    const int y = r.center().y();
+    EXPECT_EQ(img.pixelColor(r.left() + 1, y).rgb(), QColor(238, 255, 238).rgb()) << "the row's own background";
+    EXPECT_EQ(img.pixelColor(r.right() - 1, y).rgb(), QColor(238, 255, 238).rgb());
+    EXPECT_EQ(img.pixelColor(r.left() + 4, y).rgb(), QColor(Qt::white).rgb()) << "the white frame";
+    EXPECT_EQ(img.pixelColor(r.right() - 4, y).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(img.pixelColor(r.left() + 8, y).rgb(), QColor(Qt::yellow).rgb()) << "yellow inside";
+    EXPECT_EQ(img.pixelColor(r.center().x(), r.top() + 1).rgb(), QColor(238, 255, 238).rgb());
+}
+
 TEST_F(CustomerListWindowTest, TenThousandCustomersShowAtOnce) {
     run(QStringLiteral("BEGIN"));
     for (int i = 0; i < 10000; ++i) addCustomer(5000 + i, QStringLiteral("ﾊ%1").arg(i, 5, 10, QChar('0')), "x");
