@@ -92,7 +92,7 @@ private:
         for (int x : {1600, 1854, 2000}) b_.line(x, 850, x, 3850);
         if (kind != 3) b_.line(2340, 850, 2340, 3850);
 
-        captions(c, kind);
+        b_.columnCaptions(kRowHeight, shapeColumn(), shapeW_);
 
         c.Pen.Width = W;
         totalsFrame(c, kind);
@@ -113,30 +113,6 @@ private:
         b_.drawPunch();
     }
 
-    void captions(Canvas& c, int kind) {
-        b_.fixedFace();
-        c.Font.Size = 11;
-        c.Font.Color = b_.kindColor();
-        const int y = b_.middleY(850, kRowHeight, c.TextHeight(QStringLiteral("請求書")));
-        auto keyOr = [this](const char16_t* key, const QString& def) {
-            const QString v = s_.value(QString::fromUtf16(key));
-            return v.isEmpty() ? def : v;
-        };
-        if (shapeColumn()) {
-            b_.textCentred(250, 1600 - shapeW_, y, keyOr(u"[品名の変更]=", QStringLiteral("品　　 　　　名")));
-            b_.textCentred(1600 - shapeW_, 1600, y, keyOr(u"[形状]=", QStringLiteral("形状・寸法")));
-        } else {
-            b_.textCentred(250, 1600, y, keyOr(u"[品名の変更]=", QStringLiteral("品　　  　　　　　名")));
-        }
-        b_.textCentred(1600, 1854, y, keyOr(u"[数量]=", QStringLiteral("数 量")));
-        b_.textCentred(1854, 2000, y, keyOr(u"[単位]=", QStringLiteral("単位")));
-        if (kind != 3) {
-            b_.textCentred(2000, 2340, y, keyOr(u"[単価]=", QStringLiteral("単　価")));
-            b_.textCentred(2340, 2700, y, keyOr(u"[金額]=", QStringLiteral("金　額")));
-        } else {
-            b_.textCentred(2000, 2700, y, QStringLiteral("受　領　印"));
-        }
-    }
 
     void totalsFrame(Canvas& c, int kind) {
         if (kind == 3) return;

@@ -555,3 +555,29 @@ void runKindPages(const SlipPrintData& d, PageTarget& target, int rowsPerPage,
         target.nextPage();
     }
 }
+
+void SlipBlocks::columnCaptions(int rowHeight, bool shapeColumn, int shapeW) {
+    Canvas& c = *c_;
+    fixedFace();
+    c.Font.Size = 11;
+    c.Font.Color = kindColor();
+    const int y = middleY(850, rowHeight, c.TextHeight(QStringLiteral("請求書")));
+    auto keyOr = [this](const char16_t* key, const QString& def) {
+        const QString v = s_.value(QString::fromUtf16(key));
+        return v.isEmpty() ? def : v;
+    };
+    if (shapeColumn) {
+        textCentred(250, 1600 - shapeW, y, keyOr(u"[品名の変更]=", QStringLiteral("品　　 　　　名")));
+        textCentred(1600 - shapeW, 1600, y, keyOr(u"[形状]=", QStringLiteral("形状・寸法")));
+    } else {
+        textCentred(250, 1600, y, keyOr(u"[品名の変更]=", QStringLiteral("品　　  　　　　　名")));
+    }
+    textCentred(1600, 1854, y, keyOr(u"[数量]=", QStringLiteral("数 量")));
+    textCentred(1854, 2000, y, keyOr(u"[単位]=", QStringLiteral("単位")));
+    if (kind_ != 3) {
+        textCentred(2000, 2340, y, keyOr(u"[単価]=", QStringLiteral("単　価")));
+        textCentred(2340, 2700, y, keyOr(u"[金額]=", QStringLiteral("金　額")));
+    } else {
+        textCentred(2000, 2700, y, QStringLiteral("受　領　印"));
+    }
+}

@@ -83,6 +83,10 @@ public:
     // pixels and the size is above 2.
     void shrinkToFit(const QString& t, int limitPx);
 
+    // The column captions of a full-page slip's table, centred in its caption row (top 850,
+    // `rowHeight` units high); the shape column when it has a width.
+    void columnCaptions(int rowHeight, bool shapeColumn, int shapeW);
+
     // Amounts printed on one page of a list-style slip.
     struct PageSums {
         Money all;      // every printed amount
