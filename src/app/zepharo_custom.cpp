@@ -127,6 +127,11 @@ void TZEPHARO::loadWidthPreset(int setting) {
     QList<int> widths;
     for (int c = 0; c < SG1->ColCount(); ++c) widths << SG1->colWidth(c);
     const slipfiles::ReadStatus st = slipfiles::readColumnWidths(CALL_MYDOC_PATH(), setting, widths, RUI_MODE);
+    if (st == slipfiles::ReadStatus::Failed) {
+        // An unreadable file stops the load as an error would: nothing changes.
+        dialogs::notice(slipfiles::columnWidthFileName(setting) + QStringLiteral(" を読み込めませんでした。"));
+        return;
+    }
     if (st == slipfiles::ReadStatus::Missing) {
         if (setting == 1)
             dialogs::notice(QStringLiteral("セル幅設定１ファイルがありません。"));
@@ -181,6 +186,7 @@ void TZEPHARO::FONT_SIZE(int size) {
     SZAN->resize(83, SZAN->height());
     DTP5->setGeometry(KAISIBI->x() + KAISIBI->width(), KAISIBI->y(), DTP5->width(), KAISIBI->height());
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
+    // The customer list fits its number column to the new font itself.
     if (FKOKYAKU) FKOKYAKU->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include "app/zepharo.h"
@@ -10,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
+#include "slip/customer_list_window.h"
 #include "slip/settings_files.h"
 #include "slip/slip_grid.h"
 #include "temp_folder.h"
@@ -115,4 +118,35 @@ TEST(Customisation, ColumnWidthPresetRoundTrip) {
         f.w->loadWidthPreset(2);  // missing preset 2 only beeps
     }
     EXPECT_TRUE(f.w->Sunpou->isChecked());
+}
+
+// A width file that exists but cannot be read stops the load with a notice: no width changes
+// and the tick of 形状・寸法 stays.
+TEST(Customisation, UnreadablePresetStopsTheLoad) {
+    Window f;
+    // A file whose reading fails even for the superuser.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), f.t.file("SEL_WIDTH1.ixi")));
+    f.w->SG1->setColWidth(5, 77);
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("セル幅設定１を読み込みます。\r\nよろしいですか？"), 6)
+        .expect(QStringLiteral("SEL_WIDTH1.ixi を読み込めませんでした。"));
+    f.w->loadWidthPreset(1);
+    EXPECT_EQ(f.w->SG1->colWidth(5), 77);
+    EXPECT_TRUE(f.w->Sunpou->isChecked());
+}
+
+// A font change reaches the open customer list, whose number column widens to its texts.
+TEST(Customisation, FontSizeWidensTheCustomerListNumberColumn) {
+    Window f;
+    TFKOKYAKU* list = f.w->customerList();
+    ASSERT_NE(list, nullptr);
+    list->SG_K->setColWidth(0, 10);
+    if (list->SG_K->RowCount() < 2) list->SG_K->setRowCount(2);
+    const QString code = QStringLiteral("1234567890123");
+    list->SG_K->setCell(0, 1, code);
+    f.w->FONT_SIZE(16);
+    EXPECT_EQ(list->SG_KView->font().pointSize(), f.w->slipGrid->SG1View->font().pointSize());
+    const int expected = std::max(30, QFontMetrics(list->SG_KView->font()).horizontalAdvance(code) + 10);
+    EXPECT_GE(list->SG_K->colWidth(0), expected);
+    EXPECT_GE(list->SG_K->colWidth(0), 30);
 }
