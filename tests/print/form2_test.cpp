@@ -841,3 +841,46 @@ TEST_F(Form2Test, NothingToPrintWithoutItsFourKinds) {
     EXPECT_EQ(pp.PageCount(), 0);
     EXPECT_FALSE(QFile::exists(t.file("PRINT24.ixi")));
 }
+
+// On a printable area that is not the logical page (B5 on the fake printer) every offset is
+// scaled on its own axis: the page origin, the lower shift of the first page, the 160 units of
+// page 2 and the tail of the amount box placed in device pixels after the amount.
+TEST_F(Form2Test, OffsetsOnAScaledPage) {
+    constexpr int kB5Width = 2580 - 49 - 49;
+    constexpr int kB5Height = 3643 - 71 - 72;
+    const float fx = float(static_cast<long double>(kB5Width) / 2878);
+    const float fy = float(static_cast<long double>(kB5Height) / 4066);
+    auto at_ = [](float f, int origin, long double v) { return int(std::trunc(v * static_cast<long double>(f) + origin)); };
+    writeKeyFile(t.file("PRINT24.ixi"), {"[ORIENT]=0", "[PRINTER]=0", "[PAPER]=2"});
+    settings({"[24/36yBase]=10", "[24/36xBase]=3"});
+    const int oy = int(std::trunc(140 * static_cast<long double>(fy)));
+    const int ox = int(std::trunc(42 * static_cast<long double>(fx)));
+    const int shift = int(std::trunc(56 * static_cast<long double>(fy)));
+    const int down = int(std::trunc(160 * static_cast<long double>(fy)));
+    d.SEIKYUU = true;
+    d.NOUHIN = false;
+    taxMode(0);
+    sums(10000, 10000, 500);
+    fill(40);
+    record();
+    ASSERT_EQ(page().Size(), QSize(kB5Width, kB5Height));
+    ASSERT_EQ(pp.PageCount(), 2);
+
+    EXPECT_EQ(at(QStringLiteral("伝票№")), QPoint(at_(fx, ox, 2180), at_(fy, oy, 137)));
+    EXPECT_TRUE(roundRects(0).contains(QRect(QPoint(at_(fx, ox, 250), at_(fy, oy + shift, 1000)),
+                                             QPoint(at_(fx, ox, 2700), at_(fy, oy + shift, 3880)))));
+    const CanvasOp amount = text(QStringLiteral("\\10,500-"));
+    EXPECT_EQ(amount.x1, at_(fx, ox, 800));
+    EXPECT_EQ(text(QStringLiteral("(消費税込み)")).x1, at_(fx, ox, 860) + amount.w);
+    EXPECT_EQ(at(QStringLiteral("( 税抜き金額 \\10,000-　　消費税額 \\500- )")),
+              QPoint(at_(fx, ox, 1600), at_(fy, oy + shift, 930)));
+
+    // Page 2: the header and the table 160 units (scaled) lower, no lower shift.
+    EXPECT_TRUE(roundRects(1).contains(QRect(QPoint(at_(fx, ox, 250), at_(fy, oy + down, 70)),
+                                             QPoint(at_(fx, ox, 2700), at_(fy, oy + down, 210)))));
+    EXPECT_TRUE(roundRects(1).contains(QRect(QPoint(at_(fx, ox, 250), at_(fy, oy + down, 230)),
+                                             QPoint(at_(fx, ox, 2700), at_(fy, oy + down, 3830)))));
+    EXPECT_EQ(at(QStringLiteral("株式会社サンプル 御中"), 1), QPoint(at_(fx, ox, 250), at_(fy, oy + down, 0)));
+    EXPECT_NE(lineOp(QLine(at_(fx, ox, 250), at_(fy, oy + down, 350), at_(fx, ox, 2700), at_(fy, oy + down, 350)), 1),
+              nullptr);
+}
