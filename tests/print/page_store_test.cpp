@@ -78,9 +78,10 @@ TEST(PageStore, FontPenAndBrushCarryOverToTheNextPage) {
     c1.Pen.Color = 32768;
     c1.Pen.Style = PenStyle::Dot;
     c1.Brush.Style = BrushStyle::Clear;
+    const CanvasFont font = c1.Font;  // the first page's canvas goes with NewPage
     pp.NewPage();
     Canvas& c2 = pp.GetCanvas();
-    EXPECT_EQ(c2.Font, c1.Font);
+    EXPECT_EQ(c2.Font, font);
     EXPECT_EQ(c2.Pen.Width, 5);
     EXPECT_EQ(c2.Pen.Color, 32768);
     EXPECT_EQ(c2.Pen.Style, PenStyle::Dot);
