@@ -25,13 +25,7 @@ long double truncL(long double v) { return std::trunc(v); }
 class Slip36 {
 public:
     Slip36(const SlipPrintData& d, const printunits::PageScale& scale)
-        : d_(d), s_(d.settings), b_(d, scale, kMarginFile, kMarginKey) {
-        const SlipBodySizes sizes = SlipBodySizes::read(s_, scale);
-        shapeW_ = sizes.shapeW;
-        shapeDevW_ = sizes.shapeDevW;
-        textSize_ = sizes.textSize;
-        numSize_ = sizes.numSize;
-    }
+        : d_(d), s_(d.settings), b_(d, scale, kMarginFile, kMarginKey), sz_(SlipBodySizes::read(s_, scale)) {}
 
     void run(PageTarget& target) {
         runKindPages(d_, target, kRows,
@@ -39,7 +33,7 @@ public:
     }
 
 private:
-    bool shapeColumn() const { return shapeDevW_ != 0; }
+    bool shapeColumn() const { return sz_.shapeDevW != 0; }
 
     void page(Canvas& c, int kind, int group, int firstRow) {
         b_.beginPage(c, kind, group);
@@ -67,18 +61,9 @@ private:
             b_.line(250, y, (kind == 3 && i > 0) ? 2000 : 2700, y);
         }
 
-        if (shapeColumn()) {
-            c.Pen.Width = 1;
-            c.Pen.Style = PenStyle::Dot;
-            b_.line(1600 - shapeW_, 850, 1600 - shapeW_, 3850);
-        }
+        b_.columnLines(shapeColumn(), sz_.shapeW);
 
-        c.Pen.Width = 2;
-        c.Pen.Style = PenStyle::Solid;
-        for (int x : {1600, 1854, 2000}) b_.line(x, 850, x, 3850);
-        if (kind != 3) b_.line(2340, 850, 2340, 3850);
-
-        b_.columnCaptions(kCaptionRowHeight, shapeColumn(), shapeW_);
+        b_.columnCaptions(kCaptionRowHeight, shapeColumn(), sz_.shapeW);
 
         c.Pen.Width = W;
         totalsFrame(kind);
@@ -132,29 +117,26 @@ private:
         // Item name.
         c.Font.Name = QStringLiteral("ＭＳＰ ゴシック");
         b_.textFace();
-        c.Font.Size = textSize_;
+        c.Font.Size = sz_.textSize;
         const QString shape = d_.cell(4, r);
         int avail = 1350;
-        if (!shape.isEmpty() && d_.Sunpou) avail -= shapeW_;
+        if (!shape.isEmpty() && d_.Sunpou) avail -= sz_.shapeW;
         b_.itemName(yr, d_.cell(2, r), avail, kFit);
 
         // Shape and size.
         if (shapeColumn() && d_.Sunpou) {
-            c.Font.Size = textSize_;
-            const int limit = int(truncL(shapeDevW_ - 20 * fx));
-            b_.fittedText(1600 - shapeW_ + 10, yr, shape, limit, limit, kFit);
+            c.Font.Size = sz_.textSize;
+            const int limit = int(truncL(sz_.shapeDevW - 20 * fx));
+            b_.fittedText(1600 - sz_.shapeW + 10, yr, shape, limit, limit, kFit);
         }
 
-        b_.lineFigures(r, yr, kRowHeight, numSize_, textSize_, sums_);
+        b_.lineFigures(r, yr, kRowHeight, sz_.numSize, sz_.textSize, sums_);
     }
 
     const SlipPrintData& d_;
     const PrintSettings& s_;
     SlipBlocks b_;
-    int shapeW_ = 0;
-    int shapeDevW_ = 0;
-    int textSize_ = 10;
-    int numSize_ = 12;
+    const SlipBodySizes sz_;
     SlipBlocks::PageSums sums_;
 };
 

@@ -581,3 +581,16 @@ void SlipBlocks::columnCaptions(int rowHeight, bool shapeColumn, int shapeW) {
         textCentred(2000, 2700, y, QStringLiteral("受　領　印"));
     }
 }
+
+void SlipBlocks::columnLines(bool shapeColumn, int shapeW) {
+    Canvas& c = *c_;
+    if (shapeColumn) {
+        c.Pen.Width = 1;
+        c.Pen.Style = PenStyle::Dot;
+        line(1600 - shapeW, 850, 1600 - shapeW, 3850);
+    }
+    c.Pen.Width = 2;
+    c.Pen.Style = PenStyle::Solid;
+    for (int x : {1600, 1854, 2000}) line(x, 850, x, 3850);
+    if (kind_ != 3) line(2340, 850, 2340, 3850);
+}

@@ -83,6 +83,10 @@ public:
     // pixels and the size is above 2.
     void shrinkToFit(const QString& t, int limitPx);
 
+    // The vertical lines of a full-page slip's table (850 to 3850): the dotted shape column when
+    // it has a width, then the solid column rules; the receipt has no price column rule.
+    void columnLines(bool shapeColumn, int shapeW);
+
     // The column captions of a full-page slip's table, centred in its caption row (top 850,
     // `rowHeight` units high); the shape column when it has a width.
     void columnCaptions(int rowHeight, bool shapeColumn, int shapeW);
