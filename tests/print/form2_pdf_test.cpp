@@ -3,9 +3,9 @@
 // lines).
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <optional>
 
 #include "platform/printer_access_qt.h"
 #include "print/form2.h"
@@ -14,31 +14,13 @@
 
 using testsupport::TempFolder;
 
-namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-}  // namespace
-
 TEST(Form2Pdf, TwoPageInvoiceIsSearchableInThePdf) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     TempFolder t;
     const QString pdf = t.file(QStringLiteral("form2.pdf"));
 
-    auto qt = std::make_unique<QtPrinterAccess>();
-    qt->setPdfOutput(pdf);
-    auto previous = printer::setCurrent(std::move(qt));
-    int dialogs = 0;
-    auto previousHandler = printer::setSetupDialogHandler([&dialogs](PrinterAccess&) {
-        ++dialogs;
-        return true;
-    });
+    std::optional<printtest::PdfPrinterScope> pdfPrinter(std::in_place, pdf);
 
     SlipPrintData d = printtest::emptySlip(t.path(), 40);
     d.SEIKYUU = true;
@@ -56,8 +38,8 @@ TEST(Form2Pdf, TwoPageInvoiceIsSearchableInThePdf) {
     bool cancel = true;
     const bool printed = PRINT_SEQ(d, sgd, &cancel);
 
-    printer::setSetupDialogHandler(previousHandler);
-    printer::setCurrent(std::move(previous));
+    const int dialogs = pdfPrinter->dialogs;
+    pdfPrinter.reset();
 
     ASSERT_TRUE(printed);
     EXPECT_FALSE(cancel);
@@ -65,10 +47,10 @@ TEST(Form2Pdf, TwoPageInvoiceIsSearchableInThePdf) {
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(printtest::readAll(t.file("PRINT24.ixi")), QByteArray("[ORIENT]=0\r\n[PRINTER]=-1\r\n[PAPER]=0\r\n"));
 
-    const QString info = run(QStandardPaths::findExecutable("pdfinfo"), {pdf});
+    const QString info = printtest::runProgram(QStandardPaths::findExecutable("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
 
-    const QString text = run(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    const QString text = printtest::runProgram(pdftotext, {"-enc", "UTF-8", pdf, "-"});
     const QStringList pages = text.split(QChar('\f'));
     ASSERT_GE(pages.size(), 2);
     for (const char* s : {"請", "株式会社サンプル", "ご請求金額", "¥12,600", "(消費税込み)",

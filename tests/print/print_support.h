@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
 #include "platform/printer_access_fake.h"
+#include "platform/printer_access_qt.h"
 #include "print/slip_print_data.h"
 
 namespace printtest {
@@ -72,5 +74,37 @@ inline SlipPrintData emptySlip(const QString& folder, int gridRows = 24) {
 
 // Device pixels of logical units on the fake printer (factor 1).
 constexpr int kShift = 56;  // the lower shift without margin file
+
+// Makes Qt's printer write into a PDF file, with the set-up dialog answered OK, for the life
+// of the object; counts the dialogs shown.
+class PdfPrinterScope {
+public:
+    explicit PdfPrinterScope(const QString& pdf) {
+        auto qt = std::make_unique<QtPrinterAccess>();
+        qt->setPdfOutput(pdf);
+        previous_ = printer::setCurrent(std::move(qt));
+        previousHandler_ = printer::setSetupDialogHandler([this](PrinterAccess&) {
+            ++dialogs;
+            return true;
+        });
+    }
+    ~PdfPrinterScope() {
+        printer::setSetupDialogHandler(previousHandler_);
+        printer::setCurrent(std::move(previous_));
+    }
+    int dialogs = 0;
+
+private:
+    std::unique_ptr<PrinterAccess> previous_;
+    printer::SetupDialogHandler previousHandler_;
+};
+
+// Standard output of a program (UTF-8); empty when it does not finish within a minute.
+inline QString runProgram(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 }  // namespace printtest

@@ -2,9 +2,9 @@
 // (searchable, the IPA fonts embedded), the bold company name and the yen sign included.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <optional>
 
 #include "platform/printer_access_qt.h"
 #include "print/slip24.h"
@@ -13,31 +13,13 @@
 
 using testsupport::TempFolder;
 
-namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-}  // namespace
-
 TEST(Slip24Pdf, PrintedSlipIsSearchableInThePdf) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     TempFolder t;
     const QString pdf = t.file(QStringLiteral("slip.pdf"));
 
-    auto qt = std::make_unique<QtPrinterAccess>();
-    qt->setPdfOutput(pdf);
-    auto previous = printer::setCurrent(std::move(qt));
-    int dialogs = 0;
-    auto previousHandler = printer::setSetupDialogHandler([&dialogs](PrinterAccess&) {
-        ++dialogs;
-        return true;
-    });
+    std::optional<printtest::PdfPrinterScope> pdfPrinter(std::in_place, pdf);
 
     SlipPrintData d = printtest::emptySlip(t.path());
     d.NOUHIN = true;
@@ -48,8 +30,8 @@ TEST(Slip24Pdf, PrintedSlipIsSearchableInThePdf) {
     d.LAST_GYO = 2;
     const bool printed = PRINT24(d);
 
-    printer::setSetupDialogHandler(previousHandler);
-    printer::setCurrent(std::move(previous));
+    const int dialogs = pdfPrinter->dialogs;
+    pdfPrinter.reset();
 
     ASSERT_TRUE(printed);
     EXPECT_EQ(dialogs, 1);
@@ -57,10 +39,10 @@ TEST(Slip24Pdf, PrintedSlipIsSearchableInThePdf) {
     // The PDF printer takes the remembered choice like any other.
     EXPECT_EQ(printtest::readAll(t.file("PRINT24.ixi")), QByteArray("[ORIENT]=0\r\n[PRINTER]=-1\r\n[PAPER]=0\r\n"));
 
-    const QString info = run(QStandardPaths::findExecutable("pdfinfo"), {pdf});
+    const QString info = printtest::runProgram(QStandardPaths::findExecutable("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
 
-    const QString text = run(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    const QString text = printtest::runProgram(pdftotext, {"-enc", "UTF-8", pdf, "-"});
     const QStringList pages = text.split(QChar('\f'));
     ASSERT_GE(pages.size(), 2);
     for (const char* s : {"株式会社サンプル", "ボールペン", "下記の通り納品申し上げます。", "株式会社ゼファロ", "1,200",
@@ -71,7 +53,7 @@ TEST(Slip24Pdf, PrintedSlipIsSearchableInThePdf) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("下記の通り請求申し上げます。")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("みずほ銀行")));
 
-    const QString fonts = run(QStandardPaths::findExecutable("pdffonts"), {pdf});
+    const QString fonts = printtest::runProgram(QStandardPaths::findExecutable("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("IPAGothic"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPGothic"))) << fonts.toStdString();
 }
