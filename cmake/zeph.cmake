@@ -1,5 +1,16 @@
 # One static library per source folder; files are picked up by pattern so that
 # adding a file needs no edit here.
+#
+# Build time: most of a file's compile time is spent in the Qt and GoogleTest headers, so every
+# target precompiles the ones nearly all of its files include. Tests and benchmarks are built
+# without debug information, and tests without optimisation: their code is thin and run once,
+# while the libraries they call keep the build type's flags.
+
+set(ZEPH_PCH_QT <QString> <QStringList> <QByteArray> <QList> <QMap> <QHash> <QVector>
+    <QFile> <QDir> <QFileInfo> <QDate> <QDateTime> <QObject> <QWidget> <QPainter> <QImage>
+    <QFont> <QFontMetrics> <QColor> <QPixmap> <QEvent> <QKeyEvent> <QMouseEvent>
+    <functional> <memory> <vector> <map> <optional> <algorithm>)
+
 function(zeph_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -7,6 +18,7 @@ function(zeph_library name)
   list(FILTER srcs EXCLUDE REGEX ".*/main\\.cpp$")
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ZEPH_PCH_QT})
 endfunction()
 
 # One test binary per test folder, run by ctest.
@@ -15,8 +27,26 @@ function(zeph_tests name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zeph_testsupport GTest::gtest)
+  target_compile_options(${name} PRIVATE -O0 -g0)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QTest> <QApplication> <QLineEdit>
+                            <QComboBox> <QCheckBox> <QLabel> <QSignalSpy> <QTemporaryDir>
+                            ${ZEPH_PCH_QT})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEPH_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 600)
+endfunction()
+
+# A timing program of its own; built with everything, run by hand.
+function(zeph_benchmark src)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE zeph_app)
+  target_compile_options(${name} PRIVATE -g0)
+  if(TARGET bench_startup AND NOT name STREQUAL "bench_startup")
+    target_precompile_headers(${name} REUSE_FROM bench_startup)
+  else()
+    target_precompile_headers(${name} PRIVATE <QApplication> <QTemporaryDir> <QElapsedTimer>
+                              ${ZEPH_PCH_QT})
+  endif()
 endfunction()
