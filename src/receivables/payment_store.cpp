@@ -39,15 +39,25 @@ std::optional<qint64> paymentNumber(const StringGrid& g, int row) {
     return store::strictInt(t);
 }
 
-StoredPayment storedFrom(const store::SqlTable& t, int row) {
+// Column positions of a newkin result, looked up once per result.
+struct NewkinColumns {
+    int num, nkcode, nkname, ndate, nkin, n_name, kijitu, biko;
+    explicit NewkinColumns(const store::SqlTable& t)
+        : num(t.columnIndex(QStringLiteral("num"))), nkcode(t.columnIndex(QStringLiteral("nkcode"))),
+          nkname(t.columnIndex(QStringLiteral("nkname"))), ndate(t.columnIndex(QStringLiteral("ndate"))),
+          nkin(t.columnIndex(QStringLiteral("nkin"))), n_name(t.columnIndex(QStringLiteral("n_name"))),
+          kijitu(t.columnIndex(QStringLiteral("kijitu"))), biko(t.columnIndex(QStringLiteral("biko"))) {}
+};
+
+StoredPayment storedFrom(const store::SqlTable& t, const NewkinColumns& c, int row) {
     StoredPayment p;
-    p.nkcode = store::strictInt(t.text(row, QStringLiteral("nkcode"))).value_or(0);
-    p.nkname = t.text(row, QStringLiteral("nkname"));
-    p.ndate = store::strictInt(t.text(row, QStringLiteral("ndate"))).value_or(0);
-    p.nkin = Money::fromText(t.text(row, QStringLiteral("nkin"))).value_or(Money());
-    p.n_name = t.text(row, QStringLiteral("n_name"));
-    p.kijitu = store::strictInt(t.text(row, QStringLiteral("kijitu"))).value_or(0);
-    p.biko = t.text(row, QStringLiteral("biko"));
+    p.nkcode = store::strictInt(t.text(row, c.nkcode)).value_or(0);
+    p.nkname = t.text(row, c.nkname);
+    p.ndate = store::strictInt(t.text(row, c.ndate)).value_or(0);
+    p.nkin = Money::fromText(t.text(row, c.nkin)).value_or(Money());
+    p.n_name = t.text(row, c.n_name);
+    p.kijitu = store::strictInt(t.text(row, c.kijitu)).value_or(0);
+    p.biko = t.text(row, c.biko);
     return p;
 }
 
@@ -193,7 +203,7 @@ bool QTOUROKU(PaymentContext& c) {
                     if (!db->query(kSelectPayment, t, {num})) return Outcome::Failed;
                     if (t.RowCount() == 0) return Outcome::DeletedElsewhere;
                     const auto before = c.loaded.constFind(num);
-                    if (before != c.loaded.constEnd() && storedFrom(t, 0) != *before) return Outcome::ChangedElsewhere;
+                    if (before != c.loaded.constEnd() && storedFrom(t, NewkinColumns(t), 0) != *before) return Outcome::ChangedElsewhere;
                     if (!db->exec(QStringLiteral("DELETE FROM newkin WHERE num=?"), {num})) return Outcome::Failed;
                 } else {
                     num = c.gw->GET_ID_SQL(QStringLiteral("newkin_bangou"), true);
@@ -288,18 +298,15 @@ void QITIRAN(PaymentContext& c, qint64 code, qint64 from, qint64 to, int rows) {
         c.gw->SQL_TABLE.clear();
         const int n = t.RowCount();
         if (2 + n > g.RowCount()) g.setRowCount(2 + n);
-        const int cNum = t.columnIndex(QStringLiteral("num")), cCode = t.columnIndex(QStringLiteral("nkcode")),
-                  cName = t.columnIndex(QStringLiteral("nkname")), cDate = t.columnIndex(QStringLiteral("ndate")),
-                  cKin = t.columnIndex(QStringLiteral("nkin")), cClass = t.columnIndex(QStringLiteral("n_name")),
-                  cDue = t.columnIndex(QStringLiteral("kijitu")), cNote = t.columnIndex(QStringLiteral("biko"));
+        const NewkinColumns col(t);
         for (int i = 0; i < n; ++i) {
-            const QString kin = t.text(i, cKin);
-            const qint64 date = store::strictInt(t.text(i, cDate)).value_or(0);
-            const qint64 due = store::strictInt(t.text(i, cDue)).value_or(0);
-            g.setRowCells(2 + i, {t.text(i, cNum), t.text(i, cCode), t.text(i, cName), dateText(date), kin, QString(),
-                                  t.text(i, cClass), dateText(due), t.text(i, cNote)});
+            const StoredPayment sp = storedFrom(t, col, i);
+            const QString num = t.text(i, col.num);
+            const QString kin = t.text(i, col.nkin);
+            g.setRowCells(2 + i, {num, t.text(i, col.nkcode), sp.nkname, dateText(sp.ndate), kin, QString(), sp.n_name,
+                                  dateText(sp.kijitu), sp.biko});
             if (!kin.isEmpty()) total += cellMoney(kin);
-            if (const auto num = store::strictInt(t.text(i, cNum))) c.loaded.insert(*num, storedFrom(t, i));
+            if (const auto number = store::strictInt(num)) c.loaded.insert(*number, sp);
         }
     } else {
         c.gw->SQL_TABLE.clear();
