@@ -39,6 +39,7 @@ class SalesListLauncher;
 class TF50ON;
 class TFKOKYAKU;
 class TNYUKIN;
+class TMOTO;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -246,7 +247,9 @@ public:
     // Work windows of payments and the ledger: created anew at each press, shown in place of
     // the slip window, which comes back when they close.
     QPointer<TNYUKIN> NYUKIN;
+    QPointer<TMOTO> MOTO;
     void SpeedButton29Click();  // 入金
+    void SpeedButton14Click();  // 元帳
     void wireReceivables();
     void openWorkWindow(QWidget* w);
     // The customer list's pick targets, menus and ledger hooks for these windows.

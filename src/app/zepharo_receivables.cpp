@@ -6,6 +6,7 @@
 
 #include "app/zepharo.h"
 #include "controls/grid_view.h"
+#include "receivables/moto_window.h"
 #include "receivables/nyukin_window.h"
 #include "receivables/payment_grid.h"
 #include "slip/customer_list_window.h"
@@ -15,6 +16,34 @@
 
 void TZEPHARO::wireReceivables() {
     connect(speedButton(QStringLiteral("SpeedButton29")), &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
+    connect(speedButton(QStringLiteral("SpeedButton14")), &QToolButton::clicked, this, [this] { SpeedButton14Click(); });
+}
+
+void TZEPHARO::SpeedButton14Click() {
+    delete MOTO.data();
+    TMOTO::Links l;
+    l.db = DB_CALL();
+    l.settingsFolder = CALL_MYDOC_PATH();
+    l.gridFont = slipGrid->SG1View->font();
+    l.nameFontSize = NAME1->font().pointSize();
+    l.mainGeometry = [this] { return geometry(); };
+    l.showMainWindow = [this] { show(); };
+    l.customerList = [this]() -> TFKOKYAKU* { return FKOKYAKU; };
+    l.openCustomerList = [this] {
+        if (FKOKYAKU && FKOKYAKU->isVisible()) {
+            FKOKYAKU->focusGrid();
+            return;
+        }
+        customerList();
+    };
+    l.fiftyIndex = [this] { SpeedButton38Click(); };
+    MOTO = new TMOTO(l);
+    if (!MOTO->yearFound()) {
+        // No fiscal year: the window closes at once and the slip window stays.
+        delete MOTO.data();
+        return;
+    }
+    openWorkWindow(MOTO);
 }
 
 void TZEPHARO::openWorkWindow(QWidget* w) {
@@ -76,7 +105,19 @@ void TZEPHARO::addReceivablesLinks(TFKOKYAKU* list) {
     nyukin.name = QStringLiteral("NYUKIN");
     nyukin.visible = [this] { return NYUKIN && NYUKIN->isVisible(); };
     nyukin.take = [this](const QString& code, const QString& name) { NYUKIN->pickCustomer(code, name); };
-    list->links.pickTargets.append(nyukin);
+    slip::KokyakuPickTarget moto;
+    moto.name = QStringLiteral("MOTO");
+    moto.visible = [this] { return MOTO && MOTO->isVisible(); };
+    moto.take = [this](const QString& code, const QString&) { MOTO->DATA_YOMIKOMI(code.toLongLong()); };
+    list->links.pickTargets << nyukin << moto;
+    list->links.ledgerExists = [this] { return !MOTO.isNull(); };
+    list->links.ledgerVisible = [this] { return MOTO && MOTO->isVisible(); };
+    list->links.ledgerRangePrint = [this] {
+        if (MOTO) MOTO->SpeedButton6Click();
+    };
 }
 
-void TZEPHARO::deleteWorkWindows() { delete NYUKIN.data(); }
+void TZEPHARO::deleteWorkWindows() {
+    delete NYUKIN.data();
+    delete MOTO.data();
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "store/gateway.h"
@@ -107,6 +108,25 @@ bool writePeriod(const QString& path, qint64 from, qint64 to) {
         qToLittleEndian<quint64>(bits, b.data() + 8 * i);
     }
     return files::writeWhole(path, b);
+}
+
+std::optional<std::pair<qint32, QString>> readLastCustomer(const QString& path) {
+    bool ok = false;
+    const QByteArray b = readFile(path, &ok);
+    if (!ok || b.size() < 8) return std::nullopt;
+    const qint32 code = qFromLittleEndian<qint32>(b.constData());
+    const qint32 n = qFromLittleEndian<qint32>(b.constData() + 4);
+    // A length that the file cannot hold marks a damaged file.
+    if (n < 0 || qint64(n) > qint64(b.size()) - 8) return std::nullopt;
+    return std::make_pair(code, cp932::decode(b.mid(8, n)));
+}
+
+bool writeLastCustomer(const QString& path, qint32 code, const QString& yearText) {
+    const QByteArray text = cp932::encode(yearText);
+    QByteArray b(8, '\0');
+    qToLittleEndian<qint32>(code, b.data());
+    qToLittleEndian<qint32>(qint32(text.size()), b.data() + 4);
+    return files::writeWhole(path, b + text);
 }
 
 }  // namespace receivables

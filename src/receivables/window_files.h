@@ -39,4 +39,10 @@ bool writeColumnWidths(const QString& path, const QList<int>& widths);
 std::optional<std::pair<qint64, qint64>> readPeriod(const QString& path);
 bool writePeriod(const QString& path, qint64 from, qint64 to);
 
+// MOTO.SET: the ledger's last customer and the first day of the year it showed (the text
+// "yyyy年MM月dd日"): a little-endian 32-bit code, a 32-bit byte length and that many CP932
+// bytes. Nothing when the file is missing or its length does not fit the file.
+std::optional<std::pair<qint32, QString>> readLastCustomer(const QString& path);
+bool writeLastCustomer(const QString& path, qint32 code, const QString& yearText);
+
 }  // namespace receivables
