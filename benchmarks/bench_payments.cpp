@@ -13,42 +13,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench_timing.h"
 #include "platform/daynum.h"
 #include "platform/string_grid.h"
 #include "receivables/payment_store.h"
 #include "store/database.h"
 #include "store/gateway.h"
 
-namespace {
-
-constexpr int kRounds = 7;
-
-double best(const std::function<void()>& f) {
-    double b = 1e99;
-    for (int i = 0; i < kRounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        b = std::min(b, t.nsecsElapsed() / 1e6);
-    }
-    return b;
-}
-
-int rawRows(sqlite3* db, qint64 from, qint64 to) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM newkin WHERE ndate>=? AND ndate<=? ORDER BY ndate, num", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, from);
-    sqlite3_bind_int64(st, 2, to);
-    int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
-        ++n;
-    }
-    sqlite3_finalize(st);
-    return n;
-}
-
-}  // namespace
+using benchtiming::best;
+using benchtiming::rawRows;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -83,7 +56,7 @@ int main(int argc, char** argv) {
     for (const Period& p : periods) {
         const qint64 from = daynum::fromDate(p.from), to = daynum::fromDate(p.to);
         int rows = 0;
-        const double rawMs = best([&] { rows = rawRows(raw, from, to); });
+        const double rawMs = best([&] { rows = rawRows(raw, "SELECT * FROM newkin WHERE ndate>=? AND ndate<=? ORDER BY ndate, num", {from, to}); });
         const double loadMs = best([&] { receivables::QITIRAN(ctx, -1, from, to, 30); });
         std::printf("payments of %-8s %6d rows  QITIRAN %8.1f ms  raw query %8.1f ms  ratio %.2f\n", p.name, rows, loadMs,
                     rawMs, loadMs / rawMs);
