@@ -19,6 +19,9 @@
 #include "print/preview.h"
 #include "receivables/nyukin_window.h"
 #include "receivables/payment_grid.h"
+#include "receivables/payment_look.h"
+#include "controls/grid_painters.h"
+#include <QWheelEvent>
 #include "receivables/window_files.h"
 #include "receivables_fixture.h"
 
@@ -302,4 +305,62 @@ TEST_F(PaymentWindowTest, ClassListAndFilesAtClose) {
     EXPECT_EQ(again->classes().size(), 8);
     EXPECT_EQ(again->DTP1->date(), QDate(2024, 4, 1));
     EXPECT_EQ(again->SG1->colWidth(8), 200);
+}
+
+TEST_F(PaymentWindowTest, WheelMovesRowsAndTheClassBoxReachesTheTotalRow) {
+    auto w = open();
+    TNYUKIN& win = *w;
+    auto wheel = [](QWidget* over, int delta) {
+        const QPointF at = QRectF(over->rect()).center();
+        QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(over, &e);
+    };
+    clickCell(win, 2, 3);
+    wheel(win.grid->SG1View->viewport(), -120);  // towards the user: down
+    EXPECT_EQ(win.SG1->Row(), 4);
+    wheel(win.grid->Edit1, 120);
+    wheel(win.grid->Edit1, 120);
+    wheel(win.grid->Edit1, 120);
+    EXPECT_EQ(win.SG1->Row(), 2);  // not above the first data row
+    clickCell(win, 6, 2);
+    ASSERT_TRUE(win.grid->BUNRUI_BOX->isVisible());
+    wheel(win.grid->BUNRUI_BOX, 120);
+    EXPECT_EQ(win.SG1->Row(), 1);
+    EXPECT_TRUE(win.grid->BUNRUI_BOX->isVisible());
+}
+
+TEST(PaymentCellLook, ColoursAndAlignment) {
+    StringGrid g(ncol::Count, 6);
+    g.setFixedRows(2);
+    g.setRowCells(0, {"入金№", "", "", "", "金　額", "", "", "", ""});
+    g.setRowCells(1, {"", "", "", "", "-1500", "", kTotalCaption, "", ""});
+    g.setRowCells(2, {"1", "1001", "A", "2024/05/01", "1500.5", "", "c", "", "note"});
+    g.setRowCells(3, {"2", "1001", "A", "2024/05/01", "abc", "", "c", "", ""});
+    struct Case {
+        int col, row;
+        bool current;
+        QColor back, ink;
+        PaymentCellLook::Kind kind;
+        QString text;
+    };
+    const QColor fixed(128, 128, 255), total(210, 255, 255), stripe(240, 240, 255);
+    const Case cases[] = {
+        {4, 0, false, fixed, Qt::white, PaymentCellLook::Center, "金　額"},
+        {0, 2, false, fixed, Qt::white, PaymentCellLook::Center, "1"},
+        {4, 1, false, total, gridcolors::clRed, PaymentCellLook::Right, "-1,500"},
+        {6, 1, false, total, Qt::black, PaymentCellLook::Center, kTotalCaption},
+        {4, 2, false, stripe, gridcolors::clFuchsia, PaymentCellLook::Right, "1,500.5"},
+        {2, 2, true, gridcolors::clAqua, Qt::black, PaymentCellLook::Left, "A"},
+        {8, 2, false, stripe, Qt::black, PaymentCellLook::Left, "note"},
+        {3, 3, false, Qt::white, Qt::black, PaymentCellLook::Center, "2024/05/01"},
+    };
+    for (const Case& c : cases) {
+        const PaymentCellLook l = paymentCellLook(g, c.col, c.row, c.current);
+        EXPECT_EQ(l.background, c.back) << c.col << "," << c.row;
+        EXPECT_EQ(l.textColor, c.ink) << c.col << "," << c.row;
+        EXPECT_EQ(l.kind, c.kind) << c.col << "," << c.row;
+        EXPECT_EQ(l.text, c.text) << c.col << "," << c.row;
+    }
+    EXPECT_TRUE(paymentCellLook(g, 4, 3, false).unreadable);
 }
