@@ -448,9 +448,6 @@ void PaymentGrid::BoxKeyDown(int& key, Qt::KeyboardModifiers mods) {
     const int last = SG1->RowCount() - 1;
     if (!plain(mods)) return;
     if (isEnter(key) || key == Qt::Key_Right) {
-        if (key == Qt::Key_Right && BUNRUI_BOX->lineEdit()->cursorPosition() != BUNRUI_BOX->currentText().size() &&
-            !isEnter(key))
-            return;
         key = 0;
         moveTo(ncol::Due, row);
         GridTakeFocus();
