@@ -174,6 +174,8 @@ void TMOTO::buildUi() {
     SG1View->setGeometry(30, 76, 847, 572);
     SG1View->setFont(links_.gridFont);
     SG1View->OnDrawCell = [this](QPainter& p, const QRect& r, int col, int row, int s) { SG1DrawCell(p, r, col, row, s); };
+    // Columns resized by the user: the grid, the controls beside it and the window follow.
+    connect(SG1, &StringGrid::columnWidthChanged, this, [this] { fitLayout(); });
 
     SpeedButton1 = new QToolButton(c);
     SpeedButton1->setText(QStringLiteral("前回データ"));
@@ -222,6 +224,12 @@ void TMOTO::FormActivate() {
     if (height() > area.height()) resize(width(), area.height());
     SG1->setRowHeight(2 * QFontMetrics(SG1View->font()).height() + 5);
     FRESIZE();
+    fitLayout();
+}
+
+void TMOTO::fitLayout() {
+    if (FIRST_ACT || fitting_) return;
+    fitting_ = true;
     SG1->setColWidth(0, QFontMetrics(SG1View->font()).horizontalAdvance(QStringLiteral("伝票№")) + 16);
     int w = 0;
     for (int col = 0; col < lcol::Count; ++col)
@@ -230,7 +238,8 @@ void TMOTO::FormActivate() {
     SG1View->resize(w, SG1View->height());
     SpeedButton1->move(SG1View->x() + w + 20, SpeedButton1->y());
     SENTAKU->move(SG1View->x() + w + 20, SENTAKU->y());
-    resize(std::min(SENTAKU->x() + SENTAKU->width() + 19, area.width()), height());
+    resize(std::min(SENTAKU->x() + SENTAKU->width() + 19, workArea().width()), height());
+    fitting_ = false;
 }
 
 void TMOTO::resizeEvent(QResizeEvent* e) {

@@ -109,6 +109,7 @@ protected:
 private:
     void buildUi();
     void FormActivate();
+    void fitLayout();
     void emptyGrid();
     void showYear();
     void say(const QString& m);
@@ -119,5 +120,6 @@ private:
     Links links_;
     bool yearFound_ = false;
     bool resizing_ = false;
+    bool fitting_ = false;
     std::unique_ptr<preview::SenderRegistration> sender_;
 };

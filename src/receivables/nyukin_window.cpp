@@ -66,6 +66,8 @@ TNYUKIN::TNYUKIN(Links links, QWidget* parent) : QMainWindow(parent), gw(links.d
 
     // The grid: layout, stored widths, then the class list and the period.
     grid->setUp(30);
+    // The slip grid's font and row height, as the slip window shows them.
+    grid->setGridFont(links_.gridFont, links_.rowHeight > 0 ? links_.rowHeight : 20);
     if (const auto w = readColumnWidths(links_.settingsFolder + QLatin1Char('/') + kWidthFile, ncol::Count))
         for (int c = 0; c < ncol::Count; ++c) SG1->setColWidth(c, (*w)[c]);
     QStringList cls = defaultClasses();
@@ -175,7 +177,6 @@ void TNYUKIN::buildUi() {
     grid = new PaymentGrid(central_);
     SG1 = grid->SG1;
     grid->setGeometry(20, 50, 963, 548);
-    grid->setGridFont(links_.gridFont, links_.rowHeight > 0 ? links_.rowHeight : 20);
     grid->lookUp = [this](const QString& code) { return lookUpCustomer(gw, code); };
     grid->kCheck = [this](const QString& code) { K_CHECK(ctx, code); };
     grid->customerListForNote = [this] { return links_.customerListForNote ? links_.customerListForNote() : true; };
