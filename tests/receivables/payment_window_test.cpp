@@ -7,6 +7,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAction>
 #include <QTest>
 #include <QToolButton>
 
@@ -363,4 +365,33 @@ TEST(PaymentCellLook, ColoursAndAlignment) {
         EXPECT_EQ(l.text, c.text) << c.col << "," << c.row;
     }
     EXPECT_TRUE(paymentCellLook(g, 4, 3, false).unreadable);
+}
+
+TEST_F(PaymentWindowTest, EditorMenuExtractsOneCustomer) {
+    payment(1, 1001, QStringLiteral("山田商店"), day(2024, 5, 2), "100", QStringLiteral("現金"));
+    payment(2, 1002, QStringLiteral("鈴木"), day(2024, 5, 3), "50", QStringLiteral("現金"));
+    auto w = open();
+    TNYUKIN& win = *w;
+    win.DTP1->setDate(QDate(2024, 5, 1));
+    win.DTP2->setDate(QDate(2024, 5, 31));
+    key(win, Qt::Key_F4);
+    ASSERT_EQ(win.SG1->cell(1, 3), "1002");
+    clickCell(win, 8, 3);
+    ASSERT_EQ(QApplication::focusWidget(), win.grid->Edit1);
+    // Right click in the editor, then the menu item.
+    QWidget* e = win.grid->Edit1;
+    QTest::mouseClick(win.windowHandle(), Qt::RightButton, Qt::NoModifier, e->mapTo(&win, e->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.PopupMenu1->isVisible(); }, 2000));
+    QAction* extract = nullptr;
+    for (QAction* a : win.PopupMenu1->actions())
+        if (a->text() == QStringLiteral("データ抽出　（単一顧客）")) extract = a;
+    ASSERT_NE(extract, nullptr);
+    ScriptedDialogs none;
+    QTest::mouseClick(win.PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      win.PopupMenu1->actionGeometry(extract).center());
+    EXPECT_EQ(win.SG1->cell(ncol::Code, 3), "1002");  // the subtotal row stands at row 2
+    EXPECT_EQ(win.SG1->FixedRows(), 3);
+    EXPECT_EQ(win.SG1->cell(ncol::Amount, 1), "50");
+    EXPECT_EQ(win.SG1->cell(ncol::Class, 2) + "=" + win.SG1->cell(ncol::Amount, 2), QStringLiteral("現金=50"));
+    EXPECT_TRUE(KARA_CHK(*win.SG1, 4));
 }
