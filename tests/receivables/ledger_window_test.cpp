@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QMenu>
+#include <QAction>
 
 #include "../print/print_support.h"
 #include "controls/grid_view.h"
@@ -258,4 +260,45 @@ TEST_F(LedgerWindowTest, NoFiscalYear) {
     d.expect("SQL Error(001)").expect(QStringLiteral("会計年度を取得できませんでした。\r\n\r\n戻ります。"));
     TMOTO w(l);
     EXPECT_FALSE(w.yearFound());
+}
+
+TEST_F(LedgerWindowTest, RangePrintFromTheCustomerListsMenu) {
+    open();
+    openList();
+    EXPECT_EQ(list->currentPopupMenu(), list->PopupMenu1);
+    list->SG_K->setCurrent(2, rowOf("1002"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Space);
+    list->SG_K->setCurrent(2, rowOf("1002"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(moto->KCODE->text(), "1002");
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    QAbstractButton* may = moto->SENTAKU_items->button(2);
+    QTest::mouseClick(moto->windowHandle(), Qt::LeftButton, Qt::NoModifier, may->mapTo(moto.get(), QPoint(8, may->height() / 2)));
+    ASSERT_TRUE(may->isChecked());
+
+    printtest::FakePrinterScope printer;
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    GridView* v = list->SG_KView;
+    const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf("1002")).center());
+    QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
+    QAction* start = nullptr;
+    for (QAction* a : list->PopupMenu1->actions())
+        if (a->text() == QStringLiteral("範囲印刷開始")) start = a;
+    ASSERT_NE(start, nullptr);
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("選択数[ 1 ]を連続印刷します。\r\n\r\n5月分")).expect(QStringLiteral("終了しました。"));
+    QTest::mouseClick(list->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      list->PopupMenu1->actionGeometry(start).center());
+    EXPECT_EQ(d.pending(), 0);
+    EXPECT_EQ(printer->jobsEnded, 1);
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1002")), "");
+    // May of 1002, which had nothing in April: the row before May is the carried-forward row
+    // itself, printed as it stands; then the payment and May's total.
+    const TMetafileEx& page = printer->job().GetPage(0);
+    EXPECT_NE(page.findText(QStringLiteral("  繰　越　残　高")), nullptr);
+    EXPECT_NE(page.findText(QStringLiteral("【 5月計 】")), nullptr);
+    EXPECT_NE(page.findText("60"), nullptr);  // 100 − 40
 }
