@@ -195,3 +195,22 @@ TEST_F(LedgerTest, UnknownCustomer) {
     EXPECT_FALSE(q.found);
     EXPECT_EQ(ledgerEnd(q.rows), 0);
 }
+
+TEST_F(LedgerTest, LumpSumClosingDatesFollowThePreviousPeriodStart) {
+    // Closing day 28 in a year whose February has 28 days: … 28 January, 27 February, 27 March.
+    kokyaku(1004, QStringLiteral("二十八日締"), 28, true, 2, 0, day(2024, 4, 1));
+    const QList<QDate> dates{QDate(2025, 1, 10), QDate(2025, 2, 10), QDate(2025, 3, 31)};
+    int num = 300;
+    for (const QDate& d : dates) {
+        slip(num, 1004, daynum::fromDate(d), 0, "1010", "0");
+        line(num, 1, 1004, daynum::fromDate(d), "x", "", "1", "", "1010", "1010");
+        ++num;
+    }
+    ScriptedDialogs none;
+    const LedgerResult r = ledger(1004);
+    QStringList taxRows;
+    for (const QStringList& row : r.rows)
+        if (row[lcol::Sort].contains("99999998888888")) taxRows << row[lcol::Date] + "=" + row[lcol::Debit];
+    // 1010 × 5 % = 50.5, half away from zero: 51.
+    EXPECT_EQ(taxRows, QStringList({"  01/28=51", "  02/27=51", "  03/27=51"}));
+}
