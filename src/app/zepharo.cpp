@@ -57,6 +57,7 @@ TZEPHARO::TZEPHARO(const QString& programFolder, QWidget* parent)
 }
 
 TZEPHARO::~TZEPHARO() {
+    deleteWorkWindows();
     FormDestroy();
     salesList.reset();
     preview::unregisterSender(preview::ROOT);

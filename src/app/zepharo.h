@@ -38,6 +38,8 @@ class QWidget;
 class SalesListLauncher;
 class TF50ON;
 class TFKOKYAKU;
+class TNYUKIN;
+class TMOTO;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -242,6 +244,18 @@ public:
     TFKOKYAKU* customerList();                     // created and shown when missing, shown when hidden
     void SpeedButton25Click();                     // 顧客 (also NAME1's double click)
     void SpeedButton38Click();                     // 50音
+    // Work windows of payments and the ledger: created anew at each press, shown in place of
+    // the slip window, which comes back when they close.
+    QPointer<TNYUKIN> NYUKIN;
+    QPointer<TMOTO> MOTO;
+    void SpeedButton29Click();  // 入金
+    void SpeedButton14Click();  // 元帳
+    void wireReceivables();
+    void openWorkWindow(QWidget* w);
+    // The customer list's pick targets, menus and ledger hooks for these windows.
+    void addReceivablesLinks(TFKOKYAKU* list);
+    // The work windows go before the connection they use.
+    void deleteWorkWindows();
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
 
     // Hooks for the commands that other parts of the program provide; empty until they

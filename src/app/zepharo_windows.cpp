@@ -144,6 +144,7 @@ TFKOKYAKU* TZEPHARO::customerList() {
             if (runSlip([code](slip::SlipContext& c) { return slip::pickIntoSlip(c, code); })) slipGrid->GridTakeFocus();
         };
         l.pickTargets = {main};
+        addReceivablesLinks(FKOKYAKU);
         l.slipWindowVisible = [this] { return isVisible(); };
         l.customerDeleted = [this](const QString& code) {
             runSlip([code](slip::SlipContext& c) {

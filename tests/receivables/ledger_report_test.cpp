@@ -1,0 +1,238 @@
+// The ledger report on the fake printer (one logical unit = one device pixel, no offset) and
+// once through Qt's printing into a PDF.
+#include <QStandardPaths>
+
+#include "../print/print_support.h"
+#include "platform/page_store.h"
+#include "receivables/ledger.h"
+#include "receivables/ledger_report.h"
+#include "scripted_dialogs.h"
+#include "temp_folder.h"
+
+using namespace receivables;
+using testsupport::TempFolder;
+
+namespace {
+
+QStringList lrow(const QString& date, const QString& text, const QString& debit = {}, const QString& credit = {},
+                 const QString& balance = {}, const QString& qty = {}, const QString& price = {}) {
+    QStringList r(QList<QString>(lcol::Count));
+    r[lcol::Date] = date;
+    r[lcol::Text] = text;
+    r[lcol::Debit] = debit;
+    r[lcol::Credit] = credit;
+    r[lcol::Balance] = balance;
+    r[lcol::Qty] = qty;
+    r[lcol::Price] = price;
+    return r;
+}
+QStringList total(int month, const QString& debit, const QString& credit) {
+    QStringList r = lrow(QString(), QStringLiteral("【 %1月計 】\r").arg(month), debit, credit);
+    r[lcol::Sort] = "kei";
+    return r;
+}
+
+LedgerPrintInput sample(const QString& folder) {
+    LedgerPrintInput in;
+    in.settingsFolder = folder;
+    in.code = "1001";
+    in.name = QStringLiteral("山田商店");
+    in.rows << ledgerTitles();
+    in.rows << lrow("  04/01", QStringLiteral("  繰　越　残　高\r"), {}, {}, "10000");
+    in.rows << lrow("  04/05\r    120", QStringLiteral("ボルト\rM6"), "1234.6", {}, "11234.6", "1.25", "987.6");
+    in.rows << lrow("  04/05\r      5", QStringLiteral("現金\r手形"), {}, "12468.6", "-1234");
+    in.rows << total(4, "1234.6", "12468.6");
+    in.rows << lrow("  05/10\r    130", QStringLiteral("端数\r"), "100", {}, "-1134");
+    in.rows << total(5, "100", "0");
+    return in;
+}
+
+struct Recorded {
+    printtest::FakePrinterScope printer;
+    TPrintPreview PP1;
+    bool cancel = true;
+    bool run(const LedgerPrintInput& in) { return INSATU_PV(in, PP1, &cancel); }
+};
+
+// Texts of slot j (y from 550 + 150 (j-1) to the next rule).
+QList<CanvasOp> slot(const TMetafileEx& page, int j) {
+    QList<CanvasOp> out;
+    const int top = 550 + 150 * (j - 1);
+    for (const CanvasOp& op : page.texts())
+        if (op.y1 >= top && op.y1 < top + 150) out << op;
+    return out;
+}
+QStringList texts(const QList<CanvasOp>& ops) {
+    QStringList t;
+    for (const CanvasOp& op : ops) t << op.text;
+    return t;
+}
+}  // namespace
+
+TEST(LedgerReport, YearReportRowsColoursAndHeads) {
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.start = 1;
+    in.end = 6;
+    Recorded rec;
+    ASSERT_TRUE(rec.run(in));
+    ASSERT_EQ(rec.PP1.PageCount(), 1);
+    const TMetafileEx& page = rec.PP1.GetPage(0);
+    const CanvasOp* who = page.findText(QStringLiteral("[ 1001 ]  山田商店"));
+    ASSERT_NE(who, nullptr);
+    EXPECT_EQ(QPoint(who->x1, who->y1), QPoint(650, 215));
+    EXPECT_EQ(who->font.Size, 12);
+    EXPECT_EQ(who->font.Name, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_NE(page.findText(QStringLiteral("補助簿")), nullptr);
+    EXPECT_EQ(page.findText(QStringLiteral("Page-1")), nullptr);  // no page number, no date
+
+    // Slot 1: the carried-forward row as an ordinary row.
+    const auto s1 = slot(page, 1);
+    EXPECT_TRUE(texts(s1).contains(QStringLiteral("  繰　越　残　高")));
+    EXPECT_TRUE(texts(s1).contains(QStringLiteral("04/01")));
+    const CanvasOp* bal = page.findText(QStringLiteral("10,000"));
+    ASSERT_NE(bal, nullptr);
+    EXPECT_EQ(bal->x1 + bal->w, 2830);
+    EXPECT_EQ(bal->y1, 600);
+    // Slot 2: number, two description lines, quantity 1.25, price, amount rounded to yen.
+    const auto s2 = slot(page, 2);
+    EXPECT_EQ(texts(s2), QStringList({"04/05", "120", QStringLiteral("ボルト"), "M6", "1.25", "987.6", "1,235", "11,235"}));
+    const CanvasOp* num = page.findText("120");
+    EXPECT_EQ(num->y1, 630 + 150);
+    const CanvasOp* line2 = page.findText("M6");
+    EXPECT_EQ(QPoint(line2->x1, line2->y1), QPoint(410, 635 + 150));
+    // A negative balance in red with its minus sign.
+    const CanvasOp* neg = page.findText("-1,234");
+    ASSERT_NE(neg, nullptr);
+    EXPECT_EQ(neg->font.Color, 0x0000FF);
+    // The month total: blue text at the numbers' height, its payment fuchsia.
+    const auto s4 = slot(page, 4);
+    for (const CanvasOp& op : s4) {
+        if (op.text == QStringLiteral("【 4月計 】")) {
+            EXPECT_EQ(op.font.Color, 0xFF0000);
+            EXPECT_EQ(op.y1, 600 + 450);
+        }
+        if (op.text == "1,235") {
+            EXPECT_EQ(op.font.Color, 0xFF0000);
+        }
+        if (op.text == "12,469") {
+            EXPECT_EQ(op.font.Color, 0xFF00FF);
+        }
+    }
+    EXPECT_TRUE(texts(s4).contains("12,469"));
+    EXPECT_EQ(texts(slot(page, 7)), QStringList());
+}
+
+TEST(LedgerReport, MonthReportStartsWithItsCarryLine) {
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.start = 4;  // April's total row: the row before May
+    in.end = 6;
+    Recorded rec;
+    ASSERT_TRUE(rec.run(in));
+    const TMetafileEx& page = rec.PP1.GetPage(0);
+    const auto s1 = slot(page, 1);
+    // "繰　越　残　高", the last date of April and April's closing balance; no totals.
+    EXPECT_TRUE(texts(s1).contains(QStringLiteral("繰　越　残　高")));
+    EXPECT_TRUE(texts(s1).contains("04/05"));
+    EXPECT_TRUE(texts(s1).contains("-1,234"));
+    EXPECT_FALSE(texts(s1).contains("1,235"));
+    EXPECT_TRUE(texts(slot(page, 2)).contains(QStringLiteral("端数")));
+    EXPECT_TRUE(texts(slot(page, 3)).contains(QStringLiteral("【 5月計 】")));
+    EXPECT_TRUE(texts(slot(page, 4)).isEmpty());
+}
+
+TEST(LedgerReport, PageBreaksAndCarryOver) {
+    struct Case {
+        const char* what;
+        int dataRows;
+        bool totalAt23;
+        int pages;
+    };
+    const Case cases[] = {
+        {"23 rows fill one page", 22, false, 1},
+        {"a 24th row starts page 2 with the carry line", 23, false, 2},
+        {"a total row at the foot: page 2 starts with the next row", 23, true, 2},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        LedgerPrintInput in;
+        in.settingsFolder = t.path();
+        in.code = "1";
+        in.name = "x";
+        in.rows << ledgerTitles() << lrow("  04/01", QStringLiteral("  繰　越　残　高\r"), {}, {}, "0");
+        for (int i = 1; i <= c.dataRows; ++i) {
+            if (c.totalAt23 && i == 22)
+                in.rows << total(4, "21", "0");
+            else
+                in.rows << lrow("  04/02\r      " + QString::number(i), "L" + QString::number(i), "1", {}, QString::number(i));
+        }
+        in.start = 1;
+        in.end = int(in.rows.size()) - 1;
+        Recorded rec;
+        ASSERT_TRUE(rec.run(in)) << c.what;
+        ASSERT_EQ(rec.PP1.PageCount(), c.pages) << c.what;
+        if (c.pages == 2) {
+            const auto first = slot(rec.PP1.GetPage(1), 1);
+            if (c.totalAt23) {
+                EXPECT_TRUE(texts(first).contains("L23")) << c.what;
+            } else {
+                EXPECT_TRUE(texts(first).contains(QStringLiteral("前　頁　繰　越"))) << c.what;
+                EXPECT_TRUE(texts(first).contains("22")) << c.what;  // the balance of slot 23's row
+                EXPECT_FALSE(texts(first).contains("04/02")) << c.what;
+                EXPECT_TRUE(texts(slot(rec.PP1.GetPage(1), 2)).contains("L23")) << c.what;
+            }
+        }
+    }
+}
+
+TEST(LedgerReport, LongNameAndDescription) {
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.name = QString(70, QChar(0x5C71));
+    const QString longText = QString(60, QChar(0x9577));  // 長 × 60
+    in.rows[2][lcol::Text] = longText + "\r";
+    in.start = 1;
+    in.end = 2;
+    Recorded rec;
+    ASSERT_TRUE(rec.run(in));
+    const TMetafileEx& page = rec.PP1.GetPage(0);
+    EXPECT_EQ(page.findText(QStringLiteral("[ 1001 ]  ") + in.name)->font.Size, 11);
+    QList<CanvasOp> parts;
+    for (const CanvasOp& op : slot(page, 2))
+        if (op.x1 == 410) parts << op;
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].font.Size, 6);
+    EXPECT_EQ(parts[0].text + parts[1].text, longText);
+    EXPECT_LE(parts[0].w, 913);
+    EXPECT_EQ(parts[1].y1, parts[0].y1 + canvas::textHeight(parts[0].font, parts[0].text));
+}
+
+TEST(LedgerReport, PrinterRoadAndPdf) {
+    // Printing goes to the current printer without a dialog; from a preview with one.
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.start = 1;
+    in.end = 6;
+    {
+        printtest::FakePrinterScope printer;
+        EXPECT_TRUE(INSATU(in, false));
+        EXPECT_EQ(printer->dialogsShown, 0);
+        EXPECT_EQ(printer->jobsEnded, 1);
+        printer->dialogAnswer = false;
+        bool cancel = false;
+        EXPECT_FALSE(INSATU(in, true, &cancel));
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(printer->jobsBegun, 1);
+    }
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = t.file("ledger.pdf");
+    {
+        printtest::PdfPrinterScope scope(pdf);
+        ASSERT_TRUE(INSATU(in, false));
+    }
+    const QString text = printtest::runProgram(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    for (const char* s : {"補助簿", "山田商店", "ボルト", "1,235", "-1,234", "12,469", "4月計"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}

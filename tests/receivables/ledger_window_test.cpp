@@ -1,0 +1,304 @@
+// The ledger window offscreen on a real database with a real customer list, driven by keys
+// and clicks: picking a customer, printing one customer, the marks and the consecutive print
+// with Esc, earlier years, 前回データ and the preview hand-off.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QMenu>
+#include <QAction>
+
+#include "../print/print_support.h"
+#include "controls/grid_view.h"
+#include "print/preview.h"
+#include "receivables/moto_window.h"
+#include "receivables/window_files.h"
+#include "receivables_fixture.h"
+#include "slip/customer_list_window.h"
+
+using namespace receivables;
+using rtest::day;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+// A printer that presses Esc in the ledger window when its first job ends.
+class EscPrinter : public FakePrinter {
+public:
+    QWidget* target = nullptr;
+    void EndDoc() override {
+        FakePrinter::EndDoc();
+        if (target && jobsEnded == 1) QTest::keyClick(target->windowHandle(), Qt::Key_Escape);
+    }
+};
+
+class LedgerWindowTest : public rtest::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        TMOTO::workArea = [] { return QRect(0, 0, 1280, 1000); };
+        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1280, 1000); };
+        run("DELETE FROM kaisi_date");
+        run("INSERT INTO kaisi_date VALUES(?)", {day(2024, 4, 1)});
+        for (qint64 code : {1001, 1002, 1003}) {
+            run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu) "
+                               "VALUES (?, '', ?, ?, 0, 0, 31, 100, 0, ?, '')"),
+                {code, QStringLiteral("ｱ%1").arg(code), QStringLiteral("顧客%1").arg(code), day(2024, 4, 1)});
+        }
+        payment(1, 1001, "A", day(2024, 4, 10), "30", QStringLiteral("現金"));
+        payment(2, 1002, "B", day(2024, 5, 10), "40", QStringLiteral("現金"));
+    }
+    void TearDown() override {
+        moto.reset();
+        delete list;
+    }
+    void open() {
+        TMOTO::Links l;
+        l.db = &p->db;
+        l.settingsFolder = folder.path();
+        l.showMainWindow = [this] { ++mainShown; };
+        l.customerList = [this]() -> TFKOKYAKU* { return list; };
+        l.openCustomerList = [this] { openList(); };
+        moto = std::make_unique<TMOTO>(l);
+        moto->show();
+        moto->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    }
+    void openList() {
+        if (!list) {
+            list = new TFKOKYAKU(&p->db, folder.path(), folder.path(), QFont(), 20);
+            slip::KokyakuPickTarget t;
+            t.visible = [this] { return moto && moto->isVisible(); };
+            t.take = [this](const QString& code, const QString&) { moto->DATA_YOMIKOMI(code.toLongLong()); };
+            list->links.pickTargets = {t};
+            list->links.ledgerExists = [this] { return moto != nullptr; };
+            list->links.ledgerVisible = [this] { return moto && moto->isVisible(); };
+            list->links.ledgerRangePrint = [this] { moto->SpeedButton6Click(); };
+        }
+        list->show();
+        list->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+        list->SG_KView->setFocus();
+    }
+    int rowOf(const QString& code) {
+        for (int r = 1; r < list->SG_K->RowCount(); ++r)
+            if (list->SG_K->cell(0, r) == code) return r;
+        return -1;
+    }
+    void click(QWidget* window, QWidget* control) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          control->mapTo(window, control->rect().center()));
+    }
+    QToolButton* button(const char* caption) { return moto->toolButtons.value(QString::fromUtf8(caption)); }
+
+    std::unique_ptr<TMOTO> moto;
+    TFKOKYAKU* list = nullptr;
+    int mainShown = 0;
+};
+
+}  // namespace
+
+TEST_F(LedgerWindowTest, PickPrintAndClose) {
+    open();
+    EXPECT_EQ(moto->windowTitle(), QStringLiteral("売掛元帳"));
+    EXPECT_EQ(moto->BEGIN_TXT->text(), QStringLiteral("2024年04月01日"));
+    EXPECT_EQ(moto->END_TXT->text(), QStringLiteral("2025年03月31日"));
+    EXPECT_EQ(moto->SENTAKU_items->button(1)->text(), QStringLiteral("4月"));
+    EXPECT_EQ(moto->SENTAKU_items->button(12)->text(), QStringLiteral("3月"));
+
+    // 印刷 with no customer shown does nothing.
+    {
+        ScriptedDialogs none;
+        click(moto.get(), button("印刷"));
+    }
+    click(moto.get(), button("顧客"));
+    ASSERT_TRUE(list && list->isVisible());
+    list->SG_K->setCurrent(2, rowOf("1001"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(moto->KCODE->text(), "1001");
+    EXPECT_EQ(moto->KNAME->text(), QStringLiteral("顧客1001"));
+    EXPECT_EQ(moto->SG1->cell(lcol::Balance, 2), "70");
+    EXPECT_EQ(moto->SG1->cell(lcol::Text, 3), QStringLiteral("【 4月計 】\r"));
+
+    printtest::FakePrinterScope printer;
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("[ 顧客1001 ]を印刷します。\r\n\r\n年間分"));
+        click(moto.get(), button("印刷"));
+    }
+    EXPECT_EQ(printer->jobsEnded, 1);
+    EXPECT_EQ(printer->dialogsShown, 0);
+    // A month without rows prints nothing.
+    QAbstractButton* may = moto->SENTAKU_items->button(2);
+    QTest::mouseClick(moto->windowHandle(), Qt::LeftButton, Qt::NoModifier, may->mapTo(moto.get(), QPoint(8, may->height() / 2)));
+    ASSERT_TRUE(may->isChecked());
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("[ 顧客1001 ]を印刷します。\r\n\r\n5月分"));
+        click(moto.get(), button("印刷"));
+    }
+    EXPECT_EQ(printer->jobsEnded, 1);
+
+    moto->close();
+    EXPECT_EQ(mainShown, 1);
+    EXPECT_FALSE(list->isVisible());
+    const auto last = readLastCustomer(folder.file("MOTO.SET"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->first, 1001);
+    EXPECT_EQ(last->second, QStringLiteral("2024年04月01日"));
+    EXPECT_TRUE(readColumnWidths(folder.file("moto_cell.ixi"), 10).has_value());
+}
+
+TEST_F(LedgerWindowTest, MarksAndConsecutivePrintStoppedByEsc) {
+    open();
+    openList();
+    // Space marks the current row and moves down.
+    list->SG_K->setCurrent(2, rowOf("1001"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1001")), "1");
+    EXPECT_EQ(list->SG_K->Row(), rowOf("1001") + 1);
+    list->SG_K->setCurrent(2, rowOf("1002"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Space);
+    list->SG_K->setCurrent(2, rowOf("1003"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Space);
+    list->SG_K->setCurrent(2, rowOf("1003"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Enter);  // shows 1003: something to print
+    ASSERT_EQ(moto->KCODE->text(), "1003");
+
+    auto esc = std::make_unique<EscPrinter>();
+    EscPrinter* printer = esc.get();
+    auto previous = printer::setCurrent(std::move(esc));
+    printer->target = moto.get();
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("選択数[ 3 ]を連続印刷します。\r\n\r\n年間分"));
+        click(moto.get(), button("印刷"));
+    }
+    // 1001 printed, then Esc: the run stops; 1002 and 1003 keep their marks.
+    EXPECT_EQ(printer->jobsEnded, 1);
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1001")), "");
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1002")), "1");
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1003")), "1");
+
+    // The run again: 1002 printed, 1003 (no rows) skipped; every mark goes.
+    printer->target = nullptr;
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("選択数[ 2 ]を連続印刷します。\r\n\r\n年間分")).expect(QStringLiteral("終了しました。"));
+        click(moto.get(), button("印刷"));
+    }
+    EXPECT_EQ(printer->jobsEnded, 2);
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1002")), "");
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1003")), "");
+    EXPECT_EQ(printer->dialogsShown, 0);
+    printer::setCurrent(std::move(previous));
+}
+
+TEST_F(LedgerWindowTest, EarlierYearsAndLastCustomer) {
+    run("CREATE TABLE \"20230401_kokyaku\" AS SELECT * FROM kokyaku");
+    run("UPDATE \"20230401_kokyaku\" SET kname1='旧' || kname1, kaisi=?", {day(2023, 4, 1)});
+    open();
+    openList();
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("今年度以降は表示できません。"));
+    click(moto.get(), moto->SpeedButton2);
+    click(moto.get(), moto->SpeedButton5);
+    EXPECT_EQ(moto->NENDO_OFFSET, -1);
+    EXPECT_EQ(moto->NENDO_PREFIX, "20230401_");
+    EXPECT_EQ(moto->BEGIN_TXT->text(), QStringLiteral("2023年04月01日"));
+    EXPECT_EQ(list->SG_K->cell(2, rowOf("1001")), QStringLiteral("旧顧客1001"));  // the list follows the year
+    d.expect(QStringLiteral("その年度のデータはありません。"));
+    click(moto.get(), moto->SpeedButton5);
+    EXPECT_EQ(moto->NENDO_OFFSET, -1);
+    click(moto.get(), moto->SpeedButton2);
+    EXPECT_EQ(moto->NENDO_OFFSET, 0);
+    EXPECT_EQ(list->SG_K->cell(2, rowOf("1001")), QStringLiteral("顧客1001"));
+
+    // 前回データ saved in a year that has since been closed reaches its archive.
+    ASSERT_TRUE(writeLastCustomer(folder.file("MOTO.SET"), 1002, QStringLiteral("2023年04月01日")));
+    click(moto.get(), moto->SpeedButton1);
+    EXPECT_EQ(moto->NENDO_OFFSET, -1);
+    EXPECT_EQ(moto->KNAME->text(), QStringLiteral("旧顧客1002"));
+    // A damaged file (its length past its end) does nothing.
+    QFile f(folder.file("MOTO.SET"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("ea030000ff000000414243"));
+    f.close();
+    click(moto.get(), moto->SpeedButton1);
+    EXPECT_EQ(moto->KNAME->text(), QStringLiteral("旧顧客1002"));
+    EXPECT_EQ(d.pending(), 0);
+}
+
+TEST_F(LedgerWindowTest, PreviewHandOff) {
+    open();
+    ScriptedDialogs none;
+    moto->DATA_YOMIKOMI(1001);
+    printtest::FakePrinterScope printer;
+    QString tag;
+    auto previous = preview::setModalRunner([&](TPREV&) { tag = preview::ReadSenderTag(folder.path()); });
+    click(moto.get(), button("ﾌﾟﾚﾋﾞｭｰ"));
+    EXPECT_EQ(tag, "MOTO");
+    EXPECT_EQ(preview::ReadSenderTag(folder.path()), "ROOT");
+    EXPECT_EQ(printer->dialogsShown, 1);
+    EXPECT_NE(moto->PP1.GetPage(0).findText(QStringLiteral("[ 1001 ]  顧客1001")), nullptr);
+    preview::setModalRunner(previous);
+}
+
+TEST_F(LedgerWindowTest, NoFiscalYear) {
+    run("DROP TABLE kaisi_date");
+    TMOTO::Links l;
+    l.db = &p->db;
+    l.settingsFolder = folder.path();
+    ScriptedDialogs d;
+    d.expect("SQL Error(001)").expect(QStringLiteral("会計年度を取得できませんでした。\r\n\r\n戻ります。"));
+    TMOTO w(l);
+    EXPECT_FALSE(w.yearFound());
+}
+
+TEST_F(LedgerWindowTest, RangePrintFromTheCustomerListsMenu) {
+    open();
+    openList();
+    EXPECT_EQ(list->currentPopupMenu(), list->PopupMenu1);
+    list->SG_K->setCurrent(2, rowOf("1002"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Space);
+    list->SG_K->setCurrent(2, rowOf("1002"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(moto->KCODE->text(), "1002");
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    QAbstractButton* may = moto->SENTAKU_items->button(2);
+    QTest::mouseClick(moto->windowHandle(), Qt::LeftButton, Qt::NoModifier, may->mapTo(moto.get(), QPoint(8, may->height() / 2)));
+    ASSERT_TRUE(may->isChecked());
+
+    printtest::FakePrinterScope printer;
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    GridView* v = list->SG_KView;
+    const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf("1002")).center());
+    QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
+    QAction* start = nullptr;
+    for (QAction* a : list->PopupMenu1->actions())
+        if (a->text() == QStringLiteral("範囲印刷開始")) start = a;
+    ASSERT_NE(start, nullptr);
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("選択数[ 1 ]を連続印刷します。\r\n\r\n5月分")).expect(QStringLiteral("終了しました。"));
+    QTest::mouseClick(list->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      list->PopupMenu1->actionGeometry(start).center());
+    EXPECT_EQ(d.pending(), 0);
+    EXPECT_EQ(printer->jobsEnded, 1);
+    EXPECT_EQ(list->SG_K->cell(9, rowOf("1002")), "");
+    // May of 1002, which had nothing in April: the row before May is the carried-forward row
+    // itself, printed as it stands; then the payment and May's total.
+    const TMetafileEx& page = printer->job().GetPage(0);
+    EXPECT_NE(page.findText(QStringLiteral("  繰　越　残　高")), nullptr);
+    EXPECT_NE(page.findText(QStringLiteral("【 5月計 】")), nullptr);
+    EXPECT_NE(page.findText("60"), nullptr);  // 100 − 40
+}
