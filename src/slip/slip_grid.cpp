@@ -241,6 +241,8 @@ void SlipGrid::INP_EDIT(int, int) {
     const int row = SG1->Row();
     Edit1->setFont(SG1View->font());
     placePanel(EditP, Edit1);
+    editCol_ = col;
+    editRow_ = row;
     Edit1->setText(SG1->cell(col, row));
     const int tw = QFontMetrics(SG1View->font()).horizontalAdvance(Edit1->text());
     if (tw > Edit1->width()) {
@@ -269,6 +271,8 @@ void SlipGrid::INP_NUMERIC(int, int) {
     NumEdit1->setDecimalLength(col == 5 ? 3 : 2);
     // Every number cell follows the editor's decimal setting.
     if (NumEdit1->DecimalLength() != before) SG1View->viewport()->update();
+    editCol_ = col;
+    editRow_ = row;
     NumEdit1->setText(SG1->cell(col, row));
     NumP->show();
     NumP->raise();
@@ -347,8 +351,11 @@ void SlipGrid::recalc() {
 }
 
 void SlipGrid::Edit1Change() {
-    const int col = SG1->Col();
-    const int row = SG1->Row();
+    // The editor writes into the cell it was opened on, never into a cell the current cell
+    // moved to meanwhile; a closed editor writes nowhere.
+    const int col = editCol_;
+    const int row = editRow_;
+    if (EditP->isHidden() || col < 0 || row < 1 || row >= SG1->RowCount()) return;
     const QString text = Edit1->text();
     setCellFromEditor(col, row, text);
     // A text wider than its cell widens the editor so that all of it stays in view.
@@ -368,7 +375,8 @@ void SlipGrid::Edit1Change() {
 }
 
 void SlipGrid::NumEdit1Change() {
-    setCellFromEditor(SG1->Col(), SG1->Row(), NumEdit1->Text());
+    if (!NumP->isHidden() && editCol_ >= 0 && editRow_ >= 1 && editRow_ < SG1->RowCount())
+        setCellFromEditor(editCol_, editRow_, NumEdit1->Text());
     recalc();
 }
 
@@ -591,6 +599,17 @@ bool SlipGrid::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (watched == Edit1) rowsEditEvent(event);
+    // Tab in an editor moves between cells and never leaves the grid.
+    if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == NumEdit1)) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            if (SG1View->TabMove(back)) GridTakeFocus();
+            k->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Wheel &&
         (watched == EditP || watched == Edit1 || watched == NumP || watched == NumEdit1)) {
         MouseWheelRow(static_cast<QWheelEvent*>(event)->angleDelta().y());
