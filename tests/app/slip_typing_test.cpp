@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -223,3 +224,240 @@ TEST(SlipTyping, WholeSlipsAreStoredAsTyped) {
     }
 }
 
+// Registration right after tax-mode clicks stores the mode the questions named.
+TEST(SlipTyping, RegistrationStoresTheClickedTaxMode) {
+    struct Case {
+        std::vector<QRadioButton* TZEPHARO::*> clicks;
+        const char* mode;  // as asked
+        const char* zeisyori;
+    } cases[] = {
+        {{&TZEPHARO::UTIZEI}, "内税", "1"},
+        {{&TZEPHARO::UTIZEI, &TZEPHARO::UTIZEI}, "内税", "1"},
+        {{&TZEPHARO::UTIZEI, &TZEPHARO::HIKAZEI}, "非課税", "2"},
+        {{&TZEPHARO::HIKAZEI, &TZEPHARO::UTIZEI}, "内税", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Typist ty;
+        ty.click(ty.w->NAME1);
+        ty.type(QStringLiteral("ABC"));
+        ty.click(ty.w->SIMEBI);
+        ty.type(QStringLiteral("20"));
+        for (auto b : c.clicks) ty.click((*ty.w).*b);
+        const QString mode = QString::fromUtf8(c.mode);
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("今までの課税方法と違う 『 ") + mode + QStringLiteral(" 』 ですが、変更しましすか？"))
+            .expect(QStringLiteral("顧客名 [ ABC ] を登録します。\r\n\r\n課税方法 [ 伝票毎課税 ]\r\n\r\n税 処 理 [ ") + mode +
+                    QStringLiteral(" ]\r\n\r\n端数処理 [ 切り捨て ]\r\n\r\n締め日 [ 20 日 ]"))
+            .expect(QStringLiteral("登録しました。"));
+        ty.button("SpeedButton50");
+        EXPECT_EQ(rowsOf(ty.db(), "SELECT kcode, kname1, zeisyori, sime FROM kokyaku WHERE kcode=1001"),
+                  QStringList{QStringLiteral("1001|ABC|") + QString::fromLatin1(c.zeisyori) + QStringLiteral("|20")});
+    }
+}
+
+// An editor left open on a stored slip neither follows into the next slip nor writes there.
+TEST(SlipTyping, LeavingASlipClosesTheCellEditor) {
+    Typist ty;
+    {
+        // Two stored slips of 30 lines, "P01".."P30" and "R01".."R30".
+        ScriptedDialogs d;
+        d.allowAll(6);
+        for (const char* prefix : {"P", "R"}) {
+            ty.w->NAME1->setText(QStringLiteral("客") + QString::fromLatin1(prefix));
+            for (int r = 1; r <= 30; ++r)
+                ty.w->SG1->setCell(2, r, QString::fromLatin1(prefix) + QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')));
+            ty.w->EDIT_FLG = true;
+            ty.w->saveSlip();
+            ty.w->blankSlip();
+        }
+    }
+    ty.button("SpeedButton40");  // 先頭
+    ASSERT_EQ(ty.w->SG1->cell(2, 4), QStringLiteral("P04"));
+    ty.clickCell(2, 4);
+    ty.type(QStringLiteral("a"));
+    EXPECT_EQ(ty.w->SG1->cell(2, 4), QStringLiteral("P04a"));
+    {
+        // The question's dialog takes the activation from the window while the next slip
+        // loads, as a real dialog does; the focus changes of the load arrive later or never.
+        QWidget dialogStandIn;
+        dialogStandIn.resize(200, 100);
+        dialogStandIn.show();
+        dialogStandIn.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogStandIn));
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("変更を登録しますか？"), 7);
+        ty.button("SpeedButton42");  // 次
+    }
+    ty.w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ty.w.get()));
+    ASSERT_EQ(ty.w->SG1->cell(2, 4), QStringLiteral("R04"));
+    EXPECT_EQ(ty.editorText(), QStringLiteral("(closed)"));
+    // Ctrl+0 goes to the grid as on a fresh window: the editor opens on the current cell.
+    ty.key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(ty.editorText(), QStringLiteral("R01"));
+    EXPECT_EQ(ty.w->slipGrid->EditorRow(), 1);
+    ty.clickCell(2, 1);
+    ty.type(QStringLiteral("Q"));
+    {
+        ScriptedDialogs d;
+        d.expect(kSaved);
+        ty.key(Qt::Key_3, Qt::ControlModifier);
+    }
+    EXPECT_EQ(rowsOf(ty.db(), "SELECT gyo, hinmei FROM seq2 WHERE num=2 AND gyo<=4 ORDER BY gyo"),
+              (QStringList{"1|R01Q", "2|R02", "3|R03", "4|R04"}));
+    EXPECT_EQ(rowsOf(ty.db(), "SELECT hinmei FROM seq2 WHERE num=1 AND gyo=4"), QStringList{"P04"});
+}
+
+// Home and End from the header boxes go to the grid and leave the boxes as they were.
+TEST(SlipTyping, HomeAndEndLeaveTheHeaderBoxesAlone) {
+    Typist ty;
+    ty.choose(ty.w->ComboBox1, 2);  // 四捨五入
+    const QDate date = ty.w->DTP1->date();
+    struct Case {
+        QWidget* box;
+        Qt::Key key;
+        int col, row;
+    } cases[] = {
+        {ty.w->ComboBox1, Qt::Key_Home, 2, 1}, {ty.w->ComboBox1, Qt::Key_End, 8, 30},
+        {ty.w->IKKATU, Qt::Key_End, 8, 30},    {ty.w->IKKATU, Qt::Key_Home, 2, 1},
+        {ty.w->DTP1, Qt::Key_Home, 2, 1},      {ty.w->DTP1, Qt::Key_End, 8, 30},
+        {ty.w->KEISYOU, Qt::Key_End, 8, 30},   {ty.w->Tanto, Qt::Key_Home, 2, 1},
+    };
+    ScriptedDialogs d;  // the taxation box warns about nothing
+    for (const Case& c : cases) {
+        c.box->setFocus();
+        ty.key(c.key);
+        EXPECT_EQ(ty.w->ComboBox1->currentIndex(), 2);
+        EXPECT_EQ(ty.w->HASUU_MODE, 2);
+        EXPECT_EQ(ty.w->IKKATU->currentIndex(), 0);
+        EXPECT_EQ(ty.w->DTP1->date(), date);
+        EXPECT_EQ(ty.w->SG1->Col(), c.col);
+        EXPECT_EQ(ty.w->SG1->Row(), c.row);
+        EXPECT_TRUE(ty.w->slipGrid->isAncestorOf(Typist::focus()));
+    }
+    // The slip is saved with the rounding that was chosen.
+    ty.clickCell(2, 1);
+    typeLine(ty, {"丸め", "3", "個", "33.33"});
+    d.expect(kSaved);
+    ty.click(ty.w->NAME1);
+    ty.type(QStringLiteral("X"));
+    ty.key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(rowsOf(ty.db(), "SELECT hasuu, zeinuki, zei FROM seq1 WHERE num=1"), QStringList{"2|100|5"});
+}
+
+// A registered customer's taxation cannot be changed by mouse or key.
+TEST(SlipTyping, RegisteredTaxationStaysAsRegistered) {
+    Typist ty;
+    {
+        ScriptedDialogs d;
+        d.allowAll(6);
+        ty.w->NAME1->setText(QStringLiteral("毎回の客"));
+        ty.w->SIMEBI->setText("20");
+        ty.button("SpeedButton50");
+    }
+    ASSERT_EQ(ty.w->KCODE->text(), "1001");
+    const QString notice = QStringLiteral(
+        "顧客登録後はこの項目は変更できません。\r\n\r\n新規に登録し直してください。\r\n\r\n"
+        "「顧客新規登録に変換する」にすると再入力が不要です。\r\n\r\n「顧客コード」を右クリックするとサブメニューが表示されます。");
+    {
+        ScriptedDialogs d;
+        d.expect(notice);
+        ty.click(ty.w->IKKATU);
+        EXPECT_FALSE(ty.w->IKKATU->view()->isVisible());
+        EXPECT_EQ(Typist::focus(), ty.w->NAME1);
+    }
+    {
+        // Given the focus some other way, keys still pick nothing.
+        ScriptedDialogs d;
+        QSignalBlocker quiet(ty.w->IKKATU);
+        ty.w->KCODE->setText(QString());
+        ty.w->IKKATU->setFocus();
+        ty.w->KCODE->setText("1001");
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Space, Qt::Key_F4}) ty.key(k);
+        EXPECT_EQ(Typist::focus(), ty.w->IKKATU);
+        EXPECT_FALSE(ty.w->IKKATU->view()->isVisible());
+        d.expect(notice);
+        ty.click(ty.w->IKKATU);
+        EXPECT_FALSE(ty.w->IKKATU->view()->isVisible());
+    }
+    EXPECT_EQ(ty.w->IKKATU->currentIndex(), 0);
+    ty.clickCell(2, 1);
+    typeLine(ty, {"品", "1", "個", "100"});
+    ScriptedDialogs d;
+    d.expect(kSaved);
+    ty.key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(rowsOf(ty.db(), "SELECT kcode, ikatu, zeisyori FROM seq1 WHERE num=1"), QStringList{"1001||0"});
+}
+
+// A click into 掛率 or 丸め selects the whole value; the next key replaces it.
+TEST(SlipTyping, MarkupBoxesAreReplacedAfterAClick) {
+    Typist ty;
+    ty.w->KAKERITU->setText("1.25");
+    struct Case {
+        TSaNumEdit* box;
+        const char* typed;
+        const char* value;
+    } cases[] = {{ty.w->KAKERITU, "1.3", "1.3"}, {ty.w->MARUME, "2", "2"}, {ty.w->KAKERITU, "12", "12"}};
+    for (const Case& c : cases) {
+        ty.click(c.box);
+        EXPECT_TRUE(c.box->Selected());
+        ty.type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.box->Text(), QString::fromLatin1(c.value));
+    }
+}
+
+// Tab and Shift+Tab move between the cells and never leave the grid from an editor.
+TEST(SlipTyping, TabMovesBetweenCells) {
+    Typist ty;
+    ty.clickCell(2, 1);
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int col, row;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, 4, 1},    {Qt::Key_Tab, Qt::NoModifier, 5, 1},
+        {Qt::Key_Tab, Qt::NoModifier, 6, 1},    {Qt::Key_Tab, Qt::NoModifier, 7, 1},
+        {Qt::Key_Tab, Qt::NoModifier, 8, 1},    {Qt::Key_Tab, Qt::NoModifier, 2, 2},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 8, 1}, {Qt::Key_Backtab, Qt::ShiftModifier, 7, 1},
+    };
+    for (const Step& s : steps) {
+        ty.key(s.key, s.mods);
+        EXPECT_EQ(ty.w->SG1->Col(), s.col);
+        EXPECT_EQ(ty.w->SG1->Row(), s.row);
+        EXPECT_TRUE(ty.w->slipGrid->isAncestorOf(Typist::focus())) << s.col << "," << s.row;
+    }
+    // At the very first cell Shift+Tab stays.
+    ty.clickCell(2, 1);
+    ty.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(ty.w->SG1->Col(), 2);
+    EXPECT_TRUE(ty.w->slipGrid->isAncestorOf(Typist::focus()));
+}
+
+// A pasted line whose amount leaves the money range is told once; the number typed in
+// another line stays.
+TEST(SlipTyping, OverflowOfAnotherLineLeavesTheTypedNumber) {
+    Typist ty;
+    ty.w->SG1->setCell(2, 3, QStringLiteral("貼り付け"));
+    ty.w->SG1->setCell(5, 3, "99999999999");
+    ty.w->SG1->setCell(7, 3, "99999999");
+    ty.clickCell(5, 1);
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("桁オーバーです。"));
+        ty.type(QStringLiteral("125"));
+    }
+    EXPECT_EQ(ty.w->SG1->cell(5, 1), "125");
+    EXPECT_EQ(ty.w->slipGrid->NumEdit1->Text(), "125");
+    ty.key(Qt::Key_Tab);  // 単位
+    ty.key(Qt::Key_Tab);  // 単価
+    ty.type(QStringLiteral("4"));
+    EXPECT_EQ(ty.w->SG1->cell(9, 1), "500");
+    // The overflowing line itself empties the number typed there, every time.
+    ty.clickCell(7, 3);
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("桁オーバーです。"));
+    ty.type(QStringLiteral("9999"));  // the fourth digit takes the amount out of range
+    EXPECT_EQ(ty.w->SG1->cell(7, 3), "");
+    EXPECT_EQ(ty.w->slipGrid->NumEdit1->Text(), "");
+}
