@@ -461,3 +461,69 @@ TEST(SlipTyping, OverflowOfAnotherLineLeavesTheTypedNumber) {
     EXPECT_EQ(ty.w->SG1->cell(7, 3), "");
     EXPECT_EQ(ty.w->slipGrid->NumEdit1->Text(), "");
 }
+
+namespace {
+// What an input method sends to the focused box: a pre-edit with its cursor at its end, and
+// optionally a commit.
+void imEvent(const QString& preedit, const QString& commit = QString()) {
+    QList<QInputMethodEvent::Attribute> attrs;
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1, QVariant());
+    QInputMethodEvent e(preedit, attrs);
+    e.setCommitString(commit);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+}
+}  // namespace
+
+// The name box as the window wires it keeps every key the input method delivers, at the
+// cursor, while the reading box collects the reading of each commit.
+TEST(SlipTyping, NameBoxKeepsEveryInputMethodKey) {
+    Typist ty;
+    ty.click(ty.w->NAME1);
+    ASSERT_EQ(Typist::focus(), ty.w->NAME1);
+    struct Step {
+        const char* preedit;
+        const char* commit;
+        Qt::Key key;  // a key pressed instead of an input-method event
+        const char* name;
+        int cursor;
+        const char* furi;
+    } steps[] = {
+        {"やまだ", "", Qt::Key_unknown, "", 0, ""},
+        {"山田", "", Qt::Key_unknown, "", 0, ""},
+        {"", "山田", Qt::Key_unknown, "山田", 2, "ﾔﾏﾀﾞ"},
+        {"しょうじてん", "", Qt::Key_unknown, "山田", 2, "ﾔﾏﾀﾞ"},
+        {"商事店", "", Qt::Key_unknown, "山田", 2, "ﾔﾏﾀﾞ"},
+        {"てん", "商事", Qt::Key_unknown, "山田商事", 4, "ﾔﾏﾀﾞｼｮｳｼﾞ"},  // first segment only
+        {"店", "", Qt::Key_unknown, "山田商事", 4, "ﾔﾏﾀﾞｼｮｳｼﾞ"},
+        {"", "店", Qt::Key_unknown, "山田商事店", 5, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝ"},
+        {"", "", Qt::Key_Left, "山田商事店", 4, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝ"},
+        {"", "", Qt::Key_Left, "山田商事店", 3, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝ"},
+        {"", "", Qt::Key_Left, "山田商事店", 2, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝ"},
+        {"かぶしき", "", Qt::Key_unknown, "山田商事店", 2, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝ"},
+        {"", "株式", Qt::Key_unknown, "山田株式商事店", 4, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝｶﾌﾞｼｷ"},  // inside the text
+        {"", "", Qt::Key_X, "山田株式X商事店", 5, "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝｶﾌﾞｼｷ"},
+    };
+    for (const Step& s : steps) {
+        if (s.key == Qt::Key_X)
+            ty.type(QStringLiteral("X"));
+        else if (s.key != Qt::Key_unknown)
+            ty.key(s.key);
+        else
+            imEvent(QString::fromUtf8(s.preedit), QString::fromUtf8(s.commit));
+        EXPECT_EQ(Typist::focus(), ty.w->NAME1);
+        EXPECT_EQ(ty.w->NAME1->text(), QString::fromUtf8(s.name)) << s.preedit << s.commit;
+        EXPECT_EQ(ty.w->NAME1->cursorPosition(), s.cursor) << s.preedit << s.commit;
+        EXPECT_EQ(ty.w->FURI->text(), QString::fromUtf8(s.furi)) << s.preedit << s.commit;
+    }
+    // The pre-edit stays in the box while it is composed: nothing resets it.
+    imEvent(QStringLiteral("かぶ"));
+    EXPECT_EQ(ty.w->NAME1->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("山田株式X商事店"));
+    imEvent(QString(), QStringLiteral("株"));
+    EXPECT_EQ(ty.w->NAME1->text(), QStringLiteral("山田株式X株商事店"));
+    // Saved as typed.
+    ScriptedDialogs d;
+    d.expect(kSaved);
+    ty.key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(rowsOf(ty.db(), "SELECT name1, furi FROM seq1 WHERE num=1"),
+              QStringList{QStringLiteral("山田株式X株商事店|ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝｶﾌﾞｼｷｶﾌﾞ")});
+}
