@@ -12,6 +12,7 @@
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
+#include "controls/ime_mode.h"
 #include "controls/sa_num_edit.h"
 #include "platform/keyfile.h"
 
@@ -234,6 +235,8 @@ void SlipGrid::placePanel(QFrame* panel, QWidget* editor) {
     const int h = SG1->rowHeight();
     panel->setGeometry(at.x(), at.y(), qMax(0, cell.width()), h);
     editor->setGeometry(0, 0, qMax(0, cell.width() - 2), h);
+    // The candidate window follows the editor to its new cell.
+    RefreshInputMethodPlace(editor);
 }
 
 void SlipGrid::INP_EDIT(int, int) {
@@ -259,6 +262,7 @@ void SlipGrid::INP_EDIT(int, int) {
     EditP->show();
     EditP->raise();
     Edit1->setFocus(Qt::OtherFocusReason);
+    RefreshInputMethodPlace(Edit1);
     if (!NumP->isHidden()) NumP->hide();
 }
 
@@ -277,6 +281,7 @@ void SlipGrid::INP_NUMERIC(int, int) {
     NumP->show();
     NumP->raise();
     NumEdit1->setFocus(Qt::OtherFocusReason);
+    RefreshInputMethodPlace(NumEdit1);
     if (!EditP->isHidden()) EditP->hide();
 }
 
@@ -334,6 +339,7 @@ void SlipGrid::onTopLeftChanged() {
         const QPoint at = SG1View->viewport()->mapTo(this, cell.topLeft());
         panel->move(at);
         panel->raise();
+        RefreshInputMethodPlace(panel == EditP ? static_cast<QWidget*>(Edit1) : static_cast<QWidget*>(NumEdit1));
     }
 }
 

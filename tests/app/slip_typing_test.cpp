@@ -527,3 +527,46 @@ TEST(SlipTyping, NameBoxKeepsEveryInputMethodKey) {
     EXPECT_EQ(rowsOf(ty.db(), "SELECT name1, furi FROM seq1 WHERE num=1"),
               QStringList{QStringLiteral("山田株式X株商事店|ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝｶﾌﾞｼｷｶﾌﾞ")});
 }
+
+// The input method composes in the cell being typed: the numeric editor shows the pre-edit,
+// and both editors report the rectangle of their own cell, wherever the cell is.
+TEST(SlipTyping, InputMethodComposesInTheCell) {
+    Typist ty;
+    GridView* v = ty.w->slipGrid->SG1View;
+    auto cellInWindow = [&](int col, int row) {
+        const QRect r = v->CellRect(col, row);
+        return QRect(v->viewport()->mapTo(ty.w.get(), r.topLeft()), r.size());
+    };
+    auto cursorIn = [&](int col, int row) {
+        const QRectF c = QGuiApplication::inputMethod()->cursorRectangle();
+        const QRect cell = cellInWindow(col, row).adjusted(-1, -1, 1, 1);
+        return cell.contains(c.center().toPoint());
+    };
+    ty.clickCell(2, 1);
+    EXPECT_TRUE(cursorIn(2, 1));
+    struct Move {
+        Qt::Key key;
+        int col, row;
+    } moves[] = {{Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 3}, {Qt::Key_Down, 2, 4}, {Qt::Key_Return, 4, 4},
+                 {Qt::Key_Tab, 5, 4},  {Qt::Key_Down, 5, 5}, {Qt::Key_Down, 5, 6}, {Qt::Key_Up, 5, 5}};
+    for (const Move& m : moves) {
+        ty.key(m.key);
+        ASSERT_EQ(ty.w->SG1->Col(), m.col);
+        ASSERT_EQ(ty.w->SG1->Row(), m.row);
+        EXPECT_TRUE(cursorIn(m.col, m.row)) << m.col << "," << m.row << " cursor at "
+                                            << QGuiApplication::inputMethod()->cursorRectangle().y();
+    }
+    TSaNumEdit* num = ty.w->slipGrid->NumEdit1;
+    ASSERT_EQ(Typist::focus(), num);
+    const qreal caretBefore = QGuiApplication::inputMethod()->cursorRectangle().x();
+    imEvent(QStringLiteral("１２"));
+    EXPECT_EQ(num->PreeditText(), QStringLiteral("１２"));
+    EXPECT_EQ(ty.w->SG1->cell(5, 5), QString());
+    // The caret stands after the pre-edit, still in the cell.
+    EXPECT_TRUE(cursorIn(5, 5));
+    EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().x(), caretBefore);  // right-aligned: the number moves aside
+    imEvent(QString(), QStringLiteral("１２"));
+    EXPECT_EQ(num->PreeditText(), QString());
+    EXPECT_EQ(num->Text(), "12");
+    EXPECT_EQ(ty.w->SG1->cell(5, 5), "12");
+}
