@@ -1,5 +1,7 @@
 // The command surface of the slip window: tool bar, hidden shortcut menu, function-key bar,
 // popup menus, the print and receipt dispatchers and the behaviour of the header fields.
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -109,6 +111,10 @@ void TZEPHARO::buildToolBar() {
         b->setIcon(style()->standardIcon(d.icon));
         b->setAutoRaise(true);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // Each button only as wide as its caption or picture needs, so that all of them fit
+        // the window's default width instead of some hiding behind the overflow arrow.
+        const int content = std::max(ToolBar1->iconSize().width(), b->fontMetrics().horizontalAdvance(b->text()));
+        b->setFixedWidth(std::min(b->sizeHint().width(), content + 8));
         ToolBar1->addWidget(b);
         speedButtons.insert(b->objectName(), b);
     }

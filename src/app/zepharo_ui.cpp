@@ -132,7 +132,7 @@ void TZEPHARO::buildHeader(QWidget* c) {
     DTP1 = place(new QDateEdit(c), 252, 8, 120);
     DTP1->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTP1->setCalendarPopup(true);
-    caption(c, QStringLiteral("旧№"), 372, 8, 36);
+    caption(c, QStringLiteral("旧№"), 372, 8, 36)->setObjectName(QStringLiteral("oldNumCaption"));
     OLD_NUM = edit(c, 412, 8, 60);
     OLD_NUM->setReadOnly(true);
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -569,4 +573,86 @@ TEST(SlipTyping, InputMethodComposesInTheCell) {
     EXPECT_EQ(num->PreeditText(), QString());
     EXPECT_EQ(num->Text(), "12");
     EXPECT_EQ(ty.w->SG1->cell(5, 5), "12");
+}
+
+// Every tool bar button shows at the window's default size; none hides behind the overflow
+// arrow.
+TEST(SlipWindowLayout, ToolBarShowsEveryButtonAtTheDefaultSize) {
+    Typist ty;
+    QToolBar* bar = ty.w->ToolBar1;
+    int shown = 0;
+    QStringList hidden;
+    for (QAction* a : bar->actions()) {
+        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        if (!b) continue;
+        if (b->isVisible() && b->geometry().right() < bar->width())
+            ++shown;
+        else
+            hidden << b->text();
+    }
+    EXPECT_EQ(shown, 25) << hidden.join(' ').toStdString();
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_TRUE(!overflow || !overflow->isVisible());
+    // Every caption is shown whole.
+    for (QAction* a : bar->actions()) {
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        }
+    }
+}
+
+// The grid font made larger through the editor's menu: numbers keep all their digits, rows
+// hold their text, and the header boxes that follow the font do not run into each other.
+TEST(SlipWindowLayout, LargeFontsCutNoDigitsAndNoHeaderBox) {
+    Typist ty;
+    ty.clickCell(2, 1);
+    typeLine(ty, {"大", "1", "個", "1500"});
+    typeLine(ty, {"小", "3", "個", "1000"});
+    QMenu* menu = ty.w->slipGrid->PopupMenu5;
+    QAction* bigger = ty.w->slipGrid->menuAction(QStringLiteral("editFontBigger"));
+    ASSERT_NE(bigger, nullptr);
+    for (int i = 0; i < 20 && ty.w->slipGrid->SG1View->font().pointSize() < 21; ++i) {
+        ty.clickCell(2, 1);
+        QTest::mouseClick(ty.win(), Qt::RightButton, Qt::NoModifier,
+                          ty.w->slipGrid->Edit1->mapTo(ty.w.get(), QPoint(5, 5)));
+        ASSERT_TRUE(menu->isVisible());
+        ty.click(menu, menu->actionGeometry(bigger).center());
+        ASSERT_FALSE(menu->isVisible());
+    }
+    const QFont gridFont = ty.w->slipGrid->SG1View->font();
+    ASSERT_EQ(gridFont.pointSize(), 21);
+    EXPECT_GE(ty.w->SG1->rowHeight(), QFontMetrics(gridFont).height() + 5);
+
+    // Amounts and prices as painted: ink inside the cell, not from its very edge.
+    ty.clickCell(6, 3);
+    GridView* v = ty.w->slipGrid->SG1View;
+    const QImage shot = v->viewport()->grab().toImage();
+    struct Cell {
+        int col, row;
+    } cells[] = {{7, 1}, {9, 1}, {7, 2}, {9, 2}};
+    for (const Cell& c : cells) {
+        const QRect r = v->CellRect(c.col, c.row);
+        int left = -1;
+        for (int x = r.left(); x <= r.right() && left < 0; ++x)
+            for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+                if (qGray(shot.pixel(x, y)) < 100) {
+                    left = x;
+                    break;
+                }
+        ASSERT_GE(left, 0) << c.col << "," << c.row << " shows nothing";
+        EXPECT_GT(left, r.left()) << c.col << "," << c.row << ": digits cut at the left edge";
+    }
+
+    // Header boxes from 11 points on.
+    auto* oldNumCaption = ty.w->findChild<QLabel*>(QStringLiteral("oldNumCaption"));
+    ASSERT_NE(oldNumCaption, nullptr);
+    EXPECT_FALSE(ty.w->DTP1->geometry().intersects(oldNumCaption->geometry()));
+    EXPECT_FALSE(oldNumCaption->geometry().intersects(ty.w->OLD_NUM->geometry()));
+    for (QWidget* kind : {static_cast<QWidget*>(ty.w->NOUHIN), static_cast<QWidget*>(ty.w->HIKAE)})
+        EXPECT_FALSE(ty.w->OLD_NUM->geometry().intersects(kind->geometry()));
+    EXPECT_GE(oldNumCaption->width(), oldNumCaption->fontMetrics().horizontalAdvance(oldNumCaption->text()));
+    QLineEdit* honorific = ty.w->KEISYOU->lineEdit();
+    EXPECT_GE(honorific->width(), honorific->fontMetrics().horizontalAdvance(QStringLiteral("御中")) + 4);
+    EXPECT_FALSE(ty.w->KEISYOU->geometry().intersects(ty.w->PRN_S->geometry()));
+    EXPECT_FALSE(ty.w->KEISYOU->geometry().intersects(ty.w->NAME1->geometry()));
 }
