@@ -656,3 +656,39 @@ TEST(SlipWindowLayout, LargeFontsCutNoDigitsAndNoHeaderBox) {
     EXPECT_FALSE(ty.w->KEISYOU->geometry().intersects(ty.w->PRN_S->geometry()));
     EXPECT_FALSE(ty.w->KEISYOU->geometry().intersects(ty.w->NAME1->geometry()));
 }
+
+// A markup rate typed into its box comes back whole at the next start.
+TEST(SlipTyping, MarkupRateSurvivesARestart) {
+    Typist ty;
+    ty.click(ty.w->KAKERITU);
+    ty.type(QStringLiteral("123.45"));
+    ASSERT_EQ(ty.w->KAKERITU->Text(), "123.45");
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("終了します。"), 6).expectAny(7);  // no backup
+        ty.key(Qt::Key_1, Qt::ControlModifier);
+    }
+    ASSERT_FALSE(ty.w->isVisible());
+    ty.w.reset();  // the in-use marker goes with the window
+    ScriptedDialogs d;
+    d.allowAll(7);  // the read test is declined
+    TZEPHARO again(ty.t.path());
+    again.openSettingsWindow = [] {};
+    again.FormActivate();
+    EXPECT_EQ(again.KAKERITU->Text(), "123.45");
+}
+
+// A closing day that names no day is refused before any question, saying what is allowed.
+TEST(SlipTyping, RegistrationRefusesAClosingDayOfZero) {
+    Typist ty;
+    ty.click(ty.w->NAME1);
+    ty.type(QStringLiteral("ABC"));
+    ty.click(ty.w->UTIZEI);  // a changed tax mode is not asked about first either
+    ty.click(ty.w->SIMEBI);
+    ty.type(QStringLiteral("0"));
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("締め日 [ 0 ] は正しくありません。\r\n\r\n締め日は 1 から 28 まで、末締めは 31 を入力してください。"));
+    ty.button("SpeedButton50");
+    EXPECT_EQ(ty.w->KCODE->text(), QString());
+    EXPECT_EQ(rowsOf(ty.db(), "SELECT COUNT(*) FROM kokyaku"), QStringList{"1"});  // the sundry customer only
+}
