@@ -278,6 +278,7 @@ void SlipGrid::INP_NUMERIC(int, int) {
     editCol_ = col;
     editRow_ = row;
     NumEdit1->setText(SG1->cell(col, row));
+    fitNumPanel();
     NumP->show();
     NumP->raise();
     NumEdit1->setFocus(Qt::OtherFocusReason);
@@ -338,6 +339,7 @@ void SlipGrid::onTopLeftChanged() {
         }
         const QPoint at = SG1View->viewport()->mapTo(this, cell.topLeft());
         panel->move(at);
+        if (panel == NumP) fitNumPanel();  // a widened editor keeps its right edge on the cell
         panel->raise();
         RefreshInputMethodPlace(panel == EditP ? static_cast<QWidget*>(Edit1) : static_cast<QWidget*>(NumEdit1));
     }
@@ -381,9 +383,27 @@ void SlipGrid::Edit1Change() {
 }
 
 void SlipGrid::NumEdit1Change() {
-    if (!NumP->isHidden() && editCol_ >= 0 && editRow_ >= 1 && editRow_ < SG1->RowCount())
+    if (!NumP->isHidden() && editCol_ >= 0 && editRow_ >= 1 && editRow_ < SG1->RowCount()) {
         setCellFromEditor(editCol_, editRow_, NumEdit1->Text());
+        fitNumPanel();
+    }
     recalc();
+}
+
+// A number wider than its cell (a large font) widens the numeric editor to the left, its
+// right edge staying on the cell's, so that no digit is hidden while it is typed.
+void SlipGrid::fitNumPanel() {
+    const int need = QFontMetrics(NumEdit1->font()).horizontalAdvance(NumEdit1->Image()) + 2 +
+                     NumEdit1->LeftMargin() + NumEdit1->RightMargin() + 2 * NumEdit1->BorderWidth() + 2;
+    const QRect cell = SG1View->CellRect(editCol_, editRow_);
+    if (cell.isNull()) return;
+    const QPoint at = SG1View->viewport()->mapTo(this, cell.topLeft());
+    const int width = qMax(cell.width(), need);
+    const QRect wanted(at.x() + cell.width() - width, at.y(), width, SG1->rowHeight());
+    if (NumP->geometry() == wanted) return;
+    NumP->setGeometry(wanted);
+    NumEdit1->setGeometry(0, 0, qMax(0, width - 2), wanted.height());
+    RefreshInputMethodPlace(NumEdit1);
 }
 
 void SlipGrid::Edit1Exit() { EditP->hide(); }

@@ -241,6 +241,7 @@ protected:
 
 private:
     void placePanel(QFrame* panel, QWidget* editor);
+    void fitNumPanel();
     void setCellFromEditor(int col, int row, const QString& text);
     void moveTo(int col, int row);
     void queueRecalc();

@@ -643,6 +643,21 @@ TEST(SlipWindowLayout, LargeFontsCutNoDigitsAndNoHeaderBox) {
         EXPECT_GT(left, r.left()) << c.col << "," << c.row << ": digits cut at the left edge";
     }
 
+    // The numeric editor over a price shows the whole number, ending on the cell's edge.
+    ty.clickCell(7, 1);
+    SlipGrid* g = ty.w->slipGrid;
+    ASSERT_TRUE(g->NumP->isVisible());
+    EXPECT_EQ(g->NumEdit1->Image(), "1,500");
+    EXPECT_GE(g->NumEdit1->width(), g->NumEdit1->fontMetrics().horizontalAdvance("1,500") + 4);
+    const QRect priceCell = v->CellRect(7, 1);
+    EXPECT_EQ(g->NumP->geometry().right(), v->viewport()->mapTo(g, priceCell.topRight()).x());
+    // It widens while a longer number is typed.
+    ty.clickCell(7, 3);
+    ty.type(QStringLiteral("1234567"));
+    EXPECT_EQ(ty.w->SG1->cell(7, 3), "1234567");
+    EXPECT_GE(g->NumEdit1->width(), g->NumEdit1->fontMetrics().horizontalAdvance("1,234,567") + 4);
+    EXPECT_EQ(g->NumP->geometry().right(), v->viewport()->mapTo(g, v->CellRect(7, 3).topRight()).x());
+
     // Header boxes from 11 points on.
     auto* oldNumCaption = ty.w->findChild<QLabel*>(QStringLiteral("oldNumCaption"));
     ASSERT_NE(oldNumCaption, nullptr);
