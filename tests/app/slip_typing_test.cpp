@@ -4,19 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGroupBox>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,9 +33,6 @@
 
 using testsupport::ScriptedDialogs;
 using testsupport::TempFolder;
-
-// Texts in failure messages as text.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -374,7 +370,6 @@ TEST(SlipTyping, RegisteredTaxationStaysAsRegistered) {
     {
         // Given the focus some other way, keys still pick nothing.
         ScriptedDialogs d;
-        QSignalBlocker quiet(ty.w->IKKATU);
         ty.w->KCODE->setText(QString());
         ty.w->IKKATU->setFocus();
         ty.w->KCODE->setText("1001");
