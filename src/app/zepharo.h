@@ -314,6 +314,7 @@ private:
     bool fitting_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
+    QString overflowTold_;  // the overflowing lines last told about
 };
 
 // The program-wide reference to the main window.

@@ -1,5 +1,8 @@
 // The command surface of the slip window: tool bar, hidden shortcut menu, function-key bar,
 // popup menus, the print and receipt dispatchers and the behaviour of the header fields.
+#include <algorithm>
+
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -108,6 +111,10 @@ void TZEPHARO::buildToolBar() {
         b->setIcon(style()->standardIcon(d.icon));
         b->setAutoRaise(true);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // Each button only as wide as its caption or picture needs, so that all of them fit
+        // the window's default width instead of some hiding behind the overflow arrow.
+        const int content = std::max(ToolBar1->iconSize().width(), b->fontMetrics().horizontalAdvance(b->text()));
+        b->setFixedWidth(std::min(b->sizeHint().width(), content + 8));
         ToolBar1->addWidget(b);
         speedButtons.insert(b->objectName(), b);
     }
@@ -455,6 +462,9 @@ void TZEPHARO::wireHeaderFields() {
         box->setAutoSelect(true);
         connect(box, &TSaNumEdit::entered, this, [this, box] { box->setColor(winColour(focusColour)); });
         connect(box, &TSaNumEdit::exited, this, [box] { box->setColor(Qt::white); });
+        // The box's own press removes the selection; the click as a whole selects it all, so
+        // the next key replaces the value.
+        connect(box, &TSaNumEdit::clicked, box, [box] { box->SelectAll(); });
     }
     leaveMail();
     for (QWidget* w : std::initializer_list<QWidget*>{NAME1, NAME2, FURI, YUBIN, ADD1, ADD2, Tel, FAX, KTANTO, MAIL,
@@ -518,8 +528,12 @@ public:
         if ((ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End) && ke->modifiers() == Qt::NoModifier) {
             window_->gridHomeEnd(ke->key() == Qt::Key_Home);
             // The key still reaches the control, except the grid's own view, whose Home and
-            // End would move the cell again.
-            return o == static_cast<QObject*>(grid->SG1View) || o == grid->SG1View->viewport();
+            // End would move the cell again, and a box whose Home and End would pick its first
+            // or last item or date: the box left behind keeps its value and raises no guard.
+            if (o == static_cast<QObject*>(grid->SG1View) || o == grid->SG1View->viewport()) return true;
+            for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+                if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return true;
+            return false;
         }
         return false;
     }
@@ -562,6 +576,20 @@ bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
     QWidget* field = w;
     if (KEISYOU->lineEdit() == w) field = KEISYOU;
     if (Tanto->lineEdit() == w) field = Tanto;
+    // The taxation of a registered customer is not changed here: the click that gave the box
+    // the focus (and brought its notice) must not open the list, nor may a key pick an item.
+    if (field == IKKATU && !KCODE->text().isEmpty()) {
+        const QEvent::Type t = e->type();
+        const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+                           t == QEvent::MouseButtonRelease || t == QEvent::Wheel;
+        const bool key = t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() != Qt::Key_Tab &&
+                         static_cast<QKeyEvent*>(e)->key() != Qt::Key_Backtab;
+        if (mouse || key) {
+            if (t == QEvent::MouseButtonPress && IKKATU->hasFocus())
+                runSlip([](slip::SlipContext& c) { return slip::IKKATUEnter(c); });
+            return true;
+        }
+    }
     switch (e->type()) {
         case QEvent::FocusIn:
             if (field == IKKATU) {

@@ -1,13 +1,19 @@
 // Screen customisation of the slip window: colours, column-width presets, the grid's font
 // size and fitting the grid to the window.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include "app/zepharo.h"
@@ -162,11 +168,29 @@ void TZEPHARO::changeFontSize(int step) {
     QFont f = slipGrid->SG1View->font();
     f.setPointSize(size + step);
     slipGrid->setGridFont(f);
-    SG1->setRowHeight(SG1->rowHeight() + step);
+    // The row grows with the font and always holds the text drawn 4 pixels below its top.
+    SG1->setRowHeight(std::max(SG1->rowHeight() + step, QFontMetrics(f).height() + 5));
     FONT_SIZE(size + step);
     FRESIZE();
     slipGrid->GridTakeFocus();
 }
+
+namespace {
+void fitComboFont(QComboBox* box, const QString& widest) {
+    QFont f = box->font();
+    for (;;) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        const QFontMetrics fm(f);
+        const QSize need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                           QSize(fm.horizontalAdvance(widest) + 4, fm.height()), box);
+        if (need.width() <= box->width() || f.pointSize() <= 6) break;
+        f.setPointSize(f.pointSize() - 1);
+    }
+    box->setFont(f);
+}
+}  // namespace
 
 void TZEPHARO::FONT_SIZE(int size) {
     const int header = std::min(size, 11);
@@ -179,6 +203,16 @@ void TZEPHARO::FONT_SIZE(int size) {
         w->setFont(f);
     }
     DTP1->resize(size <= 9 ? 113 : size <= 10 ? 125 : 137, DTP1->height());
+    // 旧№ and its box follow the date box, up to the document-kind boxes at 476.
+    if (auto* oldNum = findChild<QLabel*>(QStringLiteral("oldNumCaption"))) {
+        const int captionWidth = std::max(36, oldNum->fontMetrics().horizontalAdvance(oldNum->text()) + 4);
+        oldNum->setGeometry(DTP1->geometry().right() + 3, oldNum->y(), captionWidth, oldNum->height());
+        const int x = oldNum->geometry().right() + 5;
+        OLD_NUM->setGeometry(x, OLD_NUM->y(), std::min(60, 476 - x), OLD_NUM->height());
+    }
+    // The honorific box keeps its place between the name and the layout group; a font too
+    // large for "御中" there is made smaller rather than cut.
+    fitComboFont(KEISYOU, QStringLiteral("御中"));
     KAISIBI->resize(header == 9 ? 73 : 88, SZAN->height());
     IKKATU->resize(102, IKKATU->height());
     ComboBox1->resize(83, ComboBox1->height());

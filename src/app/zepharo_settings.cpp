@@ -46,9 +46,7 @@ void TZEPHARO::readWindowSettings() {
     SEIKYUU->setChecked(k.SEIKYUU);
     JURYOU->setChecked(k.JURYOU);
     HIKAE->setChecked(k.HIKAE);
-    SOTOZEI->setChecked(k.SOTOZEI);
-    UTIZEI->setChecked(k.UTIZEI);
-    HIKAZEI->setChecked(k.HIKAZEI);
+    (k.UTIZEI ? UTIZEI : k.HIKAZEI ? HIKAZEI : SOTOZEI)->setChecked(true);
     NIGOU->setChecked(k.NIGOU);
     A5->setChecked(k.A5);
     if (k.KEISYOU < KEISYOU->count()) KEISYOU->setCurrentIndex(k.KEISYOU < 0 ? -1 : k.KEISYOU);

@@ -58,9 +58,11 @@ void TZEPHARO::markup(bool allRows) {
     }
 }
 
-// A product left the money range: the numeric editor is emptied with the cell.
+// A product left the money range: the numeric editor is emptied with its cell (the
+// recalculation empties the current cell only when the failing line is the typed one).
 void TZEPHARO::digitOverflow() {
-    if (slipGrid->NumP->isVisible()) slipGrid->NumEdit1->setText(QString());
+    if (slipGrid->NumP->isVisible() && SG1->cell(SG1->Col(), SG1->Row()).isEmpty())
+        slipGrid->NumEdit1->setText(QString());
     QApplication::beep();
     dialogs::notice(QStringLiteral("桁オーバーです。"));
 }
@@ -68,5 +70,17 @@ void TZEPHARO::digitOverflow() {
 void TZEPHARO::Keisan() {
     KeisanSettings s = settingsOf(*this);
     s.onDigitOverflow = [this] { digitOverflow(); };
+    // Lines other than the typed one that overflow are told once, not at every keystroke;
+    // the message comes again when those lines change.
+    QString overflowing;
+    s.onOtherRowOverflow = [this, &overflowing](const QList<int>& rows) {
+        for (int r : rows)
+            overflowing += QString::number(r) + u':' + SG1->cell(5, r) + u',' + SG1->cell(7, r) + u',' +
+                           SG1->cell(8, r) + u';';
+        if (overflowing == overflowTold_) return;
+        QApplication::beep();
+        dialogs::notice(QStringLiteral("桁オーバーです。"));
+    };
     showTotals(::Keisan(*SG1, s));
+    overflowTold_ = overflowing;
 }

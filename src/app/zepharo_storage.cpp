@@ -72,32 +72,39 @@ void TZEPHARO::toSlipData() {
 
 void TZEPHARO::fromSlipData() {
     const slip::SlipData& d = slipData;
-    Bangou->setText(d.Bangou);
-    OLD_NUM->setText(d.OLD_NUM);
+    // A box is rewritten only when its text changed: rewriting resets its caret and any
+    // input-method composition in it.
+    auto put = [](QLineEdit* e, const QString& text) {
+        if (e->text() != text) e->setText(text);
+    };
+    auto putCombo = [](QComboBox* b, const QString& text) {
+        if (b->currentText() != text) b->setEditText(text);
+    };
+    put(Bangou, d.Bangou);
+    put(OLD_NUM, d.OLD_NUM);
     DTP1->setDate(daynum::toDate(d.DTP1));
-    KCODE->setText(d.KCODE);
-    NAME1->setText(d.NAME1);
-    NAME2->setText(d.NAME2);
-    FURI->setText(d.FURI);
-    YUBIN->setText(d.YUBIN);
-    ADD1->setText(d.ADD1);
-    ADD2->setText(d.ADD2);
-    KEISYOU->setEditText(d.KEISYOU);
-    KTANTO->setText(d.KTANTO);
-    Tel->setText(d.Tel);
-    FAX->setText(d.FAX);
-    Tanto->setEditText(d.Tanto);
-    MAIL->setText(d.MAIL.isEmpty() && !MAIL->hasFocus() ? slip::kMailPlaceholder : d.MAIL);
-    SIMEBI->setText(d.SIMEBI);
+    put(KCODE, d.KCODE);
+    put(NAME1, d.NAME1);
+    put(NAME2, d.NAME2);
+    put(FURI, d.FURI);
+    put(YUBIN, d.YUBIN);
+    put(ADD1, d.ADD1);
+    put(ADD2, d.ADD2);
+    putCombo(KEISYOU, d.KEISYOU);
+    put(KTANTO, d.KTANTO);
+    put(Tel, d.Tel);
+    put(FAX, d.FAX);
+    putCombo(Tanto, d.Tanto);
+    put(MAIL, d.MAIL.isEmpty() && !MAIL->hasFocus() ? slip::kMailPlaceholder : d.MAIL);
+    put(SIMEBI, d.SIMEBI);
     KZAN->setText(d.KZAN);
     SZAN->setText(d.SZAN);
-    KAISIBI->setText(d.KAISIBI);
+    put(KAISIBI, d.KAISIBI);
     if (d.DTP5 != 0) DTP5->setDate(daynum::toDate(d.DTP5));
     ComboBox1->setCurrentIndex(d.ComboBox1);
     HASUU_MODE = d.HASUU_MODE;
-    SOTOZEI->setChecked(d.SOTOZEI);
-    UTIZEI->setChecked(d.UTIZEI);
-    HIKAZEI->setChecked(d.HIKAZEI);
+    // Exactly one tax mode: checking one unchecks the others.
+    (d.UTIZEI ? UTIZEI : d.HIKAZEI ? HIKAZEI : SOTOZEI)->setChecked(true);
     IKKATU->setCurrentIndex(d.IKKATU);
     TOTALKIN->setText(ScreenText(d.TOTALKIN));
     SINKI_FLG = d.SINKI_FLG;
@@ -128,7 +135,9 @@ bool TZEPHARO::runSlip(const std::function<bool(slip::SlipContext&)>& command) {
 void TZEPHARO::wireStorage() {
     slip::SlipHooks& h = slipCtx.hooks;
     h.refresh = [this] { fromSlipData(); };
-    h.focusName1 = [this] { NAME1->setFocus(); };
+    // A slip loaded or blanked takes the focus to the name; an open cell editor is closed
+    // without writing, even when the window is not active and no focus change arrives.
+    h.focusName1 = [this] { slipGrid->CloseEditors(); };
     h.windowShown = [this] { return isVisible(); };
     h.scrollGridTop = [this] {
         slipGrid->SG1View->setTopRow(1);
@@ -224,13 +233,13 @@ void TZEPHARO::wireStorage() {
         if (!slip::KAISIBIKeyAllowed(ch)) ch = QChar(0);
     };
 
-    // The reading typed through the input method fills the reading box.
+    // The reading typed through the input method fills the reading box. It arrives while the
+    // name box is still inside the input method's event: only the reading box is written,
+    // since rewriting the name box there resets the input method and loses keys.
     auto* compo = new TCompoString(this);
     compo->setControl(NAME1);
     compo->OnCompositionStr = [this](TCompoString*, const QString& reading) {
-        runSlip([reading](slip::SlipContext& c) {
-            slip::CompoString1CompositionStr(c, reading);
-            return true;
-        });
+        const QString furi = slip::readingAppended(KCODE->text(), FURI->text(), reading);
+        if (furi != FURI->text()) FURI->setText(furi);
     };
 }

@@ -1,5 +1,6 @@
 // The controls of the slip window and where they sit.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,7 +133,7 @@ void TZEPHARO::buildHeader(QWidget* c) {
     DTP1 = place(new QDateEdit(c), 252, 8, 120);
     DTP1->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTP1->setCalendarPopup(true);
-    caption(c, QStringLiteral("旧№"), 372, 8, 36);
+    caption(c, QStringLiteral("旧№"), 372, 8, 36)->setObjectName(QStringLiteral("oldNumCaption"));
     OLD_NUM = edit(c, 412, 8, 60);
     OLD_NUM->setReadOnly(true);
 
@@ -191,6 +192,11 @@ void TZEPHARO::buildHeader(QWidget* c) {
     SOTOZEI = place(new QRadioButton(QStringLiteral("外税伝票"), c), 480, 100, 90);
     UTIZEI = place(new QRadioButton(QStringLiteral("内税伝票"), c), 570, 100, 90);
     HIKAZEI = place(new QRadioButton(QStringLiteral("非課税伝票"), c), 660, 100, 100);
+    // One group of their own: auto-exclusivity would also count the radio buttons of 伝票行数
+    // nested under the same parent, and then leave two tax modes checked.
+    auto* taxModes = new QButtonGroup(c);
+    taxModes->setExclusive(true);
+    for (QRadioButton* r : {SOTOZEI, UTIZEI, HIKAZEI}) taxModes->addButton(r);
     SOTOZEI->setChecked(true);
     IKKATU = place(new QComboBox(c), 480, 126, 110);
     IKKATU->addItems({QStringLiteral("伝票毎課税"), QStringLiteral("一括課税")});

@@ -27,7 +27,8 @@ void TCompoString::setControl(QWidget* control) {
     if (control == control_) return;
     if (control_) control_->removeEventFilter(this);
     control_ = control;
-    lastKana_.clear();
+    kana_.clear();
+    owing_ = false;
     if (control_) control_->installEventFilter(this);
 }
 
@@ -38,26 +39,63 @@ QString TCompoString::ReadingOf(const QString& text) {
     return ZEN_to_HANKAKU(text);
 }
 
+void TCompoString::report(const QString& reading) {
+    if (reading.isEmpty()) return;
+    if (OnCompositionStr) OnCompositionStr(this, reading);
+    emit compositionStr(reading);
+}
+
+// `kana_` is the reading of what the composition still holds: the pre-edit and, while
+// `owing_` is set, text committed ahead of it whose own reading could not yet be told apart
+// (a first segment committed while the rest was already converted).
 bool TCompoString::eventFilter(QObject* watched, QEvent* event) {
     if (watched == control_ && event->type() == QEvent::InputMethod) {
         auto* im = static_cast<QInputMethodEvent*>(event);
         const QString commit = im->commitString();
-        if (!commit.isEmpty()) {
-            QString reading = lastKana_;
-            if (reading.isEmpty()) reading = ReadingOf(commit);
-            lastKana_.clear();
-            if (!reading.isEmpty()) {
-                if (OnCompositionStr) OnCompositionStr(this, reading);
-                emit compositionStr(reading);
-            }
-        }
-        // The last pre-edit made only of kana is the reading of what is being converted.
         const QString preedit = im->preeditString();
-        const QString kana = ReadingOf(preedit);
-        if (!kana.isEmpty())
-            lastKana_ = kana;
-        else if (preedit.isEmpty() && commit.isEmpty())
-            lastKana_.clear();  // the composition was cancelled
+        const QString preeditKana = ReadingOf(preedit);
+        // The reading of committed text ahead of a pre-edit still in kana: the known reading
+        // with the pre-edit's own reading taken off its end.
+        auto headOf = [this](const QString& tailKana) {
+            return kana_.size() > tailKana.size() && kana_.endsWith(tailKana) ? kana_.left(kana_.size() - tailKana.size())
+                                                                                : QString();
+        };
+        if (!commit.isEmpty()) {
+            if (preedit.isEmpty()) {
+                // The whole composition (or its rest) is committed.
+                report(kana_.isEmpty() ? ReadingOf(commit) : kana_);
+                kana_.clear();
+                owing_ = false;
+            } else if (!preeditKana.isEmpty()) {
+                // A partial commit with the rest still in kana: each part gets its own reading.
+                const QString head = headOf(preeditKana);
+                report(!head.isEmpty() ? head : ReadingOf(commit));
+                kana_ = preeditKana;
+                owing_ = false;
+            } else if (kana_.isEmpty()) {
+                report(ReadingOf(commit));
+            } else {
+                // A partial commit with the rest converted: the split is not known yet; the
+                // reading is told with the rest, or when the rest shows its kana again.
+                owing_ = true;
+            }
+        } else if (!preeditKana.isEmpty()) {
+            if (owing_) {
+                const QString head = headOf(preeditKana);
+                if (!head.isEmpty()) {
+                    report(head);
+                    owing_ = false;
+                    kana_ = preeditKana;
+                }
+            } else {
+                kana_ = preeditKana;
+            }
+        } else if (preedit.isEmpty()) {
+            // The composition was cancelled: what it held is gone, and with it any reading
+            // still owed, which cannot be told apart from the cancelled rest.
+            kana_.clear();
+            owing_ = false;
+        }
     }
     return false;  // the control always gets the event too
 }

@@ -2,8 +2,13 @@
 // TCompoString: watches one control and reports the kana reading of every string committed
 // through the input method. The reading is the input method's last pre-edit text made only
 // of kana before the commit (the text as typed, before conversion to kanji), given in
-// half-width katakana as the input method's reading string always was. The watched control
-// still receives every event.
+// half-width katakana as the input method's reading string always was. A partial commit gets
+// the part of that reading the rest of the pre-edit does not claim. The watched control
+// still receives every event, and the reading is reported before the control sees the
+// commit: a handler must not rewrite the control itself.
+//
+// What the input method never shows in kana cannot be known: a candidate picked from its
+// predictions while the typed reading was shorter gets only the reading typed so far.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void report(const QString& reading);
     QPointer<QWidget> control_;
-    QString lastKana_;
+    QString kana_;        // reading of what the composition still holds
+    bool owing_ = false;  // committed text whose reading is still inside kana_
 };

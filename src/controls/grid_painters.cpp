@@ -101,17 +101,46 @@ void DrawTextAt(QPainter& p, const QRect& clip, const QPoint& pos, const QString
 
 namespace {
 int textWidth(QPainter& p, const QString& text) { return p.fontMetrics().horizontalAdvance(ScreenText(text)); }
+
+// A text wider than its cell (less `slack`) is drawn in a smaller size of the same face, so
+// that a number never loses digits to the cell's edge. Leaves the painter with that size and
+// returns the text's width in it; `before` receives the font to restore.
+int fitFont(QPainter& p, const QRect& rect, const QString& text, int slack, QFont& before) {
+    before = p.font();
+    int width = textWidth(p, text);
+    const int room = rect.width() - slack;
+    if (room <= 0 || width <= room) return width;
+    QFont f = before;
+    const bool points = f.pointSizeF() > 0;
+    qreal size = points ? f.pointSizeF() : f.pixelSize();
+    while (size > 4 && width > room) {
+        size -= points ? 0.5 : 1;
+        if (points)
+            f.setPointSizeF(size);
+        else
+            f.setPixelSize(int(size));
+        p.setFont(f);
+        width = textWidth(p, text);
+    }
+    return width;
+}
 }  // namespace
 
 void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text) {
     p.fillRect(rect, p.brush());
     p.setPen(MigiyoseColor(text, p.pen().color()));
-    DrawTextAt(p, rect, MigiyosePos(rect, textWidth(p, text)), text);
+    QFont before;
+    const int width = fitFont(p, rect, text, 5, before);  // 4 pixels right of the text, 1 left
+    DrawTextAt(p, rect, MigiyosePos(rect, width), text);
+    p.setFont(before);
 }
 
 void CENTERYOSE(QPainter& p, const QRect& rect, const QString& text) {
     p.fillRect(rect, p.brush());
-    DrawTextAt(p, rect, CenterYosePos(rect, textWidth(p, text)), text);
+    QFont before;
+    const int width = fitFont(p, rect, text, 2, before);
+    DrawTextAt(p, rect, CenterYosePos(rect, width), text);
+    p.setFont(before);
 }
 
 void CENTERPAR(QPainter& p, const QRect& rect, const QString& text) {

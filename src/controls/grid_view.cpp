@@ -391,6 +391,25 @@ bool GridView::SelectCell(int col, int row) {
     return true;
 }
 
+bool GridView::TabMove(bool back) {
+    if (!grid_) return false;
+    const int step = back ? -1 : 1;
+    const int fr = grid_->FixedRows();
+    int row = grid_->Row();
+    int c = grid_->Col();
+    // Cells the grid refuses (computed columns) are passed over like hidden ones.
+    while (row >= fr && row < grid_->RowCount()) {
+        c = nextShownCol(c, step);
+        if (c < 0) {
+            row += step;
+            c = back ? grid_->ColCount() : grid_->FixedCols() - 1;
+            continue;
+        }
+        if (SelectCell(c, row)) return true;
+    }
+    return false;
+}
+
 bool GridView::moveBy(int key, Qt::KeyboardModifiers mods) {
     if (!grid_) return false;
     const int col = grid_->Col();
@@ -429,24 +448,10 @@ bool GridView::moveBy(int key, Qt::KeyboardModifiers mods) {
         case Qt::Key_Right:
             if (int c = nextShownCol(col, 1); c >= 0) SelectCell(c, row);
             return true;
-        case Qt::Key_Tab: {
-            int c = nextShownCol(col, 1);
-            if (c >= 0) return SelectCell(c, row) || true;
-            if (row < last) {
-                c = nextShownCol(grid_->FixedCols() - 1, 1);
-                if (c >= 0) return SelectCell(c, row + 1) || true;
-            }
-            return false;  // past the last cell: on to the next control
-        }
-        case Qt::Key_Backtab: {
-            int c = nextShownCol(col, -1);
-            if (c >= 0) return SelectCell(c, row) || true;
-            if (row > fr) {
-                c = nextShownCol(grid_->ColCount(), -1);
-                if (c >= 0) return SelectCell(c, row - 1) || true;
-            }
-            return false;
-        }
+        case Qt::Key_Tab:
+            return TabMove(false);  // false past the last cell: on to the next control
+        case Qt::Key_Backtab:
+            return TabMove(true);
         default:
             return false;
     }

@@ -68,6 +68,10 @@ public:
     // Moves the current cell as the user would: refused by OnSelectCell, else made current
     // and scrolled into view.
     bool SelectCell(int col, int row);
+    // Tab (Shift+Tab with `back`): the next (previous) shown cell that may be selected, on to
+    // the first (last) one of the next (previous) row. False at the first or last such cell,
+    // where the current cell stays.
+    bool TabMove(bool back);
 
     void InvalidateCell(int col, int row);
     void InvalidateRow(int row);

@@ -637,6 +637,10 @@ void TSaNumEdit::KeyPress(QChar ch) {
 }
 
 void TSaNumEdit::inputMethodEvent(QInputMethodEvent* e) {
+    // What is still being composed shows after the number until it is committed.
+    const QString preedit = e->preeditString();
+    const bool preeditChanged = preedit != preedit_;
+    preedit_ = preedit;
     // Digits confirmed through the input method arrive as half-width characters.
     for (QChar c : e->commitString()) {
         if (OnKeyPress) {
@@ -645,7 +649,20 @@ void TSaNumEdit::inputMethodEvent(QInputMethodEvent* e) {
         }
         KeyPress(c);
     }
+    if (preeditChanged) {
+        update();
+        UpdateCaret();
+    }
     e->accept();
+}
+
+int TSaNumEdit::PreeditWidth() const { return preedit_.isEmpty() ? 0 : QFontMetrics(font()).horizontalAdvance(preedit_); }
+
+// The number moves aside for the pre-edit: a right-aligned box keeps the pre-edit's end at
+// the right, a centred one centres both.
+int TSaNumEdit::PreeditShift() const {
+    const int w = PreeditWidth();
+    return alignment_ == taRightJustify ? -w : alignment_ == taCenter ? -w / 2 : 0;
 }
 
 QVariant TSaNumEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -653,7 +670,7 @@ QVariant TSaNumEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImEnabled:
             return imeMode_ != ImeMode::imDisable;
         case Qt::ImCursorRectangle: {
-            const QPoint c = CaretPos() + ClientRect().topLeft();
+            const QPoint c = CaretPos() + ClientRect().topLeft() + QPoint(PreeditShift() + PreeditWidth(), 0);
             return QRect(c, QSize(caretWidth_, textHeight_));
         }
         case Qt::ImSurroundingText:
@@ -976,6 +993,8 @@ void TSaNumEdit::paintEvent(QPaintEvent*) {
         bg = color_;
     }
 
+    const int shift = PreeditShift();
+    p.translate(shift, 0);
     const Layout L = ComputeLayout();
     const QString formatted = FormatValue(value_);
     const bool marks = !formatted.isEmpty();
@@ -991,9 +1010,18 @@ void TSaNumEdit::paintEvent(QPaintEvent*) {
         if (!rightMark_.isEmpty()) p.drawText(L.rightMark.left(), baseline, ScreenText(rightMark_));
     }
     p.drawText(L.number.left(), baseline, formatted);
+    const int afterNumber = L.number.x() + L.number.width();
+    if (!preedit_.isEmpty()) {
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        p.setFont(underlined);
+        p.setPen(fontColor_);
+        p.drawText(afterNumber, baseline, preedit_);
+        p.setFont(font());
+    }
 
     if (caretExists_ && caretShown_ && hasFocus()) {
-        const QPoint c = CaretPos();
+        const QPoint c = CaretPos() + QPoint(PreeditWidth(), 0);
         p.fillRect(QRect(c.x(), c.y(), caretWidth_, textHeight_), fontColor_);
     }
 }

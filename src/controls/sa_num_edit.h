@@ -119,6 +119,8 @@ public:
 
     void SelectAll();
     void ClearSelection();
+    // Text the input method is still composing, shown after the number until committed.
+    QString PreeditText() const { return preedit_; }
 
     // Keyboard hooks run before the box's own handling, like the form's key events: set the
     // key (or character) to 0 to consume it.
@@ -254,6 +256,9 @@ private:
     int caretWidth_ = 1;
     bool creating_ = true;
     bool dblClicked_ = false;
+    QString preedit_;
+    int PreeditWidth() const;
+    int PreeditShift() const;
     bool caretExists_ = false;
     bool caretShown_ = false;
     QBasicTimer blink_;

@@ -100,15 +100,26 @@ QString KAKEZAN(const QString& quantity, const QString& price, std::uint8_t hasu
     const QString P = product->toString();
     if (!P.contains(u'.')) return P;
 
+    // Rounded from the exact decimal product (value times 10^8): in binary floating point
+    // a product such as 1.3 x 45 = 58.5 comes out just below its half and would round down.
+    using i128 = __int128;
+    constexpr i128 unit = i128(Money::kScale) * Money::kScale;
+    const i128 exact = i128(q->raw()) * p->raw();
+    const i128 whole = exact / unit;  // toward zero
+    const i128 rest = exact % unit;
     std::int64_t rounded;
-    const long double x = q->toLongDouble() * p->toLongDouble();
     switch (hasuuMode) {
     case hasuu::Kiriage:
-        rounded = toInt64(quantity.startsWith(u'-') ? std::floor(x) : std::ceil(x));
+        if (quantity.startsWith(u'-'))
+            rounded = std::int64_t(rest < 0 ? whole - 1 : whole);  // floor
+        else
+            rounded = std::int64_t(rest > 0 ? whole + 1 : whole);  // ceiling
         break;
-    case hasuu::Sisyagonyu:
-        rounded = Roundoff(x);
+    case hasuu::Sisyagonyu: {
+        const i128 half = unit / 2;
+        rounded = std::int64_t(rest >= half ? whole + 1 : (rest <= -half ? whole - 1 : whole));
         break;
+    }
     default:  // 切り捨て: the part before the "."
         rounded = product->wholePart();
         break;
@@ -140,13 +151,19 @@ KeisanResult Keisan(StringGrid& g, const KeisanSettings& s) {
     KeisanResult res;
     Money G, K, C;
 
-    auto digitOverflow = [&]() {
+    // Only the line being typed loses the number being typed; a line that overflows elsewhere
+    // (pasted, loaded) leaves the typed cell alone and is reported once, after the pass.
+    auto digitOverflow = [&](int r) {
         ++res.digitOverflows;
-        if (isNumberColumn(g.Col())) g.setCell(g.Col(), g.Row(), QString());
-        if (s.onDigitOverflow)
-            s.onDigitOverflow();
-        else
-            dialogs::notice(QStringLiteral("桁オーバーです。"));
+        if (r == g.Row() && isNumberColumn(g.Col())) {
+            g.setCell(g.Col(), g.Row(), QString());
+            if (s.onDigitOverflow)
+                s.onDigitOverflow();
+            else
+                dialogs::notice(QStringLiteral("桁オーバーです。"));
+        } else if (!res.overflowRows.contains(r)) {
+            res.overflowRows.append(r);
+        }
     };
     const int last = lastUsedRow(g);
     for (int r = 1; r <= last; ++r) {
@@ -162,7 +179,7 @@ KeisanResult Keisan(StringGrid& g, const KeisanSettings& s) {
             if (MOJITOKAZU(q) && MOJITOKAZU(p)) {
                 bool over = false;
                 value = KAKEZAN(q, p, s.HASUU_MODE, s.ZERO_PRINT, &over);
-                if (over) digitOverflow();
+                if (over) digitOverflow(r);
             }
             g.setCell(target, r, value);
         }
@@ -257,6 +274,14 @@ KeisanResult Keisan(StringGrid& g, const KeisanSettings& s) {
                 res.panels[6] = QStringLiteral("利益率 = ") + rateText(r) + QStringLiteral("%");
             }
         }
+    }
+    if (!res.overflowRows.isEmpty()) {
+        if (s.onOtherRowOverflow)
+            s.onOtherRowOverflow(res.overflowRows);
+        else if (s.onDigitOverflow)
+            s.onDigitOverflow();
+        else
+            dialogs::notice(QStringLiteral("桁オーバーです。"));
     }
     return res;
 }

@@ -6,6 +6,7 @@
 //
 // No widgets here: the main window reads its controls into KeisanSettings, calls Keisan on its
 // grid and copies KeisanResult into its controls and fields.
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -44,11 +45,15 @@ struct KeisanSettings {
     bool ZERO_PRINT = false;  // zeros are kept (and a rounded "0" is shown)
     bool RIEKI_MODE = false;  // column 11 and the rate panel show 利益率 instead of 原価率
 
-    // Called at every product that fails ("桁オーバーです。"), after the current cell of the
-    // grid was emptied when it lies in column 5, 7 or 8. The window empties its numeric
+    // Called at every product of the current row that fails ("桁オーバーです。") while the
+    // current cell lies in column 5, 7 or 8, after that cell was emptied. The window empties its numeric
     // editor, beeps and shows the message. When unset, the message is shown here through
     // dialogs::notice.
     std::function<void()> onDigitOverflow;
+    // Called once at the end of a recalculation in which lines other than the typed one
+    // (`overflowRows`) failed; their cells are left as they are. When unset,
+    // onDigitOverflow is called (or the message shown) once instead.
+    std::function<void(const QList<int>& overflowRows)> onOtherRowOverflow;
 };
 
 struct KeisanResult {
@@ -62,6 +67,7 @@ struct KeisanResult {
     // total, gross profit, rate) and leaves the others empty.
     std::array<QString, 8> panels;
     int digitOverflows = 0;  // products that failed during this recalculation
+    QList<int> overflowRows;  // failed lines other than the one being typed, in row order
 };
 
 // Recomputes columns 9 to 11 of every used row, the totals and the texts. Rows after the last

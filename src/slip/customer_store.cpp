@@ -53,6 +53,11 @@ QString normaliseSimebi(const QString& simebi) {
     return simebi;
 }
 
+QString closingDayRefused(const QString& simebi) {
+    return QStringLiteral("締め日 [ ") + simebi +
+           QStringLiteral(" ] は正しくありません。\r\n\r\n締め日は 1 から 28 まで、末締めは 31 を入力してください。");
+}
+
 std::optional<int> storableSimebi(const QString& simebi) {
     const auto v = store::strictInt(simebi.trimmed());
     if (!v || *v < 1 || (*v > 28 && *v != 31)) return std::nullopt;
@@ -69,6 +74,13 @@ bool SpeedButton50Click(SlipContext& c) {
         return false;
     }
     d.SIMEBI = normaliseSimebi(d.SIMEBI);
+    // A closing day that names no day of the month is refused before anything is asked, with
+    // what is allowed; the sundry customer's is reset to 31 below.
+    if (d.KCODE != kSundryCode && !storableSimebi(d.SIMEBI)) {
+        c.refresh();
+        say(closingDayRefused(d.SIMEBI));
+        return false;
+    }
     if (d.KZAN.isEmpty()) d.KZAN = QStringLiteral("0");
     if (d.SZAN.isEmpty()) d.SZAN = QStringLiteral("0");
     if (d.KAISIBI.isEmpty()) {
@@ -379,9 +391,14 @@ void DTP5CloseUp(SlipContext& c) {
     c.refresh();
 }
 
+QString readingAppended(const QString& kcode, const QString& furi, const QString& reading) {
+    return kcode == kSundryCode ? furi : furi + reading;
+}
+
 void CompoString1CompositionStr(SlipContext& c, const QString& reading) {
-    if (c.d().KCODE == kSundryCode) return;
-    c.d().FURI += reading;
+    const QString furi = readingAppended(c.d().KCODE, c.d().FURI, reading);
+    if (furi == c.d().FURI) return;
+    c.d().FURI = furi;
     c.refresh();
 }
 

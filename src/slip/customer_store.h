@@ -35,6 +35,8 @@ std::optional<double> readKokyakuNotify(const QString& databaseFolder);
 QString normaliseSimebi(const QString& simebi);
 // A closing day that may be stored: a whole number from 1 to 28, or 31.
 std::optional<int> storableSimebi(const QString& simebi);
+// The notice that refuses a closing day storableSimebi does not take.
+QString closingDayRefused(const QString& simebi);
 
 // ---- reading and filling ----------------------------------------------------------------
 
@@ -68,6 +70,9 @@ bool KAISIBIKeyAllowed(QChar ch);
 void DTP5CloseUp(SlipContext& c);
 // A reading committed through the input method in NAME1.
 void CompoString1CompositionStr(SlipContext& c, const QString& reading);
+// The reading box after a committed reading: the reading appended, except for the sundry
+// customer, whose reading is fixed.
+QString readingAppended(const QString& kcode, const QString& furi, const QString& reading);
 
 // 顧客新規登録に変換する: empties KCODE after a question.
 void N93Click(SlipContext& c);

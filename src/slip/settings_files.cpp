@@ -17,6 +17,9 @@ const QString kSeikyuuFile = QStringLiteral("SEIKYUU.ixi");
 constexpr int kCutFlag = 1;
 constexpr int kCutColor = 20;
 constexpr int kCutShort = 5;
+// The markup box holds a sign, three integer digits, the point and two decimals: a rate such
+// as "123.45" must survive a close and a new start whole.
+constexpr int kCutMarkup = 7;
 constexpr int kCutGeometry = 4;
 constexpr int kCutMode = 10;
 
@@ -228,7 +231,7 @@ Set2ReadResult applySet2Lines(const QStringList& lines, Set2Settings& s, const Q
     // Older files hold silver where the button face is meant.
     if (s.colors.fixed2 == clSilver) s.colors.fixed2 = clBtnFace;
 
-    if (const auto v = lastValue(values, QStringLiteral("[掛率]="), kCutShort)) s.KAKERITU = *v;
+    if (const auto v = lastValue(values, QStringLiteral("[掛率]="), kCutMarkup)) s.KAKERITU = *v;
     if (const auto v = lastValue(values, QStringLiteral("[丸め]="), kCutShort)) s.MARUME = *v;
 
     StoredGeometry g;

@@ -12,6 +12,7 @@
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
+#include "controls/ime_mode.h"
 #include "controls/sa_num_edit.h"
 #include "platform/keyfile.h"
 
@@ -234,6 +235,8 @@ void SlipGrid::placePanel(QFrame* panel, QWidget* editor) {
     const int h = SG1->rowHeight();
     panel->setGeometry(at.x(), at.y(), qMax(0, cell.width()), h);
     editor->setGeometry(0, 0, qMax(0, cell.width() - 2), h);
+    // The candidate window follows the editor to its new cell.
+    RefreshInputMethodPlace(editor);
 }
 
 void SlipGrid::INP_EDIT(int, int) {
@@ -241,6 +244,8 @@ void SlipGrid::INP_EDIT(int, int) {
     const int row = SG1->Row();
     Edit1->setFont(SG1View->font());
     placePanel(EditP, Edit1);
+    editCol_ = col;
+    editRow_ = row;
     Edit1->setText(SG1->cell(col, row));
     const int tw = QFontMetrics(SG1View->font()).horizontalAdvance(Edit1->text());
     if (tw > Edit1->width()) {
@@ -257,6 +262,7 @@ void SlipGrid::INP_EDIT(int, int) {
     EditP->show();
     EditP->raise();
     Edit1->setFocus(Qt::OtherFocusReason);
+    RefreshInputMethodPlace(Edit1);
     if (!NumP->isHidden()) NumP->hide();
 }
 
@@ -269,10 +275,14 @@ void SlipGrid::INP_NUMERIC(int, int) {
     NumEdit1->setDecimalLength(col == 5 ? 3 : 2);
     // Every number cell follows the editor's decimal setting.
     if (NumEdit1->DecimalLength() != before) SG1View->viewport()->update();
+    editCol_ = col;
+    editRow_ = row;
     NumEdit1->setText(SG1->cell(col, row));
+    fitNumPanel();
     NumP->show();
     NumP->raise();
     NumEdit1->setFocus(Qt::OtherFocusReason);
+    RefreshInputMethodPlace(NumEdit1);
     if (!EditP->isHidden()) EditP->hide();
 }
 
@@ -329,7 +339,9 @@ void SlipGrid::onTopLeftChanged() {
         }
         const QPoint at = SG1View->viewport()->mapTo(this, cell.topLeft());
         panel->move(at);
+        if (panel == NumP) fitNumPanel();  // a widened editor keeps its right edge on the cell
         panel->raise();
+        RefreshInputMethodPlace(panel == EditP ? static_cast<QWidget*>(Edit1) : static_cast<QWidget*>(NumEdit1));
     }
 }
 
@@ -347,8 +359,11 @@ void SlipGrid::recalc() {
 }
 
 void SlipGrid::Edit1Change() {
-    const int col = SG1->Col();
-    const int row = SG1->Row();
+    // The editor writes into the cell it was opened on, never into a cell the current cell
+    // moved to meanwhile; a closed editor writes nowhere.
+    const int col = editCol_;
+    const int row = editRow_;
+    if (EditP->isHidden() || col < 0 || row < 1 || row >= SG1->RowCount()) return;
     const QString text = Edit1->text();
     setCellFromEditor(col, row, text);
     // A text wider than its cell widens the editor so that all of it stays in view.
@@ -368,8 +383,27 @@ void SlipGrid::Edit1Change() {
 }
 
 void SlipGrid::NumEdit1Change() {
-    setCellFromEditor(SG1->Col(), SG1->Row(), NumEdit1->Text());
+    if (!NumP->isHidden() && editCol_ >= 0 && editRow_ >= 1 && editRow_ < SG1->RowCount()) {
+        setCellFromEditor(editCol_, editRow_, NumEdit1->Text());
+        fitNumPanel();
+    }
     recalc();
+}
+
+// A number wider than its cell (a large font) widens the numeric editor to the left, its
+// right edge staying on the cell's, so that no digit is hidden while it is typed.
+void SlipGrid::fitNumPanel() {
+    const int need = QFontMetrics(NumEdit1->font()).horizontalAdvance(NumEdit1->Image()) + 2 +
+                     NumEdit1->LeftMargin() + NumEdit1->RightMargin() + 2 * NumEdit1->BorderWidth() + 2;
+    const QRect cell = SG1View->CellRect(editCol_, editRow_);
+    if (cell.isNull()) return;
+    const QPoint at = SG1View->viewport()->mapTo(this, cell.topLeft());
+    const int width = qMax(cell.width(), need);
+    const QRect wanted(at.x() + cell.width() - width, at.y(), width, SG1->rowHeight());
+    if (NumP->geometry() == wanted) return;
+    NumP->setGeometry(wanted);
+    NumEdit1->setGeometry(0, 0, qMax(0, width - 2), wanted.height());
+    RefreshInputMethodPlace(NumEdit1);
 }
 
 void SlipGrid::Edit1Exit() { EditP->hide(); }
@@ -591,6 +625,17 @@ bool SlipGrid::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (watched == Edit1) rowsEditEvent(event);
+    // Tab in an editor moves between cells and never leaves the grid.
+    if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == NumEdit1)) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            if (SG1View->TabMove(back)) GridTakeFocus();
+            k->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Wheel &&
         (watched == EditP || watched == Edit1 || watched == NumP || watched == NumEdit1)) {
         MouseWheelRow(static_cast<QWheelEvent*>(event)->angleDelta().y());

@@ -137,6 +137,12 @@ public:
     void OpenEditorForCurrent();
     // The grid takes the focus; the editor of the current cell then opens over it.
     void GridTakeFocus();
+    // Closes any open editor without writing it anywhere (a slip loaded or blanked): the
+    // focus goes away first (onFocusAway), then the panels are hidden.
+    void CloseEditors() { closeEditors(); }
+    // The cell the open editor was opened on; what the editor writes goes there.
+    int EditorCol() const { return editCol_; }
+    int EditorRow() const { return editRow_; }
     // The decimals every number cell is painted with: the numeric editor's setting.
     int PaintDecimals() const;
     bool EditorMode() const { return editorMode_; }
@@ -235,6 +241,7 @@ protected:
 
 private:
     void placePanel(QFrame* panel, QWidget* editor);
+    void fitNumPanel();
     void setCellFromEditor(int col, int row, const QString& text);
     void moveTo(int col, int row);
     void queueRecalc();
@@ -259,6 +266,8 @@ private:
     bool suppressFocusOpen_ = false;
     bool recalcQueued_ = false;
     bool lastKeyUp_ = false;
+    int editCol_ = -1;  // cell of the open editor
+    int editRow_ = -1;
     // Row operations and drags.
     bool dragMode_ = false;
     bool dragPressed_ = false;  // left button pressed on the grid in drag mode

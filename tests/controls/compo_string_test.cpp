@@ -101,3 +101,57 @@ TEST(TCompoString, UnhookAndControlGone) {
 }
 
 }  // namespace
+
+// Each committed text gets the reading of what it replaced, also when only a first segment
+// is committed; what the input method never showed in kana cannot be known.
+TEST(TCompoString, PartialCommitsGetTheirOwnReadings) {
+    struct Event {
+        const char* preedit;
+        const char* commit;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        QStringList readings;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"whole", {{"やまだしょうじ", ""}, {"山田商事", ""}, {"", "山田商事"}}, {u("ﾔﾏﾀﾞｼｮｳｼﾞ")}, "山田商事"},
+        {"first segment, rest in kana",
+         {{"やまだしょうじ", ""}, {"山田しょうじ", ""}, {"しょうじ", "山田"}, {"商事", ""}, {"", "商事"}},
+         {u("ﾔﾏﾀﾞ"), u("ｼｮｳｼﾞ")},
+         "山田商事"},
+        {"first segment, rest converted: told with the rest",
+         {{"やまだしょうじ", ""}, {"山田将司", ""}, {"将司", "山田"}, {"", "将司"}},
+         {u("ﾔﾏﾀﾞｼｮｳｼﾞ")},
+         "山田将司"},
+        {"first segment, rest converted and taken back to kana",
+         {{"やまだしょうじ", ""}, {"山田将司", ""}, {"将司", "山田"}, {"しょうじ", ""}, {"", "庄司"}},
+         {u("ﾔﾏﾀﾞ"), u("ｼｮｳｼﾞ")},
+         "山田庄司"},
+        {"two segments one by one in kana",
+         {{"かぶしきがいしゃやまだ", ""}, {"やまだ", "株式会社"}, {"", "山田"}},
+         {u("ｶﾌﾞｼｷｶﾞｲｼｬ"), u("ﾔﾏﾀﾞ")},
+         "株式会社山田"},
+        {"prediction picked early: only what was typed",
+         {{"やまだしょ", ""}, {"", "山田将司"}},
+         {u("ﾔﾏﾀﾞｼｮ")},
+         "山田将司"},
+        {"rest cancelled after a converted first segment",
+         {{"やまだしょうじ", ""}, {"山田将司", ""}, {"将司", "山田"}, {"", ""}},
+         {},
+         "山田"},
+    };
+    for (const Case& c : cases) {
+        QLineEdit name;
+        Capture cap;
+        cap.compo.setControl(&name);
+        for (const Event& e : c.events) {
+            QInputMethodEvent ev(u(e.preedit), {});
+            ev.setCommitString(u(e.commit));
+            QApplication::sendEvent(&name, &ev);
+        }
+        EXPECT_EQ(cap.readings, c.readings) << c.what;
+        EXPECT_EQ(name.text(), u(c.text)) << c.what;
+    }
+}

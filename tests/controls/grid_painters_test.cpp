@@ -124,3 +124,45 @@ TEST(GridPainters, PaintersFillTheCellAndDrawInTheirColour) {
 }
 
 }  // namespace
+
+// With a large grid font a number that is wider than its cell is drawn smaller, never with
+// its first digits cut off at the cell's left edge.
+TEST(GridPainters, NumbersShrinkToTheirCellInsteadOfLosingDigits) {
+    struct Case {
+        const char* text;
+        int width;
+        bool centred;
+    } cases[] = {
+        {"1,500", 60, false}, {"3,000", 60, false}, {"-1,234,567", 70, false},
+        {"12", 60, false},  // fits: drawn as it is
+        {"100.0%", 39, true},
+    };
+    for (const Case& c : cases) {
+        QImage img(100, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        const QRect cell(20, 2, c.width, 32);
+        {
+            QPainter p(&img);
+            QFont f(QStringLiteral("IPAGothic"));
+            f.setPointSize(21);
+            p.setFont(f);
+            p.setBrush(Qt::white);
+            p.setPen(Qt::black);
+            if (c.centred)
+                CENTERYOSE(p, cell, QString::fromUtf8(c.text));
+            else
+                MIGIYOSE(p, cell, QString::fromUtf8(c.text));
+            EXPECT_EQ(p.font().pointSize(), 21) << "the painter's font is left as it was";
+        }
+        int left = -1, right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        ASSERT_GE(left, 0) << c.text;
+        EXPECT_GT(left, cell.left()) << c.text << ": ink begins at the cell's edge, so digits were cut";
+        EXPECT_LE(right, cell.right()) << c.text;
+    }
+}

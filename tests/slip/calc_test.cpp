@@ -81,6 +81,22 @@ TEST(Calc, KakezanRoundsByMode) {
         {"0", "100", hasuu::Kirisute, "0"},  // a product of exactly 0 stays "0"
         {"-", "100", hasuu::Kirisute, ""},
         {"5", "-", hasuu::Kiriage, ""},
+        // Exactly .5 (or a hair beside it) with operands binary cannot hold.
+        {"1.3", "45", hasuu::Sisyagonyu, "59"},       // 58.5
+        {"0.53", "50", hasuu::Sisyagonyu, "27"},      // 26.5
+        {"2.675", "100", hasuu::Sisyagonyu, "268"},   // 267.5
+        {"4.35", "10", hasuu::Sisyagonyu, "44"},      // 43.5
+        {"-1.3", "45", hasuu::Sisyagonyu, "-59"},
+        {"1.3", "-45", hasuu::Sisyagonyu, "-59"},
+        {"-0.53", "-50", hasuu::Sisyagonyu, "27"},
+        {"9.999", "0.05", hasuu::Sisyagonyu, ""},     // 0.49995: below the half
+        {"1.299", "45", hasuu::Sisyagonyu, "58"},     // 58.455
+        {"1.3", "45", hasuu::Kiriage, "59"},
+        {"-1.3", "45", hasuu::Kiriage, "-59"},        // floor for a negative quantity
+        {"1.3", "-45", hasuu::Kiriage, "-58"},        // ceiling otherwise
+        {"0.001", "0.01", hasuu::Kiriage, "0"},       // 0.00001 is 0 at four decimals
+        {"1.3", "45", hasuu::Kirisute, "58"},
+        {"-1.3", "45", hasuu::Kirisute, "-58"},
     };
     for (const auto& c : cases) {
         bool over = true;
@@ -88,6 +104,21 @@ TEST(Calc, KakezanRoundsByMode) {
             << c.qty << " x " << c.price << " mode " << int(c.mode);
         EXPECT_FALSE(over);
     }
+}
+
+// Products that end in exactly .5 whose operands binary floating point cannot hold round
+// from the exact decimal product (the cases of KakezanRoundsByMode); so does the cost total.
+TEST(Keisan, LineAmountAndCostRoundTheExactDecimalProduct) {
+    Slip s;
+    s.line(1, "1.3", "45", "45");
+    s.line(2, "0.53", "50", "50");
+    const KeisanResult r = Keisan(s.g, sotozei(hasuu::Sisyagonyu));
+    EXPECT_EQ(s.c(9, 1), "59");
+    EXPECT_EQ(s.c(10, 1), "59");
+    EXPECT_EQ(s.c(9, 2), "27");
+    EXPECT_EQ(s.c(10, 2), "27");
+    EXPECT_EQ(r.SUM_GOUKEI, m("86"));
+    EXPECT_EQ(r.SUM_GENKA, m("86"));
 }
 
 TEST(Calc, KakezanRoundedZero) {
@@ -436,6 +467,40 @@ TEST(Keisan, DigitOverflowEmptiesTheCurrentNumberCellAndTellsTheWindow) {
     EXPECT_EQ(s.c(9, 1), "");
     EXPECT_EQ(s.c(10, 1), "");
     EXPECT_EQ(r.SUM_GOUKEI, m("20"));  // the next lines are still added up
+}
+
+TEST(Keisan, DigitOverflowOfAnotherLineLeavesTheTypedCellAlone) {
+    struct Case {
+        int currentCol, currentRow;
+        int typedCalls;        // onDigitOverflow: the typed cell was emptied
+        QList<int> otherRows;  // onOtherRowOverflow
+        const char* typedCellAfter;
+    } cases[] = {
+        {5, 1, 0, {3}, "12"},     // typing in another line's quantity
+        {7, 2, 0, {3}, "10"},     // typing in another line's price
+        {2, 3, 0, {3}, "P3"},     // the overflowing line, but not in a number cell
+        {5, 3, 1, {}, ""},        // the overflowing line's own quantity: emptied
+    };
+    for (const Case& c : cases) {
+        Slip s;
+        s.line(1, "12", "100");
+        s.line(2, "2", "10");
+        s.line(3, "99999999999", "99999999");  // pasted: its product leaves the money range
+        s.g.setCell(2, 3, "P3");
+        s.g.setCurrent(c.currentCol, c.currentRow);
+        const QString typed = s.c(c.currentCol, c.currentRow);
+        int typedCalls = 0;
+        QList<QList<int>> other;
+        KeisanSettings set = sotozei();
+        set.onDigitOverflow = [&] { ++typedCalls; };
+        set.onOtherRowOverflow = [&](const QList<int>& rows) { other << rows; };
+        const KeisanResult r = Keisan(s.g, set);
+        EXPECT_EQ(typedCalls, c.typedCalls) << c.currentCol << "," << c.currentRow;
+        EXPECT_EQ(other, c.otherRows.isEmpty() ? QList<QList<int>>{} : QList<QList<int>>{c.otherRows});
+        EXPECT_EQ(r.overflowRows, c.otherRows);
+        EXPECT_EQ(s.c(c.currentCol, c.currentRow), QString::fromUtf8(c.typedCellAfter)) << typed.toStdString();
+        EXPECT_EQ(r.SUM_GOUKEI, m("1220"));
+    }
 }
 
 TEST(Keisan, DigitOverflowShowsTheMessageWithoutAHandler) {

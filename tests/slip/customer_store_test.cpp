@@ -142,16 +142,23 @@ TEST_F(CustomerTest, ClosingDayNormalisation) {
     }
 }
 
-TEST_F(CustomerTest, AClosingDayThatIsNoWholeDayIsRefusedByTheStore) {
-    // The value is never spliced into the statement: the store refuses it with the
-    // registration's own failure messages and nothing is written.
-    for (const char* typed : {"0", "1.5", "15.", "-3", "x"}) {
+TEST_F(CustomerTest, AClosingDayThatIsNoDayIsRefusedBeforeAnyQuestion) {
+    // The user is told which closing day is wrong and what is allowed; nothing is asked and
+    // nothing is written.
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"0", "0"}, {"1.5", "1.5"}, {"15.", "15."}, {"-3", "-3"}, {"x", "x"}, {".", "."}};
+    for (const Case& cs : cases) {
         ScriptedDialogs dlg;
-        d().SIMEBI = QString::fromUtf8(typed);
-        dlg.expectAny(6);  // the registration question
-        dlg.expect(QStringLiteral("顧客登録できませんでした。(K057)"));
-        dlg.expect(kNotStored);
-        EXPECT_FALSE(slip::SpeedButton50Click(c())) << typed;
+        d().KCODE.clear();
+        d().UTIZEI = true;  // a changed tax mode is not asked about either
+        d().SOTOZEI = false;
+        d().SIMEBI = QString::fromUtf8(cs.typed);
+        dlg.expect(QStringLiteral("締め日 [ ") + QString::fromUtf8(cs.shown) +
+                   QStringLiteral(" ] は正しくありません。\r\n\r\n締め日は 1 から 28 まで、末締めは 31 を入力してください。"));
+        EXPECT_FALSE(slip::SpeedButton50Click(c())) << cs.typed;
+        EXPECT_EQ(d().SIMEBI, QString::fromUtf8(cs.shown));
     }
     EXPECT_EQ(count("kokyaku"), 1);
     EXPECT_EQ(scalar("SELECT MAX(id) FROM kokyaku_bangou"), "1001");

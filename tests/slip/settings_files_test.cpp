@@ -209,11 +209,34 @@ TEST(Set2File, LastMatchingLineWins) {
     EXPECT_FALSE(readSet2("[寸法]=1\n[寸法]=0").Sunpou);
 }
 
+TEST(Set2File, MarkupRateComesBackAsTheBoxHoldsIt) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"[掛率]=123.45", "123.45"},
+        {"[掛率]=-123.45", "-123.45"},
+        {"[掛率]=1.25", "1.25"},
+        {"[掛率]=123.456789", "123.456"},  // beyond what the box holds is cut
+    };
+    for (const Case& c : cases) EXPECT_EQ(readSet2(QByteArray(c.line)).KAKERITU, QString::fromUtf8(c.expected)) << c.line;
+    // The rounding digit keeps its five characters.
+    EXPECT_EQ(readSet2("[丸め]=12345678").MARUME, QStringLiteral("12345"));
+    // Written and read back whole.
+    TempFolder t;
+    Set2Settings s;
+    s.KAKERITU = QStringLiteral("123.45");
+    ASSERT_TRUE(SET2_KAKIDASI(t.path(), s));
+    Set2Settings back;
+    SET2_YOMIKOMI(t.path(), back, QRect(0, 0, 1024, 768));
+    EXPECT_EQ(back.KAKERITU, QStringLiteral("123.45"));
+}
+
 TEST(Set2File, KeyIsFoundAnywhereAndValueFollowsTheFirstEquals) {
     EXPECT_EQ(readSet2("  [縞]=4242").colors.stripe, 4242);
     EXPECT_EQ(readSet2("note [掛率]=1.1").KAKERITU, QStringLiteral("1.1"));
     // The value begins after the line's first "=", wherever the key stands.
-    EXPECT_EQ(readSet2("x=1.5[掛率]=2").KAKERITU, QStringLiteral("1.5[掛"));
+    EXPECT_EQ(readSet2("x=1.5[掛率]=2").KAKERITU, QStringLiteral("1.5[掛率]"));
     // A hint keeps every "=" after its own.
     EXPECT_EQ(readSet2("[ST12_HINT]=a=b==c").hints[5], QStringLiteral("a=b==c"));
 }
@@ -239,10 +262,10 @@ TEST(Set2File, LayoutAndSizeBoxRules) {
 
 TEST(Set2File, ValuesAreCutToTheirLengths) {
     const Set2Settings s = readSet2(
-        "[掛率]=1.23456\n[丸め]=1234567\n[Pin]=1\n[INS_MODE]=00\n"
+        "[掛率]=1.2345678\n[丸め]=1234567\n[Pin]=1\n[INS_MODE]=00\n"
         "[固定]=000000000000000000001234\n[ST18_HINT]=" +
         QByteArray(400, 'h'));
-    EXPECT_EQ(s.KAKERITU, QStringLiteral("1.234"));
+    EXPECT_EQ(s.KAKERITU, QStringLiteral("1.23456"));  // seven: what the markup box can hold
     EXPECT_EQ(s.MARUME, QStringLiteral("12345"));
     EXPECT_TRUE(s.AUTO_MODE);
     EXPECT_TRUE(s.INS_MODE);  // "00" is not "0"
