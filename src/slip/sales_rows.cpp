@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/daynum.h"
 #include "slip/sales_list.h"
@@ -23,21 +23,29 @@ constexpr double kLastDay = 2958465.0;
 // Totals that are whole numbers of yen within the money range.
 constexpr qint64 kMaxWhole = 900000000000000LL;
 
-struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
-};
-
 // Distinct texts by their UTF-8 bytes, so that a text read again costs a lookup, not a string.
+// The table is open-addressed with the hash beside each entry and the bytes of all texts in
+// one block: a lookup touches one entry and, on a hash match, one place in the block (a
+// node-based map chases three pointers per lookup, which dominates a read of every slip).
 class TextTable {
 public:
-    explicit TextTable(QStringList& texts) : texts_(texts) { intern(std::string_view()); }
+    explicit TextTable(QStringList& texts) : texts_(texts), slots_(1024) { intern(std::string_view()); }
+
     std::int32_t intern(std::string_view utf8) {
-        const auto it = ids_.find(utf8);
-        if (it != ids_.end()) return it->second;
+        const std::uint64_t h = hash(utf8);
+        std::size_t i = std::size_t(h) & (slots_.size() - 1);
+        for (;; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.id < 0) break;
+            if (s.hash == h && s.length == utf8.size() &&
+                std::memcmp(bytes_.data() + s.offset, utf8.data(), utf8.size()) == 0)
+                return s.id;
+        }
         const auto id = std::int32_t(texts_.size());
         texts_.append(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-        ids_.emplace(std::string(utf8), id);
+        slots_[i] = Slot{h, std::uint32_t(bytes_.size()), std::uint32_t(utf8.size()), id};
+        bytes_.append(utf8);
+        if (std::size_t(id + 1) * 2 > slots_.size()) grow();
         return id;
     }
     std::int32_t intern(const QString& s) {
@@ -46,9 +54,44 @@ public:
     }
 
 private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        std::int32_t id = -1;
+    };
+    static std::uint64_t hash(std::string_view v) {
+        std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+        for (unsigned char c : v) h = (h ^ c) * 1099511628211ULL;
+        return h ^ (h >> 29);
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.id < 0) continue;
+            std::size_t i = std::size_t(s.hash) & (slots_.size() - 1);
+            while (slots_[i].id >= 0) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+
     QStringList& texts_;
-    std::unordered_map<std::string, std::int32_t, ViewHash, std::equal_to<>> ids_;
+    std::vector<Slot> slots_;
+    std::string bytes_;
 };
+
+// The list binds whole numbers (a customer code) and texts.
+bool bindAll(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int rc = v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+                           ? sqlite3_bind_int64(st, i + 1, v.toLongLong())
+                           : sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) return false;
+    }
+    return true;
+}
 
 std::string_view bytesOf(sqlite3_stmt* st, int col) {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
@@ -143,14 +186,18 @@ bool SalesRows::load(store::Database* db, const QString& sql, const QVariantList
         sqlite3_finalize(st);
         return false;
     }
-    bool ok = true;
-    for (int i = 0; i < params.size() && ok; ++i) {
-        const QVariant& v = params.at(i);
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            ok = sqlite3_bind_int64(st, i + 1, v.toLongLong()) == SQLITE_OK;
-        else
-            ok = sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK;
+    bool ok = bindAll(st, params);
+    // The rows are counted first, so that they are read into one block of the right size.
+    qint64 expected = 0;
+    {
+        sqlite3_stmt* count = nullptr;
+        const QByteArray countSql = "SELECT COUNT(*) FROM (" + text + ")";
+        if (sqlite3_prepare_v2(db->handle(), countSql.constData(), int(countSql.size()), &count, nullptr) == SQLITE_OK) {
+            if (bindAll(count, params) && sqlite3_step(count) == SQLITE_ROW) expected = sqlite3_column_int64(count, 0);
+        }
+        sqlite3_finalize(count);
     }
+    rows_.reserve(std::size_t(std::clamp<qint64>(expected, 0, 50000000)));
     auto column = [st](const char* name) {
         for (int c = 0; c < sqlite3_column_count(st); ++c)
             if (qstricmp(sqlite3_column_name(st, c), name) == 0) return c;
