@@ -10,6 +10,7 @@
 // opened once, opening the customer list and the sales list, and the memory the two lists add.
 #include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ namespace {
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// Processor time of this thread: other work on a shared machine does not count in it.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -67,8 +75,9 @@ void dropFromCache(const QString& path) {
     ::close(fd);
 }
 
-// Raw SQLite: runs the statements and steps every row, reading every column as the program
-// would need it. Returns the milliseconds; `bytes` gets the bytes of the values read.
+// Raw SQLite: runs the statements and steps every row, reading every column in its stored
+// type (numbers as numbers, texts as their bytes). Returns the milliseconds; `bytes` gets the
+// bytes of the values read.
 double raw(sqlite3* db, const std::vector<std::pair<const char*, std::vector<qint64>>>& statements,
            qint64* bytes = nullptr) {
     QElapsedTimer t;
@@ -78,10 +87,25 @@ double raw(sqlite3* db, const std::vector<std::pair<const char*, std::vector<qin
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         for (std::size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(st, int(i) + 1, params[i]);
+        const int columns = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                sqlite3_column_text(st, c);
-                n += sqlite3_column_bytes(st, c);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sqlite3_column_int64(st, c);
+                        n += 8;
+                        break;
+                    case SQLITE_FLOAT:
+                        sqlite3_column_double(st, c);
+                        n += 8;
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        sqlite3_column_blob(st, c);
+                        n += sqlite3_column_bytes(st, c);
+                        break;
+                }
             }
         }
         sqlite3_finalize(st);
@@ -263,20 +287,30 @@ int main(int argc, char** argv) {
 
     if (sales) {
         std::printf("  rows listed: %d\n", sales->SGG->RowCount() - 1);
-        std::vector<double> reload, rows;
-        for (int i = 0; i < 3; ++i) {
+        std::vector<double> reload, rows, reloadCpu, rowsCpu, rawCpu;
+        for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
+            double c = cpuMs();
             sales->QDATA_ITIRAN();
             reload.push_back(msSince(t));
+            reloadCpu.push_back(cpuMs() - c);
             t.restart();
+            c = cpuMs();
             saleslist::SalesRows r;
             const auto q = saleslist::scanQuery(false, {});
             r.load(w.DB_CALL(), q->sql, q->params, false);
             rows.push_back(msSince(t));
+            rowsCpu.push_back(cpuMs() - c);
+            c = cpuMs();
+            raw(rawDb, {{"SELECT num, date, name1, name2, add1, zeikomi, old_num FROM seq1 ORDER BY date DESC, num DESC",
+                         {}}});
+            rawCpu.push_back(cpuMs() - c);
         }
-        line("  of which a reload of the shown list (median of 3)", median(reload), salesRaw);
-        line("  of which reading the compact rows alone (median of 3)", median(rows), salesRaw);
+        line("  of which a reload of the shown list (median of 5)", median(reload), salesRaw);
+        line("  of which reading the compact rows alone (median of 5)", median(rows), salesRaw);
+        line("  the same reload in processor time", median(reloadCpu), median(rawCpu));
+        line("  the compact rows alone in processor time", median(rowsCpu), median(rawCpu));
     }
 
 

@@ -115,12 +115,11 @@ QString textOf(sqlite3_stmt* st, int col) {
     }
 }
 
-std::int32_t internColumn(TextTable& table, sqlite3_stmt* st, int col) {
-    const int type = sqlite3_column_type(st, col);
-    if (type == SQLITE_NULL) return 0;
-    if (type == SQLITE_TEXT || type == SQLITE_BLOB) return table.intern(bytesOf(st, col));
-    return table.intern(textOf(st, col));
-}
+// A column of text affinity: SQLite stores numbers there as text, so it holds only texts,
+// blobs and NULL, whose bytes are read without asking the type first (NULL reads as no bytes,
+// the empty text). Each call into SQLite takes the connection's lock; a list of every slip
+// makes millions of them.
+std::int32_t internColumn(TextTable& table, sqlite3_stmt* st, int col) { return table.intern(bytesOf(st, col)); }
 
 // SQLite's ORDER BY date DESC, num DESC: types in the order NULL, numbers, texts, blobs (the
 // last first), numbers by value, texts and blobs by their bytes.
@@ -208,6 +207,11 @@ bool SalesRows::load(store::Database* db, const QString& sql, const QVariantList
     ok = ok && cNum >= 0 && cDate >= 0 && cName >= 0 && cAddr >= 0 && cTotal >= 0 && cOld >= 0;
 
     TextTable table(texts_);
+    // Every call into SQLite takes the connection's lock, and reading every slip makes
+    // millions of calls: holding the (recursive) lock for the whole read makes each of them a
+    // re-entry that costs next to nothing. The program has one thread, so nobody waits.
+    sqlite3_mutex* lock = sqlite3_db_mutex(db->handle());
+    sqlite3_mutex_enter(lock);
     int rc = SQLITE_DONE;
     while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         SlipRow r;
@@ -242,6 +246,7 @@ bool SalesRows::load(store::Database* db, const QString& sql, const QVariantList
         r.oldNum = internColumn(table, st, cOld);
         rows_.push_back(r);
     }
+    sqlite3_mutex_leave(lock);
     sqlite3_finalize(st);
     if (!ok || rc != SQLITE_DONE) {
         rows_.clear();
