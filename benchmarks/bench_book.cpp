@@ -30,6 +30,7 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
+#include "slip/customer_list.h"
 #include "slip/customer_list_window.h"
 #include "slip/sales_list_window.h"
 #include "slip/sales_rows.h"
@@ -251,6 +252,18 @@ int main(int argc, char** argv) {
     qint64 customerBytes = 0;
     const double customerRaw = raw(rawDb, {{"SELECT * FROM kokyaku ORDER BY furi", {}}}, &customerBytes);
     line("open the customer list (20,001 customers), shown", customerMs, customerRaw);
+    {
+        std::vector<double> reload, rawAgain;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            slip::CustomerList list(w.DB_CALL(), dir.path(), dir.path());
+            list.QKYAKU_ITIRAN(QString());
+            reload.push_back(msSince(t));
+            rawAgain.push_back(raw(rawDb, {{"SELECT * FROM kokyaku ORDER BY furi", {}}}));
+        }
+        line("  of which the list's load alone, no window (median of 5)", median(reload), median(rawAgain));
+    }
 
     ::malloc_trim(0);
     const long rssCustomers = statusKb("VmRSS:");
