@@ -186,16 +186,23 @@ bool SalesRows::load(store::Database* db, const QString& sql, const QVariantList
         return false;
     }
     bool ok = bindAll(st, params);
-    // The rows are counted first, so that they are read into one block of the right size.
+    // The rows go into one block reserved up front, so that it never moves while it fills.
+    // The span of the slip numbers bounds their count and costs one look into the key's index;
+    // the part of the block that stays unused is never touched, so it takes address space
+    // but no memory. Only when the numbers are spread too far are the rows counted.
     qint64 expected = 0;
-    {
-        sqlite3_stmt* count = nullptr;
-        const QByteArray countSql = "SELECT COUNT(*) FROM (" + text + ")";
-        if (sqlite3_prepare_v2(db->handle(), countSql.constData(), int(countSql.size()), &count, nullptr) == SQLITE_OK) {
-            if (bindAll(count, params) && sqlite3_step(count) == SQLITE_ROW) expected = sqlite3_column_int64(count, 0);
-        }
-        sqlite3_finalize(count);
-    }
+    auto single = [&](const QByteArray& sqlText, bool bind) {
+        sqlite3_stmt* q = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(db->handle(), sqlText.constData(), int(sqlText.size()), &q, nullptr) == SQLITE_OK &&
+            (!bind || bindAll(q, params)) && sqlite3_step(q) == SQLITE_ROW)
+            v = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return v;
+    };
+    constexpr qint64 kSpanLimit = 4000000;
+    expected = single(QByteArrayLiteral("SELECT MAX(num) - MIN(num) + 1 FROM seq1"), false);
+    if (expected < 0 || expected > kSpanLimit) expected = single("SELECT COUNT(*) FROM (" + text + ")", true);
     rows_.reserve(std::size_t(std::clamp<qint64>(expected, 0, 50000000)));
     auto column = [st](const char* name) {
         for (int c = 0; c < sqlite3_column_count(st); ++c)
