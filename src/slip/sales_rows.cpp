@@ -60,9 +60,20 @@ private:
         std::uint32_t length = 0;
         std::int32_t id = -1;
     };
+    // Eight bytes at a time: names and addresses are tens of bytes long.
     static std::uint64_t hash(std::string_view v) {
-        std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
-        for (unsigned char c : v) h = (h ^ c) * 1099511628211ULL;
+        constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t h = v.size() * kMul;
+        std::size_t i = 0;
+        for (; i + 8 <= v.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, v.data() + i, 8);
+            h = (h ^ w) * kMul;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        if (v.size() > i) std::memcpy(&tail, v.data() + i, v.size() - i);
+        h = (h ^ tail) * kMul;
         return h ^ (h >> 29);
     }
     void grow() {
