@@ -264,6 +264,9 @@ public:
     std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed
     std::function<void()> blankSlip;                // 白紙
+    // The parts window's grid to the default widths (by Sunpou), creating and showing the
+    // window when it does not exist; SpeedButton24 asks nothing while this is empty.
+    std::function<void()> partsGridDefaultWidths;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -109,8 +109,11 @@ void TZEPHARO::SpeedButton22Click() {
 }
 
 void TZEPHARO::SpeedButton24Click() {
-    // The parts grid comes with the parts window; the question is still asked.
+    // The parts grid lives in the parts window: until the program has one there is nothing to
+    // reset, and a question whose "yes" did nothing would only mislead.
+    if (!partsGridDefaultWidths) return;
     if (!dialogs::ask(QStringLiteral("部品セルサイズを既定値に戻します。"))) return;
+    partsGridDefaultWidths();
     NAME1->setFocus();
 }
 

@@ -9,11 +9,17 @@ StringGrid::StringGrid(int cols, int rows, QObject* parent) : QAbstractTableMode
     setRowCount(rows);
 }
 
+namespace {
+// Cached source cells: enough for every cell of a few hundred rows.
+constexpr std::size_t kCacheSize = 4096;
+}  // namespace
+
 void StringGrid::setRowCount(int n) {
     if (n < 0) n = 0;
     if (n == rows_) return;
     beginResetModel();
-    while (cells_.size() < n) cells_.append(QStringList(QList<QString>(cols_)));
+    // New rows store nothing until a cell of theirs is written.
+    if (n > cells_.size()) cells_.resize(n);
     while (cells_.size() > n) cells_.removeLast();
     rows_ = n;
     if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
@@ -25,9 +31,11 @@ void StringGrid::setColCount(int n) {
     if (n == cols_) return;
     beginResetModel();
     for (QStringList& r : cells_) {
+        if (r.isEmpty()) continue;
         while (r.size() < n) r.append(QString());
         while (r.size() > n) r.removeLast();
     }
+    for (CachedCell& c : cache_) c.row = -1;
     while (widths_.size() < n) widths_.append(defaultColWidth_);
     while (widths_.size() > n) widths_.removeLast();
     cols_ = n;
@@ -51,12 +59,40 @@ void StringGrid::setCurrent(int col, int row) {
 
 const QString& StringGrid::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
-    return cells_[row][col];
+    const QStringList& r = cells_[row];
+    if (col < r.size()) return r[col];
+    if (!source_) return kEmpty;
+    if (cache_.empty()) cache_.resize(kCacheSize);
+    CachedCell& c = cache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
+    if (c.row != row || c.col != col) {
+        c.text = source_->sourceCell(col, row);
+        c.row = row;
+        c.col = col;
+    }
+    return c.text;
+}
+
+QStringList& StringGrid::storedRow(int row) {
+    QStringList& r = cells_[row];
+    if (r.size() < cols_) {
+        QStringList full;
+        full.reserve(cols_);
+        for (int c = 0; c < cols_; ++c) full.append(source_ ? cell(c, row) : QString());
+        r = full;
+    }
+    return r;
+}
+
+void StringGrid::setRowSource(std::shared_ptr<const GridRowSource> source) {
+    beginResetModel();
+    source_ = std::move(source);
+    cache_.clear();
+    endResetModel();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    QString& c = cells_[row][col];
+    QString& c = storedRow(row)[col];
     if (c == text) return;
     c = text;
     const QModelIndex i = index(row, col);
@@ -65,7 +101,11 @@ void StringGrid::setCell(int col, int row, const QString& text) {
 
 QStringList StringGrid::rowCells(int row) const {
     if (row < 0 || row >= rows_) return QStringList(QList<QString>(cols_));
-    return cells_[row];
+    if (cells_[row].size() == cols_) return cells_[row];
+    QStringList r;
+    r.reserve(cols_);
+    for (int c = 0; c < cols_; ++c) r.append(cell(c, row));
+    return r;
 }
 
 void StringGrid::setRowCells(int row, const QStringList& cells) {

@@ -6,6 +6,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
+
+// Cells that a grid does not store but asks for when they are read: a list of hundreds of
+// thousands of rows keeps them in a compact form of its own and formats only what is drawn.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    // The text of a cell of a row that holds no stored cells.
+    virtual QString sourceCell(int col, int row) const = 0;
+};
 
 class StringGrid : public QAbstractTableModel {
     Q_OBJECT
@@ -50,6 +61,13 @@ public:
     int rowHeight() const { return rowHeight_; }
     void setRowHeight(int h);
 
+    // Rows that no cell was ever written to (those that setRowCount adds) read their cells
+    // from the source; writing a cell of such a row stores the whole row first. Rows that
+    // were written, cleared or inserted keep their own cells. Installing a source (or none)
+    // forgets the texts formatted so far.
+    void setRowSource(std::shared_ptr<const GridRowSource> source);
+    const GridRowSource* rowSource() const { return source_.get(); }
+
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -69,6 +87,17 @@ private:
     int col_ = 1;
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
-    QList<QStringList> cells_;  // cells_[row][col]
+    // cells_[row][col]; an empty list is a row without stored cells.
+    QList<QStringList> cells_;
     QList<int> widths_;
+    std::shared_ptr<const GridRowSource> source_;
+    // Texts the source gave, by cell: a cell read again is not formatted again, and the
+    // reference cell() returns stays valid while other cells nearby are read.
+    struct CachedCell {
+        int col = -1;
+        int row = -1;
+        QString text;
+    };
+    mutable std::vector<CachedCell> cache_;
+    QStringList& storedRow(int row);
 };

@@ -164,20 +164,18 @@ bool CustomerList::deleteCustomer(const QString& code, const QString& name) {
     }
     QDate start = daynum::toDate(kaisi);
     start = QDate(start.year(), start.month(), 1);
-    const QDate end = start.addMonths(12);
     const std::optional<int> sime = GET_SIMEBI(code);
     if (!sime || *sime <= 0) {
         say(QStringLiteral("締め日を取得できませんでした。"));
         return false;
     }
-    // The period begins the day after the closing day of the start month; a closing day past
-    // the end of a short month closes on its last day.
-    const QDate begin =
-        *sime == 31 ? start : QDate(start.year(), start.month(), std::min(*sime, start.daysInMonth())).addDays(1);
-    const QVariantList params = {codeValue(code), daynum::fromDate(begin), daynum::fromDate(end)};
+    // Every slip and payment from the fiscal-year start on keeps the customer, however late:
+    // slips after the year's end (the year-end update still to come) and those of the start
+    // month before the first closing day would otherwise keep a code that no longer exists.
+    const QVariantList params = {codeValue(code), daynum::fromDate(start)};
 
     const int sales = gw.SQL_EXE(
-        QStringLiteral("SELECT kcode FROM seq1 WHERE kcode=? AND date>=? AND date<=? LIMIT 1"), params);
+        QStringLiteral("SELECT kcode FROM seq1 WHERE kcode=? AND date>=? LIMIT 1"), params);
     gw.SQL_TABLE.clear();
     // A check that could not run (the gateway has said so) must not let the delete through.
     if (sales == 255) return false;
@@ -186,7 +184,7 @@ bool CustomerList::deleteCustomer(const QString& code, const QString& name) {
         return false;
     }
     const int payments = gw.SQL_EXE(
-        QStringLiteral("SELECT nkcode FROM newkin WHERE nkcode=? AND ndate>=? AND ndate<=? LIMIT 1"), params);
+        QStringLiteral("SELECT nkcode FROM newkin WHERE nkcode=? AND ndate>=? LIMIT 1"), params);
     gw.SQL_TABLE.clear();
     if (payments == 255) return false;
     if (payments == 1) {

@@ -95,8 +95,8 @@ public:
     // number (silent: the delete says why).
     std::optional<int> GET_SIMEBI(const QString& code);
 
-    // 顧客削除 of one customer: the refusals, the question, the checks of the current fiscal
-    // period against sales and payments, then the delete. True when the row was deleted; the
+    // 顧客削除 of one customer: the refusals, the question, the check that no slip and no
+    // payment of the customer is dated on or after the fiscal-year start, then the delete. True when the row was deleted; the
     // window then reloads and repositions.
     bool deleteCustomer(const QString& code, const QString& name);
 };

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/money.h"
+#include "slip/sales_rows.h"
 #include "slip/settings_files.h"
 #include "slip/slip_nav.h"
 #include "slip/slip_store.h"
@@ -89,6 +91,18 @@ void numberRows(StringGrid& grid) {
     for (int r = 1; r < grid.RowCount(); ++r) grid.setCell(colNo, r, QString::number(r));
 }
 
+namespace {
+
+void setNumberWidths(StringGrid& grid, int noWidth, int numWidth) {
+    const int w0 = noWidth + kWidthPadding;
+    const int w2 = std::max(numWidth + kWidthPadding, kMinNumWidth);
+    grid.setColWidth(colNo, w0);
+    grid.setColWidth(colNum, w2);
+    grid.setColWidth(colName, kNameSpan - w0 - w2);
+}
+
+}  // namespace
+
 void fitNumberColumns(StringGrid& grid, const std::function<int(const QString&)>& textWidth) {
     int noWidth = 0;
     int numWidth = 0;
@@ -102,11 +116,13 @@ void fitNumberColumns(StringGrid& grid, const std::function<int(const QString&)>
             lastNum = n;
         }
     }
-    const int w0 = noWidth + kWidthPadding;
-    const int w2 = std::max(numWidth + kWidthPadding, kMinNumWidth);
-    grid.setColWidth(colNo, w0);
-    grid.setColWidth(colNum, w2);
-    grid.setColWidth(colName, kNameSpan - w0 - w2);
+    setNumberWidths(grid, noWidth, numWidth);
+}
+
+std::optional<Query> scanQuery(bool customerMode, const QString& customerCode) {
+    std::optional<Query> q = listQuery(customerMode, customerCode);
+    if (q) q->sql.chop(kOrder.size());
+    return q;
 }
 
 LoadStatus QDATA_ITIRAN(store::SqlGateway& gw, StringGrid& grid, const LoadOptions& options,
@@ -120,40 +136,35 @@ LoadStatus QDATA_ITIRAN(store::SqlGateway& gw, StringGrid& grid, const LoadOptio
         grid.setCell(colAddr, 0, addressTitle(options.name2));
         // Shrinking to the title first empties every row below it at once.
         grid.setRowCount(1);
+        grid.setRowSource(nullptr);
         grid.setRowCount(kLoadRows);
         grid.setColWidth(colNo, 0);
         grid.setColWidth(colNum, 0);
         grid.setColWidth(colName, kNameSpan);
 
-        LoadStatus status = LoadStatus::Empty;
+        // The slips are kept compactly and each cell is formatted when it is read: the grid
+        // stores nothing for them.
+        auto rows = std::make_shared<SalesRows>();
         int result = 0;
-        if (const auto q = listQuery(options.customerMode, options.customerCode)) result = gw.SQL_EXE(q->sql, q->params);
-        if (result == 1) {
-            const store::SqlTable t = std::move(gw.SQL_TABLE);
-            gw.SQL_TABLE.clear();
-            const int n = t.RowCount();
-            const int cNum = t.columnIndex(QStringLiteral("num"));
-            const int cDate = t.columnIndex(QStringLiteral("date"));
-            const int cName1 = t.columnIndex(QStringLiteral("name1"));
-            const int cAddr = t.columnIndex(options.name2 ? QStringLiteral("name2") : QStringLiteral("add1"));
-            const int cTotal = t.columnIndex(QStringLiteral("zeikomi"));
-            const int cOld = t.columnIndex(QStringLiteral("old_num"));
-            grid.setRowCount(n + 1);
-            QStringList cells;
-            for (int i = 0; i < n; ++i) {
-                cells = {QString::number(i + 1),       dateCell(t.text(i, cDate)), t.text(i, cNum),
-                         t.text(i, cName1),            t.text(i, cAddr),           amountCell(t.text(i, cTotal)),
-                         t.text(i, cOld),              QString()};
-                grid.setRowCells(i + 1, cells);
+        if (const auto q = scanQuery(options.customerMode, options.customerCode)) {
+            if (rows->load(gw.database(), q->sql, q->params, options.name2)) {
+                result = rows->size() > 0 ? 1 : 0;
+            } else {
+                dialogs::notice(QStringLiteral("SQL Error(001)"), gw.callerTag());
+                result = 255;
             }
-            status = LoadStatus::Rows;
-        } else {
-            if (fit) fit();
         }
-        numberRows(grid);
-        fitNumberColumns(grid, textWidth);
+        if (result == 1)
+            grid.setRowCount(rows->size() + 1);
+        else if (fit)
+            fit();
+        // Every row below the title shows its number, the rows of the slips their slip.
+        grid.setRowSource(rows);
+        const int noWidth = rows->widestRowNumber(grid.RowCount() - 1, textWidth);
+        const int numWidth = rows->widestSlipNumber(textWidth);
+        setNumberWidths(grid, noWidth, numWidth);
         if (result == 255) return failed();
-        return status;
+        return result == 1 ? LoadStatus::Rows : LoadStatus::Empty;
     } catch (const std::exception&) {
         return failed();
     }

@@ -61,6 +61,9 @@ struct Query {
     QVariantList params;
 };
 std::optional<Query> listQuery(bool customerMode, const QString& customerCode);
+// The same statement without its ORDER BY: the list sorts its compact rows itself, in the
+// order the ORDER BY gives.
+std::optional<Query> scanQuery(bool customerMode, const QString& customerCode);
 
 // Cell texts: the stored day number as "yyyy/mm/dd"; the stored total rounded to a whole
 // number (half away from zero), empty for 0. A text that is no number stays as stored.
@@ -85,6 +88,8 @@ struct LoadOptions {
 // `fit` run when nothing was listed, every row below the title numbered, and the widths of
 // columns 0, 2 and 3 taken from `textWidth` (the grid's text measure). A failed query shows
 // the gateway's "SQL Error(001)" and then "Error(301)"; the grid keeps what was filled.
+// The slips' rows are the grid's row source (sales_rows.h): compact rows read once, each
+// cell formatted when it is read; only the longest numbers are measured for the widths.
 LoadStatus QDATA_ITIRAN(store::SqlGateway& gw, StringGrid& grid, const LoadOptions& options,
                         const std::function<void()>& fit, const std::function<int(const QString&)>& textWidth);
 

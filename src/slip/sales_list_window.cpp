@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -137,6 +138,18 @@ void TFURIAGE::showEvent(QShowEvent* e) {
     // Some platforms never activate a window that is shown beside another: the first show
     // counts as the first activation.
     FormActivate();
+    if (stale_) QDATA_ITIRAN();
+}
+
+void TFURIAGE::reloadSoon() {
+    if (firstActivation_) return;  // the first activation loads it anyway
+    stale_ = true;
+    if (reloadPosted_) return;
+    reloadPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reloadPosted_ = false;
+        if (stale_ && isVisible()) QDATA_ITIRAN();
+    });
 }
 
 void TFURIAGE::FormActivate() {
@@ -155,6 +168,7 @@ void TFURIAGE::FormActivate() {
 int TFURIAGE::textWidth(const QString& text) const { return QFontMetrics(SGGView->font()).horizontalAdvance(text); }
 
 LoadStatus TFURIAGE::QDATA_ITIRAN() {
+    stale_ = false;
     LoadOptions o;
     o.name2 = name2_;
     o.customerMode = setup_.customerMode;
@@ -367,7 +381,7 @@ void SalesListLauncher::close() {
 }
 
 void SalesListLauncher::reload() {
-    if (TFURIAGE* w = FURIAGE(); w && w->activated()) w->QDATA_ITIRAN();
+    if (TFURIAGE* w = FURIAGE(); w && w->activated()) w->reloadSoon();
 }
 
 void SalesListLauncher::FONT_SIZE(int pointSize, int rowHeight) {

@@ -52,6 +52,11 @@ public:
 
     // (Re)loads the list; shows "Error(301)" when the load failed.
     saleslist::LoadStatus QDATA_ITIRAN();
+    // The list is out of date (a slip was saved): it reloads once control returns to the
+    // event loop if it is still shown then, else when it is next shown. A save that hides the
+    // list right after it therefore never waits for a reload nobody sees.
+    void reloadSoon();
+    bool reloadPending() const { return stale_; }
     // Fits the grid's height to whole rows of the window and adds 10 rows when short.
     void FRESIZE();
     // Writes URIAGE.ixi when it holds other values than the window now has. False when the
@@ -99,6 +104,8 @@ private:
     bool fitting_ = false;
     bool fittingWidths_ = false;
     bool loading_ = false;
+    bool stale_ = false;
+    bool reloadPosted_ = false;
     int selectedRow_ = -1;
 };
 
@@ -125,7 +132,8 @@ public:
     // gives "顧客コードの指定がありません。"; else a visible list is closed, and otherwise a new
     // list of that customer's slips is created and shown.
     void SpeedButton45RightClick(const QString& kcode);
-    // Hooks of the slip window (SlipHooks::closeSalesList and reloadSalesList).
+    // Hooks of the slip window (SlipHooks::closeSalesList and reloadSalesList). The reload
+    // reaches a shown list at once and a hidden one when it is next shown (reloadSoon).
     void close();
     void reload();
     // The open list follows the slip grid's font size.

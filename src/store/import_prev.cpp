@@ -6,10 +6,13 @@
 #include <QProcessEnvironment>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/numfmt.h"
 
 namespace store {
 
@@ -24,8 +27,6 @@ constexpr int kTextLimit = 256;
 // Dates the previous edition could hold: 0001-01-01 up to 9999-12-31.
 constexpr double kFirstDate = -693593.0;
 constexpr double kDayAfterLast = 2958466.0;
-// How often the sliding readers start again before they give up on the rest of a file.
-constexpr int kMaxRestarts = 1001;
 
 const QString kKidouChk = QStringLiteral("KIDOU_CHK");
 
@@ -55,6 +56,16 @@ QVariant text(const QString& s) {
 }
 // Amounts go in as plain decimal numbers (the column's numeric affinity stores them as numbers).
 QVariant money(const Money& m) { return formatReal(m.toDouble()); }
+// The customer's balances are whole yen wherever the program reads them: a fraction from the
+// previous edition is rounded half away from zero.
+qint64 wholeYen(const Money& m) {
+    const std::int64_t raw = m.raw();
+    const std::int64_t whole = raw / Money::kScale;
+    const std::int64_t rest = raw % Money::kScale;
+    if (rest >= Money::kScale / 2) return whole + 1;
+    if (rest <= -Money::kScale / 2) return whole - 1;
+    return whole;
+}
 qint64 dayOf(double date) { return qint64(std::trunc(date)); }
 // An empty text, never NULL.
 QVariant empty() { return QStringLiteral(""); }
@@ -132,7 +143,7 @@ bool openFlat(SqlGateway& gw, const QString& folder, const QString& name, FlatFi
 QVariantList kokyakuValues(const KyakuRec& r) {
     return {r.kcode, empty(), text(r.furi), text(r.kname1), text(r.kname2), text(r.zip), text(r.add1),
             text(r.add2), text(r.keisyou), text(r.tantou), text(r.tel), text(r.fax), int(r.hasuu),
-            int(r.zeisyori), int(r.sime), money(r.kzan), money(r.szan),
+            int(r.zeisyori), int(r.sime), wholeYen(r.kzan), wholeYen(r.szan),
             // The date of the balances is a day: a time of day would make the row unreadable.
             dayOf(r.kaisi), flag(r.ikatu), flag(r.mei_prn), empty()};
 }
@@ -249,7 +260,10 @@ bool FlatFile::readText(QString& out, bool limited) {
     if (n < 0 || (limited && n > kTextLimit)) return false;
     const char* p = nullptr;
     if (!take(n, p)) return false;
-    out = cp932::decode(QByteArray(p, n));
+    if (skimming_)
+        out.clear();
+    else
+        out = cp932::decode(QByteArray(p, n));
     return true;
 }
 
@@ -325,156 +339,209 @@ bool Set_READ_Rec(FlatFile& f, SetRec& rec) {
 
 namespace {
 
-// The customer and slip-header files are read with resynchronisation: after an unreadable
-// record the reader starts again one byte after the place it last started from, which moves
-// on to the end of each inserted record. `insert` returns false to end the import at once.
-template <typename Rec, typename ReadFn, typename InsertFn>
-void readSliding(FlatFile& f, ReadFn read, InsertFn insert) {
-    qint64 resume = 0;
-    int restarts = 0;
-    f.seek(0);
-    while (!f.atEnd()) {
-        Rec rec;
-        if (!read(f, rec)) {
-            if (restarts >= kMaxRestarts) return;
-            ++restarts;
-            ++resume;
-            if (resume >= f.size()) return;
-            f.seek(resume);
+// Reads every record of the file. After a record that reads, the next is read right behind
+// it; where none reads, the reader slides on byte by byte from the byte after that place until
+// one does (checking only the layout, which is cheap), so a damaged run costs the records it
+// covers and no more. `store` gets each live record and returns false when the import cannot
+// go on (its transaction is gone).
+// Every record file begins its records with a whole-number key and the deleted byte. Where
+// the reader looks for records again after damage, a place counts only when a record reads
+// there that the previous edition could have written (a key above 0, a deleted byte of 0 or
+// 1, and what `plausible` asks of its values), and when behind it another such record begins
+// (or the file ends): records of mostly empty fields otherwise read from almost any place a
+// few bytes off.
+template <typename Rec, typename ReadFn, typename PlausibleFn, typename StoreFn>
+void readRecords(FlatFile& f, ReadFn read, PlausibleFn plausible, ImportReport& report, StoreFn store) {
+    auto startsLikeARecord = [&](qint64 at) {
+        if (at + 5 > f.size()) return false;
+        const char* p = f.bytes().constData() + at;
+        const std::uint32_t key = std::uint32_t(std::uint8_t(p[0])) | std::uint32_t(std::uint8_t(p[1])) << 8 |
+                                  std::uint32_t(std::uint8_t(p[2])) << 16 | std::uint32_t(std::uint8_t(p[3])) << 24;
+        return std::int32_t(key) > 0 && std::uint8_t(p[4]) <= 1;
+    };
+    // The end of the record that reads at `at`, or -1; `strict` adds the checks of a resumption.
+    auto recordEnd = [&](qint64 at, bool strict) -> qint64 {
+        if (strict && !startsLikeARecord(at)) return -1;
+        f.seek(at);
+        f.setSkimming(true);
+        Rec probe;
+        const bool ok = read(f, probe) && (!strict || plausible(probe));
+        f.setSkimming(false);
+        return ok ? f.pos() : -1;
+    };
+    auto resumesAt = [&](qint64 at) {
+        const qint64 end = recordEnd(at, true);
+        if (end < 0) return false;
+        if (end == f.size() || recordEnd(end, true) >= 0) return true;
+        // Behind it, a record cut off by the end of the file.
+        return startsLikeARecord(end) && recordEnd(end, false) < 0 && f.pos() == f.size();
+    };
+    qint64 pos = 0;
+    while (pos < f.size()) {
+        if (recordEnd(pos, false) < 0) {
+            qint64 next = pos + 1;
+            while (next < f.size() && !resumesAt(next)) ++next;
+            ++report.damaged;
+            report.damagedBytes += next - pos;
+            pos = next;
             continue;
         }
-        if (rec.del) continue;
-        bool inserted = false;
-        if (!insert(rec, inserted)) return;
-        if (inserted) resume = f.pos();
+        f.seek(pos);
+        Rec rec;
+        read(f, rec);
+        pos = f.pos();
+        ++report.read;
+        if (rec.del) {
+            ++report.deleted;
+            continue;
+        }
+        if (!store(rec)) return;
     }
 }
 
-// The payment and slip-line files: an unreadable record is passed over and reading goes on
-// from wherever it stopped. `insert` returns false to end the import.
-template <typename Rec, typename ReadFn, typename InsertFn>
-void readStraight(FlatFile& f, ReadFn read, const QString& readError, ImportTx& tx, InsertFn insert) {
-    f.seek(0);
-    while (!f.atEnd()) {
-        const qint64 before = f.pos();
-        Rec rec;
-        if (!read(f, rec)) {
-            tx.later(readError);
-            if (f.pos() == before) f.seek(before + 1);  // never read the same bytes twice
-            continue;
-        }
-        if (rec.del) continue;
-        if (!insert(rec)) return;
+// What a resumption asks of the values: dates from the day after 1899-12-30 where every record
+// has one, rounding and tax modes the program knows.
+bool plausibleCustomer(const KyakuRec& r) { return r.hasuu <= 2 && r.zeisyori <= 2; }
+bool plausiblePayment(const NewkinRec& r) { return r.ndate >= 1; }
+bool plausibleHeader(const DataRec& r) { return r.date >= 1 && r.hasuu <= 2 && r.zeisyori <= 2; }
+bool plausibleLine(const SeqRec& r) { return r.sdate >= 1; }
+
+// The import of one record file: its transaction, its counts, its one notice.
+class FileImport {
+public:
+    FileImport(SqlGateway& gw, const QString& file, const QString& readErrorCode) : gw_(gw) {
+        report.file = file;
+        report.readErrorCode = readErrorCode;
     }
-}
+
+    // False (after the file's notice) when the file is missing or the transaction cannot begin.
+    bool open(const QString& folder) {
+        if (!openFlat(gw_, folder, report.file, flat)) return false;
+        tx_.emplace(gw_);
+        return tx_->began();
+    }
+
+    // Stores one live record: `number` must be above 0, and the insert must succeed. A record
+    // that cannot be stored is counted and the import goes on; false only when the transaction
+    // itself is gone, which ends the file.
+    bool store(std::int32_t number, const QString& sql, const QVariantList& values, const QString& shown) {
+        ++live_;
+        if (number > 0 && tx_->open() && gw_.database()->exec(sql, values)) {
+            ++report.stored;
+            return true;
+        }
+        if (!tx_->open()) {
+            lost_ = true;
+            return false;
+        }
+        if (report.notStored++ == 0) report.firstNotStored = failedAt(live_, shown);
+        return true;
+    }
+    // A statement whose failure changes nothing for the counts (the sundry customer's delete).
+    void exec(const QString& sql, const QVariantList& values) {
+        if (tx_->open()) gw_.database()->exec(sql, values);
+    }
+
+    // Commits and shows the file's notice; true when committed.
+    bool finish(bool* complete) {
+        bool ok = false;
+        if (lost_) {
+            tx_->later(QStringLiteral("SQL Error(002)"));
+            tx_->later(notConverted(report.file));
+            tx_->rollback();
+        } else {
+            ok = tx_->commit();
+            if (!ok) dialogs::notice(notConverted(report.file), gw_.callerTag());
+            else if (report.skippedAny()) dialogs::notice(importReport(report), gw_.callerTag());
+        }
+        if (complete) *complete = ok && !report.skippedAny();
+        return ok;
+    }
+
+    FlatFile flat;
+    ImportReport report;
+
+private:
+    SqlGateway& gw_;
+    std::optional<ImportTx> tx_;
+    qint64 live_ = 0;
+    bool lost_ = false;
+};
+
+QString count(qint64 n) { return numfmt::formatFloat(QStringLiteral("#,##0"), (long double)n); }
 
 }  // namespace
 
-bool KOKYAKU_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder) {
-    FlatFile f;
-    if (!openFlat(gw, settingsFolder, QStringLiteral("kokyaku.db"), f)) return false;
-    ImportTx tx(gw);
-    if (!tx.began()) return false;
+QString importReport(const ImportReport& r) {
+    QString m = QStringLiteral("「") + r.file + QStringLiteral("」の一部が変換できませんでした。");
+    if (r.damaged > 0 && !r.readErrorCode.isEmpty()) m += QStringLiteral(" ") + r.readErrorCode;
+    m += QStringLiteral("\r\n\r\n読み込んだデータ：") + count(r.read) + QStringLiteral(" 件（うち削除済み ") +
+         count(r.deleted) + QStringLiteral(" 件）");
+    m += QStringLiteral("\r\n変換したデータ：") + count(r.stored) + QStringLiteral(" 件");
+    if (r.notStored > 0)
+        m += QStringLiteral("\r\n登録できなかったデータ：") + count(r.notStored) + QStringLiteral(" 件（") +
+             r.firstNotStored + QStringLiteral("）");
+    if (r.damaged > 0)
+        m += QStringLiteral("\r\n読み込めなかった箇所：") + count(r.damaged) + QStringLiteral(" か所（") +
+             count(r.damagedBytes) + QStringLiteral(" バイト）");
+    return m;
+}
+
+bool KOKYAKU_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder, bool* complete) {
+    if (complete) *complete = false;
+    FileImport im(gw, QStringLiteral("kokyaku.db"), QString());
+    if (!im.open(settingsFolder)) return false;
     const QString sql = insertInto(QStringLiteral("kokyaku"), 21);
-    qint64 n = 1;
-    bool failed = false;
-    readSliding<KyakuRec>(f, KOKYAKU_ReadRec, [&](const KyakuRec& rec, bool& inserted) {
+    readRecords<KyakuRec>(im.flat, KOKYAKU_ReadRec, plausibleCustomer, im.report, [&](const KyakuRec& rec) {
         // The previous edition's sundry customer takes the place of the seeded one.
-        if (rec.kcode == 999) tx.exec(QStringLiteral("DELETE FROM kokyaku WHERE kcode=?"), {999});
-        if (!tx.exec(sql, kokyakuValues(rec))) {
-            tx.later(failedAt(n, rec.kname1));
-            failed = true;
-            return false;
-        }
-        inserted = true;
-        ++n;
-        return true;
+        if (rec.kcode == 999) im.exec(QStringLiteral("DELETE FROM kokyaku WHERE kcode=?"), {999});
+        return im.store(rec.kcode, sql, kokyakuValues(rec), rec.kname1);
     });
-    if (failed) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
+    return im.finish(complete);
 }
 
-bool SEIKYUU_1_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder) {
-    FlatFile f;
-    if (!openFlat(gw, settingsFolder, QStringLiteral("seikyuu1.db"), f)) return false;
-    ImportTx tx(gw);
-    if (!tx.began()) return false;
+bool SEIKYUU_1_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder, bool* complete) {
+    if (complete) *complete = false;
+    FileImport im(gw, QStringLiteral("seikyuu1.db"), QString());
+    if (!im.open(settingsFolder)) return false;
     const QString sql = insertInto(QStringLiteral("seq1"), 26);
-    qint64 n = 1;
-    bool lost = false;
-    readSliding<DataRec>(f, SEQ1_READ_Rec, [&](const DataRec& rec, bool& inserted) {
-        inserted = tx.exec(sql, seq1Values(rec));
-        if (!inserted) tx.later(failedAt(n, rec.name1));
-        ++n;
-        // A header that cannot be stored is reported and the rest go on, as long as the
-        // transaction itself is still there.
-        if (!inserted && !tx.open()) {
-            lost = true;
-            return false;
-        }
-        return true;
+    readRecords<DataRec>(im.flat, SEQ1_READ_Rec, plausibleHeader, im.report, [&](const DataRec& rec) {
+        return im.store(rec.num, sql, seq1Values(rec), rec.name1);
     });
-    if (lost) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
+    return im.finish(complete);
 }
 
-bool NEWKIN_to_SQLite(SqlGateway& gw, const QString& settingsFolder) {
-    FlatFile f;
-    if (!openFlat(gw, settingsFolder, QStringLiteral("nyuukin.db"), f)) return false;
-    ImportTx tx(gw);
-    if (!tx.began()) return false;
+bool NEWKIN_to_SQLite(SqlGateway& gw, const QString& settingsFolder, bool* complete) {
+    if (complete) *complete = false;
+    FileImport im(gw, QStringLiteral("nyuukin.db"), QStringLiteral("Read Error(112)"));
+    if (!im.open(settingsFolder)) return false;
     const QString sql = insertInto(QStringLiteral("newkin"), 10);
-    qint64 n = 1;
-    bool failed = false;
-    readStraight<NewkinRec>(f, NEWKIN_READ_Rec, QStringLiteral("Read Error(112)"), tx, [&](const NewkinRec& rec) {
-        if (!tx.exec(sql, newkinValues(rec))) {
-            tx.later(failedAt(n, rec.nkname));
-            failed = true;
-            return false;
-        }
-        ++n;
-        return true;
+    readRecords<NewkinRec>(im.flat, NEWKIN_READ_Rec, plausiblePayment, im.report, [&](const NewkinRec& rec) {
+        return im.store(rec.num, sql, newkinValues(rec), rec.nkname);
     });
-    if (failed) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
+    return im.finish(complete);
 }
 
-bool SEIKYUU_2_to_SQLite(SqlGateway& gw, const QString& settingsFolder) {
-    FlatFile f;
-    if (!openFlat(gw, settingsFolder, QStringLiteral("seikyuu2.db"), f)) return false;
-    ImportTx tx(gw);
-    if (!tx.began()) return false;
+bool SEIKYUU_2_to_SQLite(SqlGateway& gw, const QString& settingsFolder, bool* complete) {
+    if (complete) *complete = false;
+    FileImport im(gw, QStringLiteral("seikyuu2.db"), QStringLiteral("Read Error(172)"));
+    if (!im.open(settingsFolder)) return false;
     const QString sql = insertInto(QStringLiteral("seq2"), 17);
-    qint64 n = 1;  // the id of the next line
     qint64 gyo = 0;
     std::int32_t lastNum = 0;
-    bool failed = false;
-    readStraight<SeqRec>(f, SEQ2_READ_Rec, QStringLiteral("Read Error(172)"), tx, [&](const SeqRec& rec) {
-        // Lines of one slip follow each other; the line number starts again with each slip.
-        gyo = (n > 1 && rec.num == lastNum) ? gyo + 1 : 1;
-        if (!tx.exec(sql, seq2Values(n, gyo, rec))) {
-            tx.later(failedAt(n, QString::number(rec.skcode)));
-            failed = true;
-            return false;
+    readRecords<SeqRec>(im.flat, SEQ2_READ_Rec, plausibleLine, im.report, [&](const SeqRec& rec) {
+        // Ids run on over the stored lines; the line number starts again with each slip.
+        const qint64 id = im.report.stored + 1;
+        const qint64 line = (id > 1 && rec.num == lastNum) ? gyo + 1 : 1;
+        const qint64 before = im.report.stored;
+        if (!im.store(rec.num, sql, seq2Values(id, line, rec), QString::number(rec.skcode))) return false;
+        if (im.report.stored > before) {
+            gyo = line;
+            lastNum = rec.num;
         }
-        lastNum = rec.num;
-        ++n;
         return true;
     });
-    if (failed) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
+    return im.finish(complete);
 }
 
 bool KAISI_DATE_to_SQLite(SqlGateway& gw, const QString& settingsFolder, Counters* counters) {
@@ -522,17 +589,71 @@ bool KAISI_DATE_to_SQLite(SqlGateway& gw, const QString& settingsFolder, Counter
     return tx.commit();
 }
 
-void importPreviousEdition(SqlGateway& gw, const QString& settingsFolder, Counters* counters) {
+QString moveToBackup(const QString& settingsFolder, const QDateTime& when, bool* allMoved) {
+    if (allMoved) *allMoved = true;
+    QDir settings(settingsFolder);
+    QStringList found;
+    const QStringList entries = settings.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : previousEditionFiles())
+        for (const QString& e : entries)
+            if (e.compare(name, Qt::CaseInsensitive) == 0) found << e;
+    if (found.isEmpty()) return QString();
+
+    const QString backup = files::resolve(settingsFolder, QStringLiteral("BACKUP"));
+    const QString stamp = when.toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QString target = QDir(backup).filePath(stamp);
+    for (int n = 2; QFileInfo::exists(target); ++n) target = QDir(backup).filePath(stamp + '_' + QString::number(n));
+    if (!QDir().mkpath(target)) {
+        if (allMoved) *allMoved = false;
+        return QString();
+    }
+    bool all = true;
+    for (const QString& name : std::as_const(found)) {
+        const QString from = settings.filePath(name);
+        const QString to = QDir(target).filePath(name);
+        if (QFile::rename(from, to)) continue;
+        // Another file system: copy, and remove the original only once the copy is whole.
+        if (QFile::copy(from, to) && QFileInfo(to).size() == QFileInfo(from).size() && QFile::remove(from)) continue;
+        all = false;
+    }
+    if (allMoved) *allMoved = all;
+    return target;
+}
+
+QString importPreviousEdition(SqlGateway& gw, const QString& settingsFolder, Counters* counters) {
+    bool complete = true;
+    auto run = [&complete](const std::function<bool(bool*)>& import) {
+        bool whole = false;
+        const bool ok = import(&whole);
+        complete = complete && ok && whole;
+    };
     const qint64 customers = gw.SQL_COUNT_2(QStringLiteral("SELECT kcode FROM kokyaku"));
-    if (customers >= 0 && customers <= 1) KOKYAKU_to_SQLite_KAI(gw, settingsFolder);
-    if (gw.SQL_COUNT_2(QStringLiteral("SELECT num FROM newkin")) == 0) NEWKIN_to_SQLite(gw, settingsFolder);
-    if (gw.SQL_COUNT_2(QStringLiteral("SELECT num FROM seq1")) == 0) SEIKYUU_1_to_SQLite_KAI(gw, settingsFolder);
-    if (gw.SQL_COUNT_2(QStringLiteral("SELECT num FROM seq2")) == 0) SEIKYUU_2_to_SQLite(gw, settingsFolder);
-    KAISI_DATE_to_SQLite(gw, settingsFolder, counters);
+    if (customers >= 0 && customers <= 1)
+        run([&](bool* whole) { return KOKYAKU_to_SQLite_KAI(gw, settingsFolder, whole); });
+    if (gw.SQL_COUNT_2(QStringLiteral("SELECT num FROM newkin")) == 0)
+        run([&](bool* whole) { return NEWKIN_to_SQLite(gw, settingsFolder, whole); });
+    if (gw.SQL_COUNT_2(QStringLiteral("SELECT num FROM seq1")) == 0)
+        run([&](bool* whole) { return SEIKYUU_1_to_SQLite_KAI(gw, settingsFolder, whole); });
+    if (gw.SQL_COUNT_2(QStringLiteral("SELECT num FROM seq2")) == 0)
+        run([&](bool* whole) { return SEIKYUU_2_to_SQLite(gw, settingsFolder, whole); });
+    run([&](bool* whole) { return *whole = KAISI_DATE_to_SQLite(gw, settingsFolder, counters); });
 
     // The read test of the stored slips is offered again at the first activation.
     removeAnyCase(settingsFolder, kKidouChk);
-    for (const QString& name : previousEditionFiles()) removeAnyCase(settingsFolder, name);
+    // The old files are kept, out of the way, so that a failed or partial import can be tried
+    // again from them.
+    bool allMoved = true;
+    const QString moved = moveToBackup(settingsFolder, QDateTime::currentDateTime(), &allMoved);
+    if (!allMoved) {
+        dialogs::notice(QStringLiteral("旧データのファイルを移せませんでした。\r\n\r\n[ ") +
+                            QDir::toNativeSeparators(settingsFolder) + QStringLiteral(" ]\r\nに残してあります。"),
+                        gw.callerTag());
+    } else if (!complete && !moved.isEmpty()) {
+        dialogs::notice(QStringLiteral("旧データのファイルは次のフォルダに移しました。\r\n\r\n[ ") +
+                            QDir::toNativeSeparators(moved) + QStringLiteral(" ]"),
+                        gw.callerTag());
+    }
+    return moved;
 }
 
 // ---------------------------------------------------------------- copy

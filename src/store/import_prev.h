@@ -9,6 +9,7 @@
 // (an int n, then n bytes of CP932 text; n above 256 makes the record unreadable except in the
 // few fields without a limit, a negative n always does).
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,7 +30,8 @@ const QStringList& previousEditionFiles();
 // A whole flat file held in memory with a read position. Every read either succeeds and moves
 // past its field, or fails; a failed read moves to wherever it stopped (after the length of a
 // text that is too long, at the end of the file for a field cut short by it). Nothing outside
-// the file is ever read.
+// the file is ever read. The imports never go on from a failed read: they look for the next
+// record from the byte after the start of the one that failed.
 class FlatFile {
 public:
     FlatFile() = default;
@@ -51,10 +53,17 @@ public:
     // `limited`: a length above 256 fails the read.
     bool readText(QString& out, bool limited = true);
 
+    // While skimming, texts are checked and passed over without being decoded (they read as
+    // empty): a record reader then only tells whether a record lies at the position, which is
+    // what the search for the next readable record after damage asks at every byte.
+    void setSkimming(bool on) { skimming_ = on; }
+    const QByteArray& bytes() const { return data_; }
+
 private:
     bool take(qint64 n, const char*& at);
     QByteArray data_;
     qint64 pos_ = 0;
+    bool skimming_ = false;
 };
 
 // The record of set.db (24 bytes).
@@ -78,24 +87,66 @@ bool Set_READ_Rec(FlatFile& f, SetRec& rec);
 // Each reads its file from `settingsFolder` (found without regard to case) and writes its
 // table in one transaction, with notices shown only once the transaction has ended. A missing
 // file shows "「<name>」は変換できませんでした。". True when the transaction was committed.
+//
+// The four record files are read alike: after every record that reads (a deleted one too)
+// the next is read right behind it. Where no record reads (a damaged run, a cut-off end) the
+// reader slides forward byte by byte from the byte after that record's start until a record
+// reads again, and goes on from there to the end of the file. A live record that cannot be
+// stored (a number of 0 or below, a number already stored) is skipped; the good records of
+// the file are kept all the same. When anything was skipped, one notice tells the counts of
+// the file (see importReport). `complete`, when given, becomes true only when the file was
+// imported whole.
 
-// kokyaku.db into kokyaku; a record that cannot be read makes the reader slide forward byte by
-// byte from the end of the last inserted record until records read again.
-bool KOKYAKU_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder);
+// What the import of one file met.
+struct ImportReport {
+    QString file;           // the file's name as the notices write it
+    QString readErrorCode;  // "Read Error(112)" for payments, "Read Error(172)" for lines, else ""
+    qint64 read = 0;        // records that read, deleted ones included
+    qint64 deleted = 0;
+    qint64 stored = 0;
+    qint64 notStored = 0;
+    QString firstNotStored;  // n + "個目[ " + value + " ]でエラー" of the first of them
+    qint64 damaged = 0;      // places where no record could be read
+    qint64 damagedBytes = 0; // bytes slid over at those places
+    bool skippedAny() const { return notStored > 0 || damaged > 0; }
+};
+// The one notice of a file that was not imported whole:
+//   "「<file>」の一部が変換できませんでした。" [+ " " + read error code when damaged]
+//   "\r\n\r\n読み込んだデータ：<read> 件（うち削除済み <deleted> 件）"
+//   "\r\n変換したデータ：<stored> 件"
+//   ["\r\n登録できなかったデータ：<notStored> 件（" + first + "）"]
+//   ["\r\n読み込めなかった箇所：<damaged> か所（<bytes> バイト）"]
+// with the numbers written "#,##0".
+QString importReport(const ImportReport& r);
+
+// kokyaku.db into kokyaku.
+bool KOKYAKU_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder, bool* complete = nullptr);
 // nyuukin.db into newkin.
-bool NEWKIN_to_SQLite(SqlGateway& gw, const QString& settingsFolder);
-// seikyuu1.db into seq1, sliding forward like the customer import.
-bool SEIKYUU_1_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder);
+bool NEWKIN_to_SQLite(SqlGateway& gw, const QString& settingsFolder, bool* complete = nullptr);
+// seikyuu1.db into seq1.
+bool SEIKYUU_1_to_SQLite_KAI(SqlGateway& gw, const QString& settingsFolder, bool* complete = nullptr);
 // seikyuu2.db into seq2.
-bool SEIKYUU_2_to_SQLite(SqlGateway& gw, const QString& settingsFolder);
+bool SEIKYUU_2_to_SQLite(SqlGateway& gw, const QString& settingsFolder, bool* complete = nullptr);
 // set.db into kaisi_date, seq_bangou, newkin_bangou and kokyaku_bangou (one row each). The
 // values read are also put into `counters` when given (after a successful read).
 bool KAISI_DATE_to_SQLite(SqlGateway& gw, const QString& settingsFolder, Counters* counters = nullptr);
 
 // The whole import in its order: customers while kokyaku holds at most the sundry customer,
 // payments, slip headers and slip lines while their tables are empty, set.db always; then
-// KIDOU_CHK and the seven flat files are removed from the settings folder, whatever failed.
-void importPreviousEdition(SqlGateway& gw, const QString& settingsFolder, Counters* counters = nullptr);
+// KIDOU_CHK is removed and the seven flat files are moved, whatever failed, into a new folder
+// BACKUP/yyyyMMdd_hhmmss of the settings folder (never deleted, so the import can be tried
+// again). When anything was skipped or failed, a closing notice says where they went:
+// "旧データのファイルは次のフォルダに移しました。\r\n\r\n[ <folder> ]". Files that cannot be
+// moved stay where they are: "旧データのファイルを移せませんでした。\r\n\r\n[ <settings folder> ]
+// に残してあります。". Returns the folder the files went to ("" when none was moved).
+QString importPreviousEdition(SqlGateway& gw, const QString& settingsFolder, Counters* counters = nullptr);
+
+// Moves the seven flat files found in the settings folder (names in any case, kept as they
+// are) into a new subfolder of its BACKUP folder named by `when` as "yyyyMMdd_hhmmss" ("_2",
+// "_3", … appended when that name is taken). A file that cannot be renamed is copied and then
+// removed; one that cannot be copied stays. Returns the subfolder, or "" when no file was
+// there; `allMoved` tells whether every file found was moved.
+QString moveToBackup(const QString& settingsFolder, const QDateTime& when, bool* allMoved = nullptr);
 
 // ---------------------------------------------------------------- the copy
 

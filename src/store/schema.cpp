@@ -341,10 +341,12 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
         }
     }
 
-    // 8. Slip lines whose header is gone. The question names a real number when there is one:
-    // a line without any number sorts last.
-    if (gw.SQL_EXE(QStringLiteral("SELECT DISTINCT num, (SELECT num FROM seq1 WHERE seq2.num=seq1.num) AS num2 "
-                                  "FROM seq2 WHERE num2 is null ORDER BY num IS NULL, num")) != 1)
+    // 8. Slip lines whose header is gone. The distinct numbers come from the line index, and
+    // only they are looked up among the headers (one lookup per slip, not one per line). The
+    // question names a real number when there is one: a line without any number sorts last.
+    if (gw.SQL_EXE(QStringLiteral("SELECT lines.num AS num FROM (SELECT DISTINCT num FROM seq2) AS lines "
+                                  "LEFT JOIN seq1 ON seq1.num = lines.num WHERE seq1.num IS NULL "
+                                  "ORDER BY lines.num IS NULL, lines.num")) != 1)
         return result;
     const SqlTable orphans = gw.SQL_TABLE;
     gw.SQL_TABLE.clear();

@@ -439,8 +439,8 @@ TEST_F(CustomerListTest, DeleteWithoutClosingDayIsRefused) {
     EXPECT_TRUE(exists(1002));
 }
 
-// Which slips and payments keep a customer (closing day 20, fiscal year from 2011-04-01): the
-// period runs from 2011-04-21 to 2012-04-01, both included.
+// Which slips and payments keep a customer (fiscal year from 2011-04-01): every one dated on
+// or after the start of the fiscal year, however late, whatever the closing day.
 TEST_F(CustomerListTest, DeleteChecksTheCurrentPeriodOfTheCustomer) {
     struct Case {
         const char* what;
@@ -452,19 +452,19 @@ TEST_F(CustomerListTest, DeleteChecksTheCurrentPeriodOfTheCustomer) {
     };
     const Case cases[] = {
         {"no data", day(2011, 4, 1), 20, 0, 0, 0},
-        {"slip of the earlier year", day(2011, 4, 1), 20, day(2011, 3, 1), 0, 0},
-        {"slip before the day after the closing day", day(2011, 4, 1), 20, day(2011, 4, 20), 0, 0},
-        {"slip on the first day of the period", day(2011, 4, 1), 20, day(2011, 4, 21), 0, 1},
-        {"slip on the period's end", day(2011, 4, 1), 20, day(2012, 4, 1), 0, 1},
-        {"slip after the period", day(2011, 4, 1), 20, day(2012, 4, 2), 0, 0},
+        {"slip of the earlier year", day(2011, 4, 1), 20, day(2011, 3, 31), 0, 0},
+        {"slip before the first closing day", day(2011, 4, 1), 20, day(2011, 4, 20), 0, 1},
+        {"slip on the start", day(2011, 4, 1), 20, day(2011, 4, 1), 0, 1},
+        {"slip on the year's end", day(2011, 4, 1), 20, day(2012, 4, 1), 0, 1},
+        {"slip after the year's end", day(2011, 4, 1), 20, day(2012, 4, 2), 0, 1},
+        {"slip years ahead", day(2011, 4, 1), 31, day(2015, 1, 10), 0, 1},
         {"month-end customer: slip on the start", day(2011, 4, 1), 31, day(2011, 4, 1), 0, 1},
         {"start not on the 1st counts from the 1st", day(2011, 4, 15), 31, day(2011, 4, 2), 0, 1},
-        {"payment in the period", day(2011, 4, 1), 20, 0, day(2011, 6, 1), 2},
-        {"payment of the earlier year", day(2011, 4, 1), 20, 0, day(2011, 4, 1), 0},
+        {"payment in the year", day(2011, 4, 1), 20, 0, day(2011, 6, 1), 2},
+        {"payment after the year's end", day(2011, 4, 1), 20, 0, day(2012, 5, 1), 2},
+        {"payment of the earlier year", day(2011, 4, 1), 20, 0, day(2011, 3, 31), 0},
         {"slip and payment: the slip is named", day(2011, 4, 1), 20, day(2011, 5, 1), day(2011, 6, 1), 1},
-        // February with closing day 28: the period begins on March 1st.
-        {"short month: slip on the closing day", day(2011, 2, 1), 28, day(2011, 2, 28), 0, 0},
-        {"short month: slip the day after", day(2011, 2, 1), 28, day(2011, 3, 1), 0, 1},
+        {"short start month", day(2011, 2, 1), 28, day(2011, 2, 28), 0, 1},
     };
     qint64 num = 1;
     for (const Case& k : cases) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
@@ -362,6 +363,22 @@ TEST_F(SalesListWindowTest, AYearOfSlipsOpensAtOnce) {
 
 // ---- the 売上 button and the slip window's hooks ------------------------------------------
 
+TEST_F(SalesListWindowTest, AReloadReachesAShownListWhenTheEventLoopRuns) {
+    threeSlips();
+    ScriptedDialogs none;
+    auto w = open();
+    ASSERT_EQ(w->SGG->cell(3, 1), "三番");
+    addSlip(9, day(2011, 6, 1), 999, QStringLiteral("後"));
+    w->reloadSoon();
+    w->reloadSoon();  // asked twice, loaded once
+    EXPECT_TRUE(w->reloadPending());
+    EXPECT_EQ(w->SGG->cell(3, 1), "三番");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->reloadPending());
+    EXPECT_EQ(w->SGG->rowCells(1), (QStringList{"1", "2011/06/01", "9", "後", "", "", "", ""}));
+    EXPECT_EQ(w->SGG->cell(3, 4), "一番");
+}
+
 class SalesListLauncherTest : public SalesListWindowTest {
 protected:
     void SetUp() override {
@@ -443,12 +460,17 @@ TEST_F(SalesListLauncherTest, ASlipSaveReloadsTheListAndClosesIt) {
     dlg.expect(kSaved);
     ASSERT_TRUE(slip::SpeedButton5Click(c()));
     EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QFile::exists(folder.file("URIAGE.ixi")));
+    // The save hid the list: it is not reloaded while nobody sees it, but when it is next shown.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->reloadPending());
+    EXPECT_EQ(w->SGG->cell(3, 1), "三番");
+    w->show();
+    EXPECT_FALSE(w->reloadPending());
     EXPECT_EQ(w->SGG->cell(2, 5), "");
     EXPECT_EQ(w->SGG->rowCells(1), (QStringList{"1", "2011/05/20", d().Bangou, "保存先", "", "3150", "", ""}));
-    EXPECT_TRUE(QFile::exists(folder.file("URIAGE.ixi")));
 
     // A slip called up from the reloaded list.
-    w->show();
     w->SGG->setRow(2);
     w->SGGDblClick();
     EXPECT_EQ(d().Bangou, "3");

@@ -323,6 +323,21 @@ TEST_F(DataChkTest, OrphanLineWithoutNumberIsNamedAfterTheNumberedOnes) {
     EXPECT_EQ(rows("seq2"), 0);
 }
 
+// Lines whose number is no plain slip number: each is an orphan unless a header carries the
+// same value, and the question names the smallest number first.
+TEST_F(DataChkTest, OrphanLinesOfOddNumbers) {
+    addSlip(10, 1);
+    addSlip(20, 1);
+    fillCounter("seq_bangou", 1, 21);
+    for (const char* num : {"'20'", "12", "NULL", "'abc'", "10.5", "-3", "20.0"})
+        run(QStringLiteral("INSERT INTO seq2 (num, gyo, del) VALUES(%1, 9, '')").arg(QString::fromLatin1(num)));
+    ScriptedDialogs dlg;
+    dlg.expect("伝票№[ -3 ]が不正です。\r\n\r\nこのデータを削除しますか？", 6);
+    EXPECT_EQ(check().outcome, Outcome::Ok);
+    EXPECT_EQ(scalar("SELECT group_concat(num || ':' || typeof(num)) FROM (SELECT num FROM seq2 ORDER BY id)"),
+              "10:integer,20:integer,20:integer,20:integer");
+}
+
 TEST_F(DataChkTest, FailedRepairsAreShownOnlyAfterTheirRollback) {
     // On a shared database a message box shown inside a repair's transaction would keep every
     // other installation from writing until it is closed. Each failing repair shows its

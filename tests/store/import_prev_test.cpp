@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 #include "platform/cp932.h"
@@ -183,6 +187,24 @@ QString notConverted(const char* file) {
     return QStringLiteral("「") + QString::fromUtf8(file) + QStringLiteral("」は変換できませんでした。");
 }
 
+QString movedNotice(const QString& folder) {
+    return QStringLiteral("旧データのファイルは次のフォルダに移しました。\r\n\r\n[ ") + folder + QStringLiteral(" ]");
+}
+
+// The one notice of a file imported in part.
+QString partNotice(const char* file, const QString& code, int read, int deleted, int stored, int notStored,
+                   const QString& first, int damaged, int bytes) {
+    QString m = QStringLiteral("「") + QString::fromUtf8(file) + QStringLiteral("」の一部が変換できませんでした。");
+    if (damaged > 0 && !code.isEmpty()) m += QStringLiteral(" ") + code;
+    auto n = [](int v) { return QLocale(QLocale::English).toString(v); };
+    m += QStringLiteral("\r\n\r\n読み込んだデータ：") + n(read) + QStringLiteral(" 件（うち削除済み ") + n(deleted) +
+         QStringLiteral(" 件）\r\n変換したデータ：") + n(stored) + QStringLiteral(" 件");
+    if (notStored > 0) m += QStringLiteral("\r\n登録できなかったデータ：") + n(notStored) + QStringLiteral(" 件（") + first + QStringLiteral("）");
+    if (damaged > 0)
+        m += QStringLiteral("\r\n読み込めなかった箇所：") + n(damaged) + QStringLiteral(" か所（") + n(bytes) + QStringLiteral(" バイト）");
+    return m;
+}
+
 // ---------------------------------------------------------------- fixture
 
 class ImportPrev : public StoreTest {
@@ -214,6 +236,17 @@ protected:
         QStringList out;
         for (const QStringList& r : table(sql)) out << r.value(0);
         return out;
+    }
+    // The folders the import moved old files into, oldest name first.
+    QStringList backupFolders() {
+        QDir b(folder.file("BACKUP"));
+        QStringList out;
+        for (const QString& e : b.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) out << b.filePath(e);
+        return out;
+    }
+    static QByteArray readBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
     QString settings;
@@ -475,10 +508,17 @@ TEST_F(ImportPrev, StartUpImportFillsEveryTable) {
     EXPECT_EQ(counters.SET_MEINUM, 33);
     EXPECT_EQ(counters.SET_NKNNUM, 40);
 
-    // The flat files and the read-test marker are gone; the database stays.
+    // The flat files have moved into one new folder under BACKUP, the read-test marker is gone
+    // and the database stays. Nothing was skipped, so nothing more was said.
     for (const char* name : {"kokyaku.db", "nyuukin.db", "seikyuu1.db", "seikyuu2.db", "set.db", "main.idx",
                              "kokyaku.idx", "KIDOU_CHK"})
         EXPECT_FALSE(QFile::exists(folder.file(name))) << name;
+    const QStringList kept = backupFolders();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QDir(kept[0]).entryList(QDir::Files, QDir::Name),
+              (QStringList{"kokyaku.db", "kokyaku.idx", "main.idx", "nyuukin.db", "seikyuu1.db", "seikyuu2.db",
+                           "set.db"}));
+    EXPECT_EQ(readBytes(QDir(kept[0]).filePath("set.db")), setRecord(120, 1050, 44652.0, 33, 40));
     EXPECT_TRUE(QFile::exists(path));
 
     // The integrity check that follows at start-up accepts the imported data.
@@ -517,12 +557,15 @@ TEST_F(ImportPrev, MissingFilesAreReportedInOrderAndTheRestStillRuns) {
     put("KOKYAKU.DB", join({customer(1001, QStringLiteral("甲")), customer(1002, QStringLiteral("乙"))}));
     put("Main.Idx", "x");
     LockWatch watch(db);
-    store::importPreviousEdition(gw, settings);
-    EXPECT_EQ(watch.messages(), (QStringList{notConverted("nyuukin.db"), notConverted("seikyuu1.db"),
-                                             notConverted("seikyuu2.db"), notConverted("set.db")}));
+    const QString moved = store::importPreviousEdition(gw, settings);
+    EXPECT_EQ(watch.messages(),
+              (QStringList{notConverted("nyuukin.db"), notConverted("seikyuu1.db"), notConverted("seikyuu2.db"),
+                           notConverted("set.db"), movedNotice(moved)}));
     watch.expectNoneInTransaction();
     EXPECT_EQ(column("SELECT kname1 FROM kokyaku ORDER BY kcode"), (QStringList{"諸口", "甲", "乙"}));
     EXPECT_TRUE(QDir(settings).entryList({"*.db", "*.DB", "*.idx", "*.Idx"}, QDir::Files).isEmpty());
+    EXPECT_EQ(backupFolders(), QStringList{moved});
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files, QDir::Name), (QStringList{"KOKYAKU.DB", "Main.Idx"}));
 }
 
 TEST_F(ImportPrev, TablesAlreadyHoldingDataAreLeftAlone) {
@@ -558,51 +601,238 @@ TEST_F(ImportPrev, CustomerReaderSlidesOverACorruptedRun) {
     bytes += customer(1003, QStringLiteral("後ろ二"), QStringLiteral("ｳｼﾛ")).bytes();
     put("kokyaku.db", bytes);
     LockWatch watch(db);
-    EXPECT_TRUE(store::KOKYAKU_to_SQLite_KAI(gw, settings));
-    EXPECT_TRUE(watch.messages().isEmpty()) << watch.messages().join('|').toStdString();
+    bool complete = true;
+    EXPECT_TRUE(store::KOKYAKU_to_SQLite_KAI(gw, settings, &complete));
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(watch.messages(), QStringList{partNotice("kokyaku.db", {}, 3, 0, 3, 0, {}, 1, 7)});
+    watch.expectNoneInTransaction();
     EXPECT_EQ(column("SELECT kcode || ':' || kname1 FROM kokyaku ORDER BY kcode"),
               (QStringList{"999:諸口", "1001:前", "1002:後ろ一", "1003:後ろ二"}));
 }
 
-TEST_F(ImportPrev, CustomerReaderGivesUpAfter1001Restarts) {
-    // After the first record comes a run of bytes from which no record reads; the next record
-    // starts after `junk` bytes, so the reader reaches it at the junk-th restart.
-    for (int junk : {1001, 1002}) {
-        SCOPED_TRACE(junk);
-        store::Database fresh;
+namespace {
+
+// Deterministic bytes from which no record reads.
+QByteArray garbage(int n, quint32 seed = 12345) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out.append(char(seed >> 16));
+    }
+    return out;
+}
+
+// A file of damaged records as the review found them, with what the import must make of it.
+struct DamageCase {
+    const char* what;
+    const char* file;
+    std::function<QByteArray()> bytes;
+    const char* count;   // query counting the stored rows
+    int stored;
+    QString notice;
+};
+
+}  // namespace
+
+// Every damage costs the records it covers and no more, and is told in one notice per file.
+TEST_F(ImportPrev, DamagedFilesLoseOnlyTheDamagedRecords) {
+    // Sizes of the records the cases cut into.
+    const int line1500 = line(1500, QStringLiteral("品名1500")).bytes().size();
+    const DamageCase cases[] = {
+        {"twelve deleted customers before three bad bytes", "kokyaku.db",
+         [] {
+             QByteArray b = join({customer(1001, "一"), customer(1002, "二")});
+             for (int i = 0; i < 12; ++i) {
+                 OldCustomer gone = customer(2001 + i, "削除");
+                 gone.del = 1;
+                 b += gone.bytes();
+             }
+             b += QByteArray("\x07\x00\xFE", 3);
+             for (int i = 0; i < 50; ++i) b += customer(1003 + i, QStringLiteral("客%1").arg(i)).bytes();
+             return b;
+         },
+         "SELECT COUNT(*) FROM kokyaku WHERE kcode<>999", 52,
+         partNotice("kokyaku.db", {}, 64, 12, 52, 0, {}, 1, 3)},
+        {"2 KB of garbage before 1,000 customers", "kokyaku.db",
+         [] {
+             QByteArray b = garbage(2048);
+             for (int i = 0; i < 1000; ++i) b += customer(1001 + i, QStringLiteral("客%1").arg(i)).bytes();
+             return b;
+         },
+         "SELECT COUNT(*) FROM kokyaku WHERE kcode<>999", 1000,
+         partNotice("kokyaku.db", {}, 1000, 0, 1000, 0, {}, 1, 2048)},
+        {"2 KB of garbage before 1,000 slip headers", "seikyuu1.db",
+         [] {
+             QByteArray b = garbage(2048, 777);
+             for (int i = 0; i < 1000; ++i) b += header(1 + i, QStringLiteral("得意先%1").arg(i)).bytes();
+             return b;
+         },
+         "SELECT COUNT(*) FROM seq1", 1000, partNotice("seikyuu1.db", {}, 1000, 0, 1000, 0, {}, 1, 2048)},
+        {"a text length longer than the rest of the file", "seikyuu2.db",
+         [] {
+             QByteArray b;
+             for (int i = 1; i <= 3000; ++i) {
+                 QByteArray r = line(i, QStringLiteral("品名%1").arg(i)).bytes();
+                 // The non-taxable mark of line 1500 (a text without limit) claims nearly 2 GB.
+                 if (i == 1500) r.replace(34, 4, QByteArray("\xF0\xFF\xFF\x7F", 4));
+                 b += r;
+             }
+             return b;
+         },
+         "SELECT COUNT(*) FROM seq2", 2999,
+         partNotice("seikyuu2.db", "Read Error(172)", 2999, 0, 2999, 0, {}, 1, line1500)},
+        {"one byte missing inside a line", "seikyuu2.db",
+         [] {
+             QByteArray b;
+             for (int i = 1; i <= 3000; ++i) {
+                 QByteArray r = line(i, QStringLiteral("品名%1").arg(i)).bytes();
+                 if (i == 1500) r.remove(31, 1);  // inside the item name
+                 b += r;
+             }
+             return b;
+         },
+         "SELECT COUNT(*) FROM seq2", 2999,
+         partNotice("seikyuu2.db", "Read Error(172)", 2999, 0, 2999, 0, {}, 1, line1500 - 1)},
+        {"a payment cut off by the end of the file", "nyuukin.db",
+         [] {
+             QByteArray b = join({OldPayment{1, 0, 1001, "一", 45000, yen(10), 1, "現金", "", 0},
+                                  OldPayment{2, 0, 1001, "二", 45001, yen(20), 1, "", "", 0}});
+             return b + OldPayment{3, 0, 1001, "三", 45002, yen(30), 1, "", "", 0}.bytes().left(12);
+         },
+         "SELECT COUNT(*) FROM newkin", 2, partNotice("nyuukin.db", "Read Error(112)", 2, 0, 2, 0, {}, 1, 12)},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
         TempFolder other;
+        store::Database fresh;
         ASSERT_TRUE(fresh.open(other.file("selvo.qdb")));
         store::SqlGateway g(&fresh);
         ASSERT_TRUE(store::SYOKIKA(g, other.file("selvo.qdb")));
-        QByteArray bytes = customer(1001, QStringLiteral("前"), QStringLiteral("ﾏｴ")).bytes();
-        bytes += QByteArray(junk, char(0xFF));
-        bytes += customer(1002, QStringLiteral("後"), QStringLiteral("ｱﾄ")).bytes();
-        QFile f(other.file("kokyaku.db"));
+        QFile f(other.file(c.file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        f.write(c.bytes());
         f.close();
         LockWatch watch(fresh);
-        EXPECT_TRUE(store::KOKYAKU_to_SQLite_KAI(g, other.path()));
-        EXPECT_TRUE(watch.messages().isEmpty());
+        bool complete = true;
+        const QString file = QString::fromUtf8(c.file);
+        const bool ok = file == "kokyaku.db"    ? store::KOKYAKU_to_SQLite_KAI(g, other.path(), &complete)
+                        : file == "seikyuu1.db" ? store::SEIKYUU_1_to_SQLite_KAI(g, other.path(), &complete)
+                        : file == "seikyuu2.db" ? store::SEIKYUU_2_to_SQLite(g, other.path(), &complete)
+                                                : store::NEWKIN_to_SQLite(g, other.path(), &complete);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(watch.messages(), QStringList{c.notice});
+        watch.expectNoneInTransaction();
         store::SqlTable t;
-        ASSERT_TRUE(fresh.query("SELECT group_concat(kcode) FROM (SELECT kcode FROM kokyaku ORDER BY kcode)", t));
-        EXPECT_EQ(t.text(0, 0), junk == 1001 ? "999,1001,1002" : "999,1001");
+        ASSERT_TRUE(fresh.query(QString::fromUtf8(c.count), t));
+        EXPECT_EQ(t.text(0, 0), QString::number(c.stored));
     }
 }
 
-TEST_F(ImportPrev, CustomerInsertFailureRollsBackTheWholeFile) {
+TEST_F(ImportPrev, LinesAfterDamageKeepTheirNumbering) {
+    makeSchema();
+    QByteArray bytes = join({line(7, QStringLiteral("一")), line(7, QStringLiteral("二"))});
+    bytes += garbage(40);
+    bytes += join({line(7, QStringLiteral("三")), line(8, QStringLiteral("四"))});
+    put("seikyuu2.db", bytes);
+    LockWatch watch(db);
+    EXPECT_TRUE(store::SEIKYUU_2_to_SQLite(gw, settings));
+    EXPECT_EQ(watch.messages(), QStringList{partNotice("seikyuu2.db", "Read Error(172)", 4, 0, 4, 0, {}, 1, 40)});
+    EXPECT_EQ(column("SELECT id || ':' || num || ':' || gyo || ':' || hinmei FROM seq2 ORDER BY id"),
+              (QStringList{"1:7:1:一", "2:7:2:二", "3:7:3:三", "4:8:1:四"}));
+}
+
+// A record that cannot be stored is skipped and counted; the good records of its file stay.
+TEST_F(ImportPrev, RecordsThatCannotBeStoredAreSkippedAndCounted) {
     makeSchema();
     OldCustomer gone = customer(1005, QStringLiteral("削除"));
     gone.del = 1;
-    // The third record repeats the code of the first; the deleted one does not count.
     put("kokyaku.db", join({customer(1001, QStringLiteral("一")), gone, customer(1001, QStringLiteral("重複")),
-                            customer(1002, QStringLiteral("三"))}));
+                            customer(0, QStringLiteral("零")), customer(1002, QStringLiteral("三"))}));
+    put("nyuukin.db", join({OldPayment{1, 0, 1001, "一", 45000, 0, 0, "", "", 0},
+                            OldPayment{2, 1, 1001, "削除", 45000, 0, 0, "", "", 0},
+                            OldPayment{1, 0, 1001, "重複", 45000, 0, 0, "", "", 0},
+                            OldPayment{3, 0, 1001, "三", 45000, 0, 0, "", "", 0}}));
+    OldHeader hGone = header(9, QStringLiteral("削除"));
+    hGone.del = 1;
+    put("seikyuu1.db", join({header(5, QStringLiteral("一")), hGone, header(0, QStringLiteral("零")),
+                             header(5, QStringLiteral("重複甲")), header(6, QStringLiteral("三"))}));
+    put("seikyuu2.db", join({line(7, QStringLiteral("一")), line(0, QStringLiteral("零"), 1002),
+                             line(7, QStringLiteral("二"))}));
     LockWatch watch(db);
-    EXPECT_FALSE(store::KOKYAKU_to_SQLite_KAI(gw, settings));
-    EXPECT_EQ(watch.messages(), (QStringList{"SQL Error(002)", "2個目[ 重複 ]でエラー"}));
+    struct Run {
+        std::function<bool(bool*)> import;
+        QString notice;
+    };
+    const Run runs[] = {
+        {[&](bool* c) { return store::KOKYAKU_to_SQLite_KAI(gw, settings, c); },
+         partNotice("kokyaku.db", {}, 5, 1, 2, 2, "2個目[ 重複 ]でエラー", 0, 0)},
+        {[&](bool* c) { return store::NEWKIN_to_SQLite(gw, settings, c); },
+         partNotice("nyuukin.db", "Read Error(112)", 4, 1, 2, 1, "2個目[ 重複 ]でエラー", 0, 0)},
+        {[&](bool* c) { return store::SEIKYUU_1_to_SQLite_KAI(gw, settings, c); },
+         partNotice("seikyuu1.db", {}, 5, 1, 2, 2, "2個目[ 零 ]でエラー", 0, 0)},
+        {[&](bool* c) { return store::SEIKYUU_2_to_SQLite(gw, settings, c); },
+         partNotice("seikyuu2.db", "Read Error(172)", 3, 0, 2, 1, "2個目[ 1002 ]でエラー", 0, 0)},
+    };
+    for (const Run& r : runs) {
+        watch.seen.clear();
+        bool complete = true;
+        EXPECT_TRUE(r.import(&complete));
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(watch.messages(), QStringList{r.notice});
+        watch.expectNoneInTransaction();
+    }
+    EXPECT_EQ(column("SELECT kcode || kname1 FROM kokyaku ORDER BY kcode"), (QStringList{"999諸口", "1001一", "1002三"}));
+    EXPECT_EQ(column("SELECT num || nkname FROM newkin ORDER BY num"), (QStringList{"1一", "3三"}));
+    EXPECT_EQ(column("SELECT num || name1 FROM seq1 ORDER BY num"), (QStringList{"5一", "6三"}));
+    EXPECT_EQ(column("SELECT id || ':' || num || ':' || gyo || ':' || hinmei FROM seq2 ORDER BY id"),
+              (QStringList{"1:7:1:一", "2:7:2:二"}));
+}
+
+TEST_F(ImportPrev, ALostTransactionKeepsNothingOfItsFile) {
+    makeSchema();
+    // A statement that ends the transaction from inside the insert, as a full disk would.
+    run("CREATE TRIGGER stop BEFORE INSERT ON newkin WHEN NEW.num=2 BEGIN SELECT RAISE(ROLLBACK, 'full'); END");
+    put("nyuukin.db", join({OldPayment{1, 0, 1001, "一", 45000, 0, 0, "", "", 0},
+                            OldPayment{2, 0, 1001, "二", 45000, 0, 0, "", "", 0},
+                            OldPayment{3, 0, 1001, "三", 45000, 0, 0, "", "", 0}}));
+    LockWatch watch(db);
+    bool complete = true;
+    EXPECT_FALSE(store::NEWKIN_to_SQLite(gw, settings, &complete));
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(watch.messages(), (QStringList{"SQL Error(002)", notConverted("nyuukin.db")}));
     watch.expectNoneInTransaction();
-    EXPECT_EQ(column("SELECT kcode || kname1 FROM kokyaku"), QStringList{"999諸口"});
+    EXPECT_EQ(rows("newkin"), 0);
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(ImportPrev, FractionalBalancesAreStoredAsWholeYenAndReadBack) {
+    makeSchema();
+    struct Case {
+        qint64 raw;  // amount times 10000 in the old file
+        qint64 yen;  // stored and read back
+    };
+    const Case cases[] = {{12345000, 1235}, {12344999, 1234}, {-5000, -1}, {-4999, 0}, {-12345000, -1235},
+                          {yen(300), 300},  {0, 0}};
+    QByteArray bytes;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        OldCustomer c = customer(1001 + i, QStringLiteral("客"));
+        c.kzan = cases[i].raw;
+        c.szan = -cases[i].raw;
+        bytes += c.bytes();
+    }
+    put("kokyaku.db", bytes);
+    ScriptedDialogs dlg;
+    EXPECT_TRUE(store::KOKYAKU_to_SQLite_KAI(gw, settings));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].raw);
+        store::SqlTable t;
+        ASSERT_TRUE(db.query("SELECT * FROM kokyaku WHERE kcode=?", t, {1001 + i}));
+        store::KyakuRec r;
+        ASSERT_TRUE(store::readKyakuRec(t, r));
+        EXPECT_EQ(r.kzan.raw(), cases[i].yen * 10000);
+        EXPECT_EQ(r.szan.raw(), -cases[i].yen * 10000);
+    }
 }
 
 TEST_F(ImportPrev, TruncatedCustomerFileKeepsTheWholeRecords) {
@@ -612,8 +842,59 @@ TEST_F(ImportPrev, TruncatedCustomerFileKeepsTheWholeRecords) {
     put("kokyaku.db", bytes);
     LockWatch watch(db);
     EXPECT_TRUE(store::KOKYAKU_to_SQLite_KAI(gw, settings));
-    EXPECT_TRUE(watch.messages().isEmpty());
+    EXPECT_EQ(watch.messages(), QStringList{partNotice("kokyaku.db", {}, 2, 0, 2, 0, {}, 1, 20)});
     EXPECT_EQ(column("SELECT kcode FROM kokyaku ORDER BY kcode"), (QStringList{"999", "1001", "1002"}));
+}
+
+TEST_F(ImportPrev, WholeFilesSayNothing) {
+    makeSchema();
+    put("kokyaku.db", join({customer(1001, QStringLiteral("一")), customer(1002, QStringLiteral("二"))}));
+    put("seikyuu2.db", join({line(7, QStringLiteral("一")), line(8, QStringLiteral("二"))}));
+    LockWatch watch(db);
+    bool complete = false;
+    EXPECT_TRUE(store::KOKYAKU_to_SQLite_KAI(gw, settings, &complete));
+    EXPECT_TRUE(complete);
+    complete = false;
+    EXPECT_TRUE(store::SEIKYUU_2_to_SQLite(gw, settings, &complete));
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(watch.messages().isEmpty());
+}
+
+// ---------------------------------------------------------------- the old files kept
+
+TEST(MoveToBackup, FilesGoIntoANewFolderNamedByTheTime) {
+    TempFolder settings;
+    ASSERT_TRUE(QDir(settings.path()).mkdir("backup"));  // found whatever the case of its name
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(settings.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QDateTime when(QDate(2026, 12, 14), QTime(9, 30, 5));
+    {
+        bool all = false;
+        EXPECT_EQ(store::moveToBackup(settings.path(), when, &all), QString());  // nothing to move
+        EXPECT_TRUE(all);
+    }
+    write("KOKYAKU.DB", "customers");
+    write("set.db", "counters");
+    write("selvo.qdb", "database");
+    write("other.db", "not ours");
+    bool all = false;
+    const QString first = store::moveToBackup(settings.path(), when, &all);
+    EXPECT_TRUE(all);
+    EXPECT_EQ(first, settings.file("backup/20261214_093005"));
+    EXPECT_EQ(QDir(first).entryList(QDir::Files, QDir::Name), (QStringList{"KOKYAKU.DB", "set.db"}));
+    QFile moved(QDir(first).filePath("KOKYAKU.DB"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "customers");
+    EXPECT_EQ(QDir(settings.path()).entryList(QDir::Files, QDir::Name), (QStringList{"other.db", "selvo.qdb"}));
+
+    // The same second again: a folder of its own beside the first.
+    write("set.db", "again");
+    EXPECT_EQ(store::moveToBackup(settings.path(), when), settings.file("backup/20261214_093005_2"));
+    write("set.db", "and again");
+    EXPECT_EQ(store::moveToBackup(settings.path(), when), settings.file("backup/20261214_093005_3"));
 }
 
 // ---------------------------------------------------------------- slip headers
@@ -624,13 +905,12 @@ TEST_F(ImportPrev, SlipHeaderFailuresAreReportedAndTheRestImported) {
     gone.del = 1;
     QByteArray bytes = join({header(5, QStringLiteral("一")), gone, header(5, QStringLiteral("重複甲")),
                              header(6, QStringLiteral("三"))});
-    bytes += QByteArray(5, char(0xFE));  // a damaged run, slid over silently
+    bytes += QByteArray(5, char(0xFE));  // a damaged run
     bytes += join({header(6, QStringLiteral("重複乙")), header(10, QStringLiteral("五"))});
     put("seikyuu1.db", bytes);
     LockWatch watch(db);
     EXPECT_TRUE(store::SEIKYUU_1_to_SQLite_KAI(gw, settings));
-    EXPECT_EQ(watch.messages(), (QStringList{"SQL Error(002)", "2個目[ 重複甲 ]でエラー", "SQL Error(002)",
-                                             "4個目[ 重複乙 ]でエラー"}));
+    EXPECT_EQ(watch.messages(), QStringList{partNotice("seikyuu1.db", {}, 6, 1, 3, 2, "2個目[ 重複甲 ]でエラー", 1, 5)});
     watch.expectNoneInTransaction();
     EXPECT_EQ(column("SELECT num || name1 FROM seq1 ORDER BY num"), (QStringList{"5一", "6三", "10五"}));
 }
@@ -639,8 +919,8 @@ TEST_F(ImportPrev, SlipHeaderFailuresAreReportedAndTheRestImported) {
 
 TEST_F(ImportPrev, PaymentReadErrorsArePassedOver) {
     makeSchema();
-    // The second record's name claims 300 bytes: reading goes on right after that length,
-    // where the next record begins; the last record is cut short by the end of the file.
+    // The second record's name claims 300 bytes: that record is lost, the reader finds the
+    // next one behind it; the last record is cut short by the end of the file.
     Bytes bad;
     bad.i32(99).u8(0).i32(1001).i32(300);
     QByteArray bytes = OldPayment{1, 0, 1001, "一", 45000, yen(10), 1, "現金", "", 0}.bytes();
@@ -650,21 +930,9 @@ TEST_F(ImportPrev, PaymentReadErrorsArePassedOver) {
     put("nyuukin.db", bytes);
     LockWatch watch(db);
     EXPECT_TRUE(store::NEWKIN_to_SQLite(gw, settings));
-    EXPECT_EQ(watch.messages(), (QStringList{"Read Error(112)", "Read Error(112)"}));
+    EXPECT_EQ(watch.messages(), QStringList{partNotice("nyuukin.db", "Read Error(112)", 2, 0, 2, 0, {}, 2, 13 + 12)});
     watch.expectNoneInTransaction();
     EXPECT_EQ(column("SELECT num || nkname || nkin FROM newkin ORDER BY num"), (QStringList{"1一10", "2二20"}));
-}
-
-TEST_F(ImportPrev, PaymentInsertFailureRollsBack) {
-    makeSchema();
-    put("nyuukin.db", join({OldPayment{1, 0, 1001, "一", 45000, 0, 0, "", "", 0},
-                            OldPayment{2, 1, 1001, "削除", 45000, 0, 0, "", "", 0},
-                            OldPayment{1, 0, 1001, "重複", 45000, 0, 0, "", "", 0}}));
-    LockWatch watch(db);
-    EXPECT_FALSE(store::NEWKIN_to_SQLite(gw, settings));
-    EXPECT_EQ(watch.messages(), (QStringList{"SQL Error(002)", "2個目[ 重複 ]でエラー"}));
-    watch.expectNoneInTransaction();
-    EXPECT_EQ(rows("newkin"), 0);
 }
 
 // ---------------------------------------------------------------- slip lines
@@ -680,24 +948,27 @@ TEST_F(ImportPrev, SlipLineReadErrorsArePassedOver) {
     put("seikyuu2.db", bytes);
     LockWatch watch(db);
     EXPECT_TRUE(store::SEIKYUU_2_to_SQLite(gw, settings));
-    EXPECT_EQ(watch.messages(), (QStringList{"Read Error(172)", "Read Error(172)"}));
+    EXPECT_EQ(watch.messages(),
+              QStringList{partNotice("seikyuu2.db", "Read Error(172)", 4, 0, 4, 0, {}, 2, bad.b.size() + 30)});
     watch.expectNoneInTransaction();
     EXPECT_EQ(column("SELECT id || ':' || num || ':' || gyo || ':' || hinmei FROM seq2 ORDER BY id"),
               (QStringList{"1:7:1:一", "2:7:2:二", "3:8:1:三", "4:7:1:四"}));
 }
 
-TEST_F(ImportPrev, SlipLineInsertFailureRollsBack) {
+TEST_F(ImportPrev, SlipLineInsertFailureSkipsOnlyThatLine) {
     makeSchema();
     run("DROP TABLE seq2");
     run("CREATE TABLE seq2 (id integer PRIMARY KEY, num integer, gyo integer, del text, skcode integer, sdate "
         "integer, rui text, hinmei text, hikazei text, sunpou text, skazu numeric, tani text, tanka numeric, gentan "
         "numeric, skin numeric, genka numeric, ritu text, CHECK (skcode <> 13))");
-    put("seikyuu2.db", join({line(7, QStringLiteral("一")), line(7, QStringLiteral("二"), 13)}));
+    put("seikyuu2.db", join({line(7, QStringLiteral("一")), line(7, QStringLiteral("二"), 13),
+                             line(7, QStringLiteral("三"))}));
     LockWatch watch(db);
-    EXPECT_FALSE(store::SEIKYUU_2_to_SQLite(gw, settings));
-    EXPECT_EQ(watch.messages(), (QStringList{"SQL Error(002)", "2個目[ 13 ]でエラー"}));
+    EXPECT_TRUE(store::SEIKYUU_2_to_SQLite(gw, settings));
+    EXPECT_EQ(watch.messages(),
+              QStringList{partNotice("seikyuu2.db", "Read Error(172)", 3, 0, 2, 1, "2個目[ 13 ]でエラー", 0, 0)});
     watch.expectNoneInTransaction();
-    EXPECT_EQ(rows("seq2"), 0);
+    EXPECT_EQ(column("SELECT id || ':' || gyo || ':' || hinmei FROM seq2 ORDER BY id"), (QStringList{"1:1:一", "2:2:三"}));
 }
 
 // ---------------------------------------------------------------- counters
@@ -730,12 +1001,16 @@ TEST_F(ImportPrev, SetFileFailureRollsBackEveryCounter) {
 
     // The whole import removes the flat files even though a part of it failed.
     watch.seen.clear();
-    store::importPreviousEdition(gw, settings);
-    EXPECT_EQ(watch.messages(), (QStringList{notConverted("kokyaku.db"), notConverted("nyuukin.db"),
-                                             notConverted("seikyuu2.db"), "SQL Error(002)", "入金番号[ 9 ]でエラー"}));
+    const QString moved = store::importPreviousEdition(gw, settings);
+    EXPECT_EQ(watch.messages(),
+              (QStringList{notConverted("kokyaku.db"), notConverted("nyuukin.db"), notConverted("seikyuu2.db"),
+                           "SQL Error(002)", "入金番号[ 9 ]でエラー", movedNotice(moved)}));
     EXPECT_EQ(rows("seq1"), 1);
+    // The files are kept for another try, out of the settings folder.
     EXPECT_FALSE(QFile::exists(folder.file("set.db")));
     EXPECT_FALSE(QFile::exists(folder.file("seikyuu1.db")));
+    EXPECT_EQ(readBytes(QDir(moved).filePath("set.db")), setRecord(50, 1100, 45000.8, 2, 9) + QByteArray("trailing"));
+    EXPECT_TRUE(QFile::exists(QDir(moved).filePath("seikyuu1.db")));
 }
 
 TEST_F(ImportPrev, SetFileMessagesForEachCounter) {

@@ -1,1 +1,0 @@
-// folder library; see the other files
