@@ -14,6 +14,7 @@
 
 #include "platform/money.h"
 #include "platform/page_store.h"
+#include "platform/picture.h"
 #include "slip/settings_files.h"
 #include "slip/slip_data.h"
 #include "store/database.h"
@@ -114,7 +115,7 @@ public:
     void wireCustomisation();
     void digitOverflow();
     void showTotals(const struct KeisanResult& r);
-    QPixmap LOGO_PIC;
+    Picture LOGO_PIC;
 
     // Controls of the slip window.
     QCheckBox *NOUHIN = nullptr, *SEIKYUU = nullptr, *JURYOU = nullptr, *HIKAE = nullptr, *HATYUU = nullptr,

@@ -15,7 +15,7 @@ CanvasOp rectangleOp(int x1, int y1, int x2, int y2, PenStyle style) {
     op.x2 = x2;
     op.y2 = y2;
     op.pen = CanvasPen{0, 1, style};
-    op.brush = CanvasBrush{0xFFFFFF, BrushStyle::Solid};
+    op.brush = CanvasBrush{0xFFFFFF, BrushStyle::Solid, QImage()};
     return op;
 }
 

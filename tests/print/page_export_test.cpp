@@ -2,6 +2,8 @@
 // they hold, and what another program reads from them.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -208,6 +210,24 @@ TEST_F(PageExport, MetafilesOfEveryPage) {
         const int options = quint16(texts[0].s16(3));
         const int textAt = 8 + ((options & 0x0006) ? 8 : 0);
         EXPECT_EQ(texts[0].params.mid(textAt, bytes.size()), bytes);
+        // The advances the layout measured follow the text: the lead byte of a double-byte
+        // character carries its advance, the trail byte 0, and together they make the width
+        // the page recorded, so the text takes the same room in a reader with other fonts.
+        const CanvasOp* op = PP1.GetPage(n - 1).findText(pageText(n));
+        ASSERT_NE(op, nullptr);
+        const int dxAt = textAt + ((bytes.size() + 1) & ~1);
+        ASSERT_EQ(texts[0].params.size(), dxAt + 2 * bytes.size());
+        QList<int> dx;
+        for (int i = 0; i < bytes.size(); ++i)
+            dx << qFromLittleEndian<qint16>(texts[0].params.constData() + dxAt + 2 * i);
+        const QList<int> advances = canvas::charAdvances(op->font, pageText(n));
+        // "第", digit, "頁", blank, "見", "積": 2 + 1 + 2 + 1 + 2 + 2 bytes.
+        EXPECT_EQ(dx, (QList<int>{advances[0], 0, advances[1], advances[2], 0, advances[3], advances[4], 0,
+                                  advances[5], 0}));
+        EXPECT_EQ(std::accumulate(dx.begin(), dx.end(), 0), op->w);
+        // A 24-point text at 360 dpi: the full-width characters are 120 pixels wide.
+        EXPECT_EQ(advances[0], 120);
+        EXPECT_EQ(advances[5], 120);
         // The line with its 4-pixel pen.
         const auto pens = w.all(0x02FA);
         bool widePen = false;
@@ -255,8 +275,10 @@ TEST_F(PageExport, MetafileReadByLibwmf) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QByteArray svg = readFile(t.file("X-2.svg"));
     ASSERT_FALSE(svg.isEmpty());
-    EXPECT_TRUE(svg.contains(cp932::encode(pageText(2)) + "</text>")) << svg.left(4000).toStdString();
-    EXPECT_FALSE(svg.contains(cp932::encode(pageText(1))));
+    // This reader draws a text that carries its character advances one byte at a time, each
+    // at its own place: the page number is a text of its own.
+    EXPECT_TRUE(svg.contains(">2</text>")) << svg.left(4000).toStdString();
+    EXPECT_FALSE(svg.contains(">1</text>"));
     // The drawing keeps the paper's proportions.
     const QRegularExpression size(R"re(<svg width="([0-9.]+)" height="([0-9.]+)")re");
     const auto sm = size.match(QString::fromLatin1(svg));

@@ -319,8 +319,9 @@ TEST_F(SlipSetHeadTest, EqualWidthsAndOneCharacterNarrowText) {
 }
 
 TEST_F(SlipSetHeadTest, LogoAtItsOwnSize) {
-    in.data.LOGO_PIC = QImage(300, 100, QImage::Format_RGB32);
-    in.data.LOGO_PIC.fill(Qt::red);
+    QImage logo(300, 100, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    in.data.LOGO_PIC = logo;
     settings({QStringLiteral("[ロゴTOP]=-1"), QStringLiteral("[ロゴLEFT]=2")});
     SlipSetRun& r = start();
     r.Y_ORIGIN = 1950;
