@@ -252,6 +252,9 @@ public:
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed
     std::function<void()> blankSlip;                // 白紙
 
+    // No tool-bar menu: the right button belongs to the tool buttons' second commands.
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
