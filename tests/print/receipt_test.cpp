@@ -499,3 +499,33 @@ TEST_F(ReceiptTest, SmallReceiptUndatedNonTaxable) {
 }
 
 }  // namespace
+
+TEST_F(ReceiptTest, EraDatesOnChangeoverDays) {
+    struct Case {
+        QDate date;
+        const char* era;
+        const char* year;
+        const char* counterfoil;  // the small receipt's date line of the counterfoil
+    };
+    const Case cases[] = {
+        {QDate(1989, 1, 7), "昭和", "64", "昭和 64年 1月 7日"},
+        {QDate(1989, 1, 8), "平成", "1", "平成 1年 1月 8日"},
+        {QDate(2019, 4, 30), "平成", "31", "平成 31年 4月 30日"},
+        {QDate(2019, 5, 1), "令和", "1", "令和 1年 5月 1日"},
+    };
+    settings({QStringLiteral("[年号印刷]=1")});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.counterfoil);
+        d.slip.DTP1 = k.date;
+        dlg.expectAny();
+        ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU(d, pp));
+        // Era and year on the date line, 130 apart.
+        const QPoint era = at(QString::fromUtf8(k.era));
+        EXPECT_EQ(at(QString::fromUtf8(k.year)), era + QPoint(130, 0));
+        dlg.expectAny();
+        ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU_S(d, pp));
+        EXPECT_NE(find(QString::fromUtf8(k.counterfoil)), nullptr);
+        EXPECT_NE(find(QString::fromUtf8(k.era)), nullptr);
+        EXPECT_NE(find(QString::fromUtf8(k.year)), nullptr);
+    }
+}

@@ -388,3 +388,39 @@ TEST_F(SlipSetHeadTest, LowerSlipSameRelativePlaces) {
 }
 
 }  // namespace
+
+TEST_F(SlipSetHeadTest, EraNamesOnChangeoverDays) {
+    struct Case {
+        QDate date;
+        const char* era;
+        const char* year;
+        const char* month;
+        const char* day;
+    };
+    const Case cases[] = {
+        {QDate(1989, 1, 7), "昭和", "64", "1", "7"},
+        {QDate(1989, 1, 8), "平成", "1", "1", "8"},
+        {QDate(2019, 4, 30), "平成", "31", "4", "30"},
+        {QDate(2019, 5, 1), "令和", "1", "5", "1"},
+    };
+    settings({QStringLiteral("[年号印刷]=1")});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.date.toString(Qt::ISODate).toStdString());
+        in.data.DTP1 = k.date;
+        slipset::DrawNumberAndDate(start(), c);
+        EXPECT_EQ(at(QString::fromUtf8(k.era)), QPoint(2090, 220));
+        EXPECT_EQ(at(QString::fromUtf8(k.year)).y(), 220);
+        EXPECT_EQ(at(QString::fromUtf8(k.year)).x(), 2230);
+        for (const char* other : {"昭和", "平成", "令和"}) {
+            if (QString::fromUtf8(other) != QString::fromUtf8(k.era)) {
+                EXPECT_EQ(find(QString::fromUtf8(other)), nullptr);
+            }
+        }
+        QStringList numbers;
+        for (const CanvasOp& op : ops)
+            if (op.kind == CanvasOp::Kind::Text && op.y1 == 220 && op.x1 >= 2230) numbers << op.text;
+        EXPECT_EQ(numbers, (QStringList{QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日"),
+                                        QString::fromUtf8(k.year), QString::fromUtf8(k.month), QString::fromUtf8(k.day)}));
+        ops.clear();
+    }
+}
