@@ -367,3 +367,48 @@ TEST_F(PageExport, RefusedNamesWriteNothing) {
     for (const QString& name : names) EXPECT_FALSE(pageexport::IsExportName(name)) << name.toStdString();
     EXPECT_TRUE(pageexport::IsExportName(QStringLiteral("見積書")));
 }
+
+// Pattern fills go into the file as brushes: a hatched brush over a transparent background,
+// a DIB pattern brush for a tile; no image of the fill.
+TEST(PageExportBrushes, HatchAndTileAsBrushes) {
+    TPrintPreview pp;
+    pp.BeginDoc(TPrinterMetrics::fromDevice(360, 360, 2878, 4066, 2976, 4209, 49, 71));
+    Canvas& c = pp.GetCanvas();
+    c.Pen.Color = 0xFFFFFF;
+    c.Brush.Style = BrushStyle::DiagCross;
+    c.Brush.Color = 0xC0C0C0;
+    c.RoundRect(820, 0, 2878, 1300, 30, 30);
+    QImage tile(4, 2, QImage::Format_RGB32);
+    tile.fill(Qt::yellow);
+    c.Brush.Style = BrushStyle::Bitmap;
+    c.Brush.Bitmap = tile;
+    c.RoundRect(820, 1400, 2878, 2700, 30, 30);
+    pp.EndDoc();
+    const WmfFile w = parseWmf(pageexport::WmfBytes(MAKE_PAGE_FILE(pp.GetPage(0), 96)));
+    ASSERT_TRUE(w.wellFormed);
+    EXPECT_TRUE(w.all(0x0F43).isEmpty()) << "no image";
+    int hatched = -1, pattern = -1, transparent = -1;
+    QList<int> roundRects;
+    for (int i = 0; i < w.records.size(); ++i) {
+        const WmfRecord& r = w.records[i];
+        // LOGBRUSH16: style 2 (hatched), colour 0x00C0C0C0, hatch 5 (diagonal cross).
+        if (r.function == 0x02FC && r.s16(0) == 2 && quint16(r.s16(1)) == 0xC0C0 && r.s16(2) == 0x00C0 && r.s16(3) == 5)
+            hatched = i;
+        if (r.function == 0x0142 && r.s16(0) == 6) {
+            pattern = i;
+            EXPECT_EQ(r.s16(2), 40);  // BITMAPINFOHEADER
+            EXPECT_EQ(r.s16(4), 4);   // width
+            EXPECT_EQ(r.s16(6), 2);   // height
+        }
+        if (r.function == 0x0102 && r.s16(0) == 1 && transparent < 0) transparent = i;
+        if (r.function == 0x061C) roundRects << i;
+    }
+    ASSERT_EQ(roundRects.size(), 2);
+    EXPECT_GE(hatched, 0);
+    EXPECT_GE(pattern, 0);
+    EXPECT_GE(transparent, 0);
+    EXPECT_LT(transparent, roundRects[0]);
+    EXPECT_LT(hatched, roundRects[0]);
+    EXPECT_GT(pattern, roundRects[0]);
+    EXPECT_LT(pattern, roundRects[1]);
+}
