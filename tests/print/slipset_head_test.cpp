@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "platform/canvas.h"
+#include "platform/wmf_writer.h"
 #include "print/slip_numbers.h"
 #include "print/slipset/slipset_head.h"
 #include "print/slipset/slipset_run.h"
@@ -330,6 +331,31 @@ TEST_F(SlipSetHeadTest, LogoAtItsOwnSize) {
     ASSERT_EQ(img.size(), 1);
     EXPECT_EQ(QPoint(img[0].x1, img[0].y1), QPoint(1728, 1950 + 186));
     EXPECT_EQ(img[0].image.size(), QSize(300, 100));
+}
+
+TEST_F(SlipSetHeadTest, MetafileLogoAtItsOwnSizeAsVectors) {
+    // A placeable metafile of 150 × 60 pixels at 96 per inch.
+    WmfWriter wmf(150, 60, 96);
+    wmf.selectObject(wmf.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    wmf.rectangle(0, 0, 150, 60);
+    in.data.LOGO_PIC = Picture::fromMetafile(wmf.data());
+    ASSERT_TRUE(in.data.LOGO_PIC.isVector());
+    settings({QStringLiteral("[ロゴTOP]=-1"), QStringLiteral("[ロゴLEFT]=2")});
+    SlipSetRun& r = start();
+    r.Y_ORIGIN = 1950;
+    slipset::DrawLogoAndFreeTexts(r, c);
+    const QList<CanvasOp> img = of(CanvasOp::Kind::Image);
+    ASSERT_EQ(img.size(), 1);
+    EXPECT_EQ(QRect(QPoint(img[0].x1, img[0].y1), QPoint(img[0].x2, img[0].y2)),
+              QRect(QPoint(1728, 1950 + 186), QPoint(1728 + 150, 1950 + 186 + 60)));
+    EXPECT_TRUE(img[0].image.isNull());
+    EXPECT_TRUE(img[0].svg.startsWith("<?xml"));
+
+    // A logo file that cannot be read: no picture, nothing drawn, nothing said.
+    in.data.LOGO_PIC = Picture::fromMetafile(QByteArray("garbage that is no metafile"));
+    ops.clear();
+    slipset::DrawLogoAndFreeTexts(start(), c);
+    EXPECT_TRUE(of(CanvasOp::Kind::Image).isEmpty());
 }
 
 // --- company block ---
