@@ -88,26 +88,69 @@ private:
     wmfD_Rect box_{};
 };
 
-// The placeable file with a rectangle over its whole box drawn last: scanned, it tells where
+// The placeable file with rectangles drawn last: the whole box and, with `grow`, a second one
+// from the box's top left corner half its size further right and down. Scanned, they tell where
 // the box lies in libwmf's coordinates, which otherwise only span what is drawn.
-QByteArray withFrame(const QByteArray& b) {
+QByteArray withFrame(const QByteArray& b, bool grow) {
     constexpr int kPlaceable = 22;
     if (b.size() < kPlaceable + 18 + 6 || qFromLittleEndian<quint32>(b.constData()) != 0x9AC6CDD7u) return {};
     const QByteArray eof = QByteArray::fromHex("030000000000");
     if (!b.endsWith(eof)) return {};
     auto s16 = [&b](int o) { return qFromLittleEndian<qint16>(b.constData() + o); };
-    QByteArray rect(14, '\0');
-    qToLittleEndian<quint32>(7, rect.data());
-    qToLittleEndian<quint16>(0x041B, rect.data() + 4);
-    qToLittleEndian<qint16>(s16(12), rect.data() + 6);   // bottom
-    qToLittleEndian<qint16>(s16(10), rect.data() + 8);   // right
-    qToLittleEndian<qint16>(s16(8), rect.data() + 10);   // top
-    qToLittleEndian<qint16>(s16(6), rect.data() + 12);   // left
-    QByteArray r = b.left(b.size() - eof.size()) + rect + eof;
+    const int left = s16(6), top = s16(8), right = s16(10), bottom = s16(12);
+    auto rect = [](int l, int t, int r, int btm) {
+        QByteArray rec(14, '\0');
+        qToLittleEndian<quint32>(7, rec.data());
+        qToLittleEndian<quint16>(0x041B, rec.data() + 4);  // META_RECTANGLE: bottom, right, top, left
+        qToLittleEndian<qint16>(qint16(btm), rec.data() + 6);
+        qToLittleEndian<qint16>(qint16(r), rec.data() + 8);
+        qToLittleEndian<qint16>(qint16(t), rec.data() + 10);
+        qToLittleEndian<qint16>(qint16(l), rec.data() + 12);
+        return rec;
+    };
+    QByteArray added = rect(left, top, right, bottom);
+    if (grow) {
+        const int r2 = right + (right - left) / 2;
+        const int b2 = bottom + (bottom - top) / 2;
+        if (r2 > 32767 || b2 > 32767 || r2 < -32768 || b2 < -32768) return {};
+        added += rect(left, top, r2, b2);
+    }
+    QByteArray r = b.left(b.size() - eof.size()) + added + eof;
     char* head = r.data() + kPlaceable;
-    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 6) + 7, head + 6);
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 6) + quint32(added.size() / 2), head + 6);
     if (qFromLittleEndian<quint32>(head + 12) < 7) qToLittleEndian<quint32>(7, head + 12);
     return r;
+}
+
+// The placeable box in libwmf's coordinates. A scanned rectangle reaches a little beyond its
+// corners (the pen); a second rectangle half as large again tells the scale, and with it how
+// far that is, so the box is taken exactly.
+bool frameBox(const QByteArray& bytes, wmfD_Rect* box) {
+    const QByteArray one = withFrame(bytes, false);
+    if (one.isEmpty()) return false;
+    WmfSession a(one);
+    if (!a.scanned()) return false;
+    *box = a.box();
+    const QByteArray two = withFrame(bytes, true);
+    if (two.isEmpty()) return true;
+    WmfSession b(two);
+    if (!b.scanned()) return true;
+    auto s16 = [&bytes](int o) { return qFromLittleEndian<qint16>(bytes.constData() + o); };
+    const int W = s16(10) - s16(6);
+    const int H = s16(12) - s16(8);
+    if (W / 2 <= 0 || H / 2 <= 0) return true;
+    // The second rectangle reaches W / 2 (whole units) further: that many units' length.
+    const double w = a.box().BR.x - a.box().TL.x;
+    const double h = a.box().BR.y - a.box().TL.y;
+    const double mx = (w - double(b.box().BR.x - a.box().BR.x) * W / (W / 2)) / 2;
+    const double my = (h - double(b.box().BR.y - a.box().BR.y) * H / (H / 2)) / 2;
+    // Only a small reach is the pen's; anything else (drawing beyond the box) keeps the box.
+    if (mx < 0 || my < 0 || mx > w / 10 || my > h / 10) return true;
+    box->TL.x = float(a.box().TL.x + mx);
+    box->TL.y = float(a.box().TL.y + my);
+    box->BR.x = float(a.box().BR.x - mx);
+    box->BR.y = float(a.box().BR.y - my);
+    return true;
 }
 
 QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
@@ -118,11 +161,7 @@ QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     if (wmf_display_size(file.api(), &w, &h, kPixelsPerInch, kPixelsPerInch) != wmf_E_None || w == 0 || h == 0)
         return {};
     wmfD_Rect box = file.box();
-    const QByteArray framed = withFrame(bytes);
-    if (!framed.isEmpty()) {
-        WmfSession frame(framed);
-        if (frame.scanned()) box = frame.box();
-    }
+    frameBox(bytes, &box);
     wmf_svg_t* dev = WMF_SVG_GetData(file.api());
     dev->out = wmf_stream_create(file.api(), nullptr);
     dev->Description = const_cast<char*>("logo");

@@ -124,8 +124,10 @@ TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
     struct Case {
         const char* file;
         QByteArray bytes;
+        int slack;  // pixels at the box's edges that may be blended
     };
-    const Case cases[] = {{"logo.wmf", redBoxWmf()}, {"LOGO.EMF", redBoxEmf()}};
+    // The placeable box is kept exactly; the EMF reader blends the pixels at the edges.
+    const Case cases[] = {{"logo.wmf", redBoxWmf(), 0}, {"LOGO.EMF", redBoxEmf(), 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeFile(t.file(c.file), c.bytes);
@@ -147,9 +149,10 @@ TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
 
         // The box lies at (30, 20) to (190, 100) of the page; around it the paper.
         const QImage img = drawn(p);
-        for (const QPoint& in : {QPoint(32, 22), QPoint(110, 60), QPoint(187, 97)})
+        const int e = c.slack;
+        for (const QPoint& in : {QPoint(30 + e, 20 + e), QPoint(110, 60), QPoint(189 - e, 99 - e)})
             EXPECT_TRUE(reddish(img.pixelColor(in))) << in.x() << "," << in.y();
-        for (const QPoint& out : {QPoint(26, 60), QPoint(110, 16), QPoint(194, 60), QPoint(110, 104)})
+        for (const QPoint& out : {QPoint(29 - e, 60), QPoint(110, 19 - e), QPoint(190 + e, 60), QPoint(110, 100 + e)})
             EXPECT_EQ(img.pixelColor(out), QColor(Qt::white)) << out.x() << "," << out.y();
     }
 }
