@@ -127,6 +127,13 @@ int textHeight(const CanvasFont& f, const QString&) {
     return int(std::lround(m.ascent())) + int(std::lround(m.descent()));
 }
 
+namespace {
+bool rasterDevice(const QPainter& p) {
+    const int t = p.device() ? p.device()->devType() : 0;
+    return t == QInternal::Image || t == QInternal::Pixmap || t == QInternal::Widget;
+}
+}  // namespace
+
 QBrush qbrush(const CanvasBrush& b) {
     const QColor c = toQColor(b.Color);
     switch (b.Style) {
@@ -172,9 +179,13 @@ void playOp(QPainter& p, const CanvasOp& op) {
         p.setPen(QPen(toQColor(op.font.Color)));
         const qreal base = op.y1 + metricsFor(op.font).ascent();
         p.drawText(QPointF(op.x1, base), shown);
-        // Bold is struck over to the right. The strikes are outlines, so that the text itself
-        // is in a PDF once and searching or copying finds it once.
-        if (const int d = boldOffset(op.font); d > 0) {
+        const int d = boldOffset(op.font);
+        if (d > 0 && rasterDevice(p)) {
+            // Bold is struck over to the right.
+            for (int k = 1; k <= d; ++k) p.drawText(QPointF(op.x1 + k, base), shown);
+        } else if (d > 0) {
+            // On a printer or into a PDF the strikes are outlines, so that the text itself is in
+            // the file once and searching or copying finds it once.
             QPainterPath glyphs;
             glyphs.addText(QPointF(0, base), qf, shown);
             QPainterPath strikes;
