@@ -174,9 +174,8 @@ void TZEPHARO::FormCreate() {
 
     // 15
     readLists();
-    LOGO_PIC = QPixmap();
-    const QString logo = INI_IN(QStringLiteral("PRINT.ixi"), QStringLiteral("[ロゴ]="));
-    if (!logo.isEmpty() && QFileInfo::exists(logo)) LOGO_PIC.load(logo);
+    // A bitmap or a metafile; one that cannot be read leaves no logo.
+    LOGO_PIC = Picture::load(INI_IN(QStringLiteral("PRINT.ixi"), QStringLiteral("[ロゴ]=")));
 
     // 16
     const QDate today = QDate::currentDate();
@@ -464,5 +463,5 @@ void TZEPHARO::FormDestroy() {
     // The save lock is held only inside a save and released by it on every path, so nothing
     // of it is left to remove here.
     DB_OBJ.close();
-    LOGO_PIC = QPixmap();
+    LOGO_PIC = Picture();
 }

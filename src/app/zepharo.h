@@ -14,6 +14,7 @@
 
 #include "platform/money.h"
 #include "platform/page_store.h"
+#include "platform/picture.h"
 #include "slip/settings_files.h"
 #include "slip/slip_data.h"
 #include "store/database.h"
@@ -116,7 +117,7 @@ public:
     void wireCustomisation();
     void digitOverflow();
     void showTotals(const struct KeisanResult& r);
-    QPixmap LOGO_PIC;
+    Picture LOGO_PIC;
 
     // Controls of the slip window.
     QCheckBox *NOUHIN = nullptr, *SEIKYUU = nullptr, *JURYOU = nullptr, *HIKAE = nullptr, *HATYUU = nullptr,
@@ -267,6 +268,9 @@ public:
     // The parts window's grid to the default widths (by Sunpou), creating and showing the
     // window when it does not exist; SpeedButton24 asks nothing while this is empty.
     std::function<void()> partsGridDefaultWidths;
+
+    // No tool-bar menu: the right button belongs to the tool buttons' second commands.
+    QMenu* createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -38,6 +38,12 @@ private:
 };
 }  // namespace
 
+QMenu* TZEPHARO::createPopupMenu() {
+    // The main window's menu of tool bars would come up on the right-button press, take the
+    // mouse so the release never reaches the button, and could hide the whole tool bar.
+    return nullptr;
+}
+
 void TZEPHARO::wireReceipts() {
     // The receipts read the slip like the other layouts, plus the taxation box, the A5 box and
     // the last proviso, which they may change.

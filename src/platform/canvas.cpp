@@ -4,8 +4,12 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QSvgRenderer>
 #include <cmath>
+
+#include "platform/picture.h"
 
 int CanvasFont::pixelHeight() const {
     // Point size at the canvas resolution, rounded half away from zero like the platform did.
@@ -98,9 +102,54 @@ int textWidth(const CanvasFont& f, const QString& text) {
     return int(std::lround(metricsFor(f).horizontalAdvance(displayText(text)))) + boldOffset(f);
 }
 
+QList<int> charAdvances(const CanvasFont& f, const QString& text) {
+    QList<int> r;
+    if (text.isEmpty()) return r;
+    const QFontMetricsF& m = metricsFor(f);
+    const QString shown = displayText(text);
+    // Rounded where the characters end, so rounding never adds up along the text.
+    qreal end = 0;
+    int placed = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int n = shown.at(i).isHighSurrogate() && i + 1 < shown.size() ? 2 : 1;
+        end += m.horizontalAdvance(shown.mid(i, n));
+        const int at = int(std::lround(end));
+        r.append(at - placed);
+        placed = at;
+        i += n - 1;
+    }
+    r.last() += textWidth(f, text) - placed;
+    return r;
+}
+
 int textHeight(const CanvasFont& f, const QString&) {
     const QFontMetricsF& m = metricsFor(f);
     return int(std::lround(m.ascent())) + int(std::lround(m.descent()));
+}
+
+namespace {
+bool rasterDevice(const QPainter& p) {
+    const int t = p.device() ? p.device()->devType() : 0;
+    return t == QInternal::Image || t == QInternal::Pixmap || t == QInternal::Widget;
+}
+}  // namespace
+
+QBrush qbrush(const CanvasBrush& b) {
+    const QColor c = toQColor(b.Color);
+    switch (b.Style) {
+    case BrushStyle::Solid: return QBrush(c);
+    case BrushStyle::Clear: return QBrush(Qt::NoBrush);
+    case BrushStyle::Horizontal: return QBrush(c, Qt::HorPattern);
+    case BrushStyle::Vertical: return QBrush(c, Qt::VerPattern);
+    case BrushStyle::FDiagonal: return QBrush(c, Qt::FDiagPattern);
+    case BrushStyle::BDiagonal: return QBrush(c, Qt::BDiagPattern);
+    case BrushStyle::Cross: return QBrush(c, Qt::CrossPattern);
+    case BrushStyle::DiagCross: return QBrush(c, Qt::DiagCrossPattern);
+    case BrushStyle::Bitmap:
+        if (b.Bitmap.isNull()) return QBrush(Qt::NoBrush);
+        return QBrush(b.Bitmap);
+    }
+    return QBrush(Qt::NoBrush);
 }
 
 void playOp(QPainter& p, const CanvasOp& op) {
@@ -118,12 +167,7 @@ void playOp(QPainter& p, const CanvasOp& op) {
         q.setJoinStyle(Qt::MiterJoin);
         p.setPen(q);
     };
-    auto applyBrush = [&p](const CanvasBrush& b) {
-        if (b.Style == BrushStyle::Solid)
-            p.setBrush(toQColor(b.Color));
-        else
-            p.setBrush(Qt::NoBrush);
-    };
+    auto applyBrush = [&p](const CanvasBrush& b) { p.setBrush(qbrush(b)); };
     switch (op.kind) {
     case CanvasOp::Kind::Text: {
         if (op.text.isEmpty()) return;
@@ -134,8 +178,23 @@ void playOp(QPainter& p, const CanvasOp& op) {
         p.setFont(qf);
         p.setPen(QPen(toQColor(op.font.Color)));
         const qreal base = op.y1 + metricsFor(op.font).ascent();
+        p.drawText(QPointF(op.x1, base), shown);
         const int d = boldOffset(op.font);
-        for (int k = 0; k <= d; ++k) p.drawText(QPointF(op.x1 + k, base), shown);
+        if (d > 0 && rasterDevice(p)) {
+            // Bold is struck over to the right.
+            for (int k = 1; k <= d; ++k) p.drawText(QPointF(op.x1 + k, base), shown);
+        } else if (d > 0) {
+            // On a printer or into a PDF the strikes are outlines, so that the text itself is in
+            // the file once and searching or copying finds it once.
+            QPainterPath glyphs;
+            glyphs.addText(QPointF(0, base), qf, shown);
+            QPainterPath strikes;
+            for (int k = 1; k <= d; ++k) strikes.addPath(glyphs.translated(op.x1 + k, 0));
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, p.testRenderHint(QPainter::TextAntialiasing));
+            p.fillPath(strikes, toQColor(op.font.Color));
+            p.restore();
+        }
         break;
     }
     case CanvasOp::Kind::MoveTo:
@@ -156,11 +215,16 @@ void playOp(QPainter& p, const CanvasOp& op) {
                           Qt::AbsoluteSize);
         break;
     case CanvasOp::Kind::FillRect:
-        if (op.brush.Style == BrushStyle::Solid)
-            p.fillRect(QRect(QPoint(op.x1, op.y1), QPoint(op.x2 - 1, op.y2 - 1)), toQColor(op.brush.Color));
+        if (op.brush.Style != BrushStyle::Clear)
+            p.fillRect(QRect(QPoint(op.x1, op.y1), QPoint(op.x2 - 1, op.y2 - 1)), qbrush(op.brush));
         break;
     case CanvasOp::Kind::Image:
-        if (!op.image.isNull()) p.drawImage(QPointF(op.x1, op.y1), op.image);
+        if (!op.svg.isEmpty()) {
+            QSvgRenderer svg(op.svg);
+            if (svg.isValid()) svg.render(&p, QRectF(op.x1, op.y1, op.w, op.h));
+        } else if (!op.image.isNull()) {
+            p.drawImage(QRectF(op.x1, op.y1, op.w, op.h), op.image, QRectF(op.image.rect()));
+        }
         break;
     }
 }
@@ -240,16 +304,19 @@ void Canvas::FillRect(const QRect& r) {
     perform(op);
 }
 
-void Canvas::Draw(int x, int y, const QImage& image) {
-    if (image.isNull()) return;
+void Canvas::Draw(int x, int y, const QImage& image) { Draw(x, y, Picture(image)); }
+
+void Canvas::Draw(int x, int y, const Picture& picture) {
+    if (picture.isNull()) return;
     CanvasOp op = make(CanvasOp::Kind::Image);
     op.x1 = x;
     op.y1 = y;
-    op.w = image.width();
-    op.h = image.height();
+    op.w = picture.width();
+    op.h = picture.height();
     op.x2 = x + op.w;
     op.y2 = y + op.h;
-    op.image = image;
+    op.image = picture.image();
+    op.svg = picture.svg();
     perform(op);
 }
 
@@ -267,7 +334,11 @@ void Canvas::play(const CanvasOp& op) {
     case CanvasOp::Kind::Rectangle: Rectangle(op.x1, op.y1, op.x2, op.y2); break;
     case CanvasOp::Kind::RoundRect: RoundRect(op.x1, op.y1, op.x2, op.y2, op.w, op.h); break;
     case CanvasOp::Kind::FillRect: FillRect(QRect(op.x1, op.y1, op.x2 - op.x1, op.y2 - op.y1)); break;
-    case CanvasOp::Kind::Image: Draw(op.x1, op.y1, op.image); break;
+    case CanvasOp::Kind::Image: {
+        CanvasOp copy = op;
+        perform(copy);
+        break;
+    }
     }
 }
 

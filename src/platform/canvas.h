@@ -6,6 +6,7 @@
 //
 // Colours are Windows colour values (0x00BBGGRR, as they are kept in the key files) and are
 // turned into real colours only at the edge (`toQColor`).
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -14,10 +15,13 @@
 #include <QRect>
 #include <QString>
 
+class Picture;
 class QPainter;
 
 enum class PenStyle { Solid, Dot };
-enum class BrushStyle { Solid, Clear };
+// Solid and Clear, the hatches (lines one device pixel wide, eight apart, in the brush colour,
+// the paper showing between them) and a tiled bitmap.
+enum class BrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross, Bitmap };
 
 struct CanvasFont {
     QString Name;           // face as written in the settings ("ＭＳ ゴシック", ...)
@@ -41,6 +45,7 @@ struct CanvasPen {
 struct CanvasBrush {
     int Color = 0xFFFFFF;  // 0x00BBGGRR
     BrushStyle Style = BrushStyle::Solid;
+    QImage Bitmap;         // the tile of BrushStyle::Bitmap, one pixel per device pixel
     bool operator==(const CanvasBrush& o) const = default;
 };
 
@@ -54,13 +59,15 @@ struct CanvasOp {
         Rectangle,  // (x1, y1)-(x2, y2) outlined with the pen, filled with the brush
         RoundRect,  // as Rectangle with corner ellipses w wide and h high
         FillRect,   // (x1, y1)-(x2, y2) filled with the brush, no outline
-        Image,      // image with its top left corner at (x1, y1), unscaled
+        Image,      // image (or the vectors in svg) with its top left corner at (x1, y1),
+                    // w × h device pixels: the picture's own size, unscaled
     };
     Kind kind = Kind::Text;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int w = 0, h = 0;
     QString text;
     QImage image;
+    QByteArray svg;  // a vector picture (Image calls); drawn into (x1, y1, w, h)
     CanvasFont font;
     CanvasPen pen;
     CanvasBrush brush;
@@ -87,9 +94,16 @@ int textWidth(const CanvasFont& f, const QString& text);
 int textHeight(const CanvasFont& f, const QString& text);
 // How far a bold text is struck over to the right, in pixels.
 int boldOffset(const CanvasFont& f);
+// The advance of every character of a text (a surrogate pair counts once) in device pixels,
+// so that the advances add up to textWidth(): the characters' places as the layout measured
+// them, the bold overstrike going to the last character.
+QList<int> charAdvances(const CanvasFont& f, const QString& text);
 
 // The text as it is drawn: the CP932 yen byte "\" shows as "¥".
 QString displayText(const QString& text);
+
+// The Qt brush of a canvas brush (pattern brushes stay patterns: vectors in a PDF).
+QBrush qbrush(const CanvasBrush& b);
 
 // Draws one recorded call on a painter whose coordinates are the page's device pixels.
 void playOp(QPainter& p, const CanvasOp& op);
@@ -114,6 +128,8 @@ public:
     void FillRect(const QRect& r);
     // Bitmap with its top left corner at (x, y), one image pixel per device pixel.
     void Draw(int x, int y, const QImage& image);
+    // A picture at its own size in device pixels; a vector picture stays vectors.
+    void Draw(int x, int y, const Picture& picture);
     QPoint PenPos() const { return penPos_; }
 
     // Replays a recorded call on this canvas (its state travels with the call).

@@ -35,10 +35,22 @@ void QtPrinterAccess::setPdfOutput(const QString& path) {
     printer_->setPageSize(QPageSize(QPageSize::A4));
 }
 
+QStringList QtPrinterAccess::systemPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
+
+QString QtPrinterAccess::systemDefaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
+
+QList<QPageSize> QtPrinterAccess::systemPapers(const QString& printer) {
+    return QPrinterInfo::printerInfo(printer).supportedPageSizes();
+}
+
+QString QtPrinterAccess::effectivePrinter() { return selected_.isEmpty() ? systemDefaultPrinter() : selected_; }
+
 void QtPrinterAccess::loadNames() {
+    // Whatever the output of the moment: a print into a file must not leave the list empty
+    // for the printers chosen after it.
     if (namesLoaded_) return;
     namesLoaded_ = true;
-    if (!pdfOutput()) names_ = QPrinterInfo::availablePrinterNames();
+    names_ = systemPrinterNames();
 }
 
 QStringList QtPrinterAccess::PrinterNames() {
@@ -49,26 +61,29 @@ QStringList QtPrinterAccess::PrinterNames() {
 int QtPrinterAccess::GetIndex() {
     loadNames();
     if (pdfOutput()) return -1;
-    const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
-    return names_.indexOf(name);
+    return names_.indexOf(effectivePrinter());
 }
 
 void QtPrinterAccess::SetIndex(int index) {
-    if (index == -1) {
-        selected_.clear();
-        return;
+    QString chosen;
+    if (index != -1) {
+        loadNames();
+        if (index < 0 || index >= names_.size())
+            throw PrinterError(QStringLiteral("プリンタの番号 %1 は範囲外です。").arg(index));
+        chosen = names_.at(index);
     }
-    loadNames();
-    if (index < 0 || index >= names_.size())
-        throw PrinterError(QStringLiteral("プリンタの番号 %1 は範囲外です。").arg(index));
-    selected_ = names_.at(index);
+    const QString before = effectivePrinter();
+    selected_ = chosen;
+    // A paper index counts in one printer's list; one chosen for another printer would pick
+    // an unrelated paper here.
+    if (effectivePrinter() != before) paperIndex_ = -1;
 }
 
 QList<QPageSize> QtPrinterAccess::papers() {
     if (pdfOutput()) return filePapers();
-    const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+    const QString name = effectivePrinter();
     if (name.isEmpty()) return filePapers();
-    const QList<QPageSize> l = QPrinterInfo::printerInfo(name).supportedPageSizes();
+    const QList<QPageSize> l = systemPapers(name);
     return l.isEmpty() ? filePapers() : l;
 }
 
@@ -96,7 +111,7 @@ void QtPrinterAccess::SetPaperSizeIndex(int index) {
 
 unsigned QtPrinterAccess::SupportedSettings() {
     if (pdfOutput()) return kSupportsColor;
-    const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+    const QString name = effectivePrinter();
     if (name.isEmpty()) return 0;
     const QList<QPrinter::ColorMode> modes = QPrinterInfo::printerInfo(name).supportedColorModes();
     return modes.contains(QPrinter::Color) ? kSupportsColor : 0u;
@@ -111,7 +126,7 @@ int QtPrinterAccess::chooseResolution() {
 
 void QtPrinterAccess::ApplySettings() {
     if (!pdfOutput()) {
-        const QString name = selected_.isEmpty() ? QPrinterInfo::defaultPrinterName() : selected_;
+        const QString name = effectivePrinter();
         if (!name.isEmpty() && printer_->printerName() != name) printer_->setPrinterName(name);
     }
     if (paperIndex_ >= 0) {
@@ -140,11 +155,16 @@ TPrinterMetrics QtPrinterAccess::Metrics() {
 }
 
 void QtPrinterAccess::takeBackFromPrinter() {
-    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
-        pdfPath_ = printer_->outputFileName();
+    const bool toFile = printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty();
+    takeBackChoice(toFile ? printer_->outputFileName() : QString(), printer_->printerName());
+}
+
+void QtPrinterAccess::takeBackChoice(const QString& pdfFile, const QString& printerName) {
+    if (!pdfFile.isEmpty()) {
+        pdfPath_ = pdfFile;
     } else {
         pdfPath_.clear();
-        selected_ = printer_->printerName();
+        selected_ = printerName;
     }
     landscape_ = printer_->pageLayout().orientation() == QPageLayout::Landscape;
     paperIndex_ = -1;

@@ -16,7 +16,8 @@ public:
     QtPrinterAccess();
     ~QtPrinterAccess() override;
 
-    // Prints into this PDF file instead of a printer; the printer list is then not consulted.
+    // Prints into this PDF file instead of a printer. The printer list stays the system's, so
+    // that a printer chosen later is found in it.
     void setPdfOutput(const QString& path);
     bool pdfOutput() const { return !pdfPath_.isEmpty(); }
     QPrinter& qprinter() { return *printer_; }
@@ -43,8 +44,17 @@ public:
     bool Printing() override { return painter_ != nullptr; }
     Canvas& JobCanvas() override;
 
+protected:
+    // What the print system knows; tests stand in their own printers.
+    virtual QStringList systemPrinterNames();
+    virtual QString systemDefaultPrinter();
+    virtual QList<QPageSize> systemPapers(const QString& printer);
+    // Takes over the choice made in the set-up dialog: a PDF file (not empty) or a printer.
+    void takeBackChoice(const QString& pdfFile, const QString& printerName);
+
 private:
     QList<QPageSize> papers();
+    QString effectivePrinter();
     void loadNames();
     void takeBackFromPrinter();
     int chooseResolution();

@@ -34,6 +34,7 @@ enum : quint16 {
     kCreatePenIndirect = 0x02FA,
     kCreateBrushIndirect = 0x02FC,
     kCreateFontIndirect = 0x02FB,
+    kDibCreatePatternBrush = 0x0142,
     kStretchDib = 0x0F43,
 };
 
@@ -131,8 +132,18 @@ int WmfWriter::createPen(PenStyle style, int width, int color) {
     return takeSlot();
 }
 
-int WmfWriter::createBrush(BrushStyle style, int color) {
-    record(kCreateBrushIndirect, Params().u16(style).u32(colorRef(color)).u16(0).bytes());
+int WmfWriter::createBrush(BrushStyle style, int color, Hatch hatch) {
+    record(kCreateBrushIndirect,
+           Params().u16(style).u32(colorRef(color)).u16(style == BrushHatched ? hatch : 0).bytes());
+    return takeSlot();
+}
+
+int WmfWriter::createPatternBrush(const QImage& tile) {
+    if (tile.isNull()) return createBrush(BrushNull, 0);
+    Params p;
+    p.u16(6 /* BS_DIBPATTERNPT */).u16(0 /* DIB_RGB_COLORS */);
+    p.raw(dib(tile));
+    record(kDibCreatePatternBrush, p.bytes());
     return takeSlot();
 }
 
@@ -213,19 +224,14 @@ void WmfWriter::extTextOut(int x, int y, const QString& text, quint16 options, c
     record(kExtTextOut, p.bytes());
 }
 
-void WmfWriter::stretchDIBits(int x, int y, int width, int height, const QImage& image) {
-    if (image.isNull()) return;
+QByteArray WmfWriter::dib(const QImage& image) {
     const QImage rgb = toRgb888OnWhite(image);
     const int w = rgb.width(), h = rgb.height();
     const int stride = (w * 3 + 3) & ~3;
     // Dots per metre from the image's own resolution (Qt keeps it in dots per metre too).
     const quint32 ppmX = quint32(std::max(0, rgb.dotsPerMeterX()));
     const quint32 ppmY = quint32(std::max(0, rgb.dotsPerMeterY()));
-
     Params p;
-    p.u32(kSrcCopy).u16(0 /* DIB_RGB_COLORS */);
-    p.s16(h).s16(w).s16(0).s16(0);
-    p.s16(height).s16(width).s16(y).s16(x);
     // BITMAPINFOHEADER: bottom-up, 24 bits, uncompressed.
     p.u32(40).u32(quint32(w)).u32(quint32(h)).u16(1).u16(24).u32(0);
     p.u32(quint32(stride) * quint32(h)).u32(ppmX).u32(ppmY).u32(0).u32(0);
@@ -240,6 +246,16 @@ void WmfWriter::stretchDIBits(int x, int y, int width, int height, const QImage&
         }
     }
     p.raw(bits);
+    return p.bytes();
+}
+
+void WmfWriter::stretchDIBits(int x, int y, int width, int height, const QImage& image) {
+    if (image.isNull()) return;
+    Params p;
+    p.u32(kSrcCopy).u16(0 /* DIB_RGB_COLORS */);
+    p.s16(image.height()).s16(image.width()).s16(0).s16(0);
+    p.s16(height).s16(width).s16(y).s16(x);
+    p.raw(dib(image));
     record(kStretchDib, p.bytes());
 }
 

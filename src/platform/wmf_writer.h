@@ -19,7 +19,10 @@ public:
     // Pen styles (PS_*).
     enum PenStyle : quint16 { PenSolid = 0, PenDash = 1, PenDot = 2, PenNull = 5 };
     // Brush styles (BS_*).
-    enum BrushStyle : quint16 { BrushSolid = 0, BrushNull = 1 };
+    enum BrushStyle : quint16 { BrushSolid = 0, BrushNull = 1, BrushHatched = 2 };
+    // Hatches of BrushHatched (HS_*).
+    enum Hatch : quint16 { HatchHorizontal = 0, HatchVertical = 1, HatchFDiagonal = 2, HatchBDiagonal = 3,
+                           HatchCross = 4, HatchDiagCross = 5 };
     // Background modes (TRANSPARENT, OPAQUE).
     enum BkMode : quint16 { Transparent = 1, Opaque = 2 };
     // ExtTextOut options (ETO_*).
@@ -60,7 +63,10 @@ public:
     // Each create takes the lowest free slot of the object table, as a player does, and
     // returns its index. width: pen width in page units (0 is one device pixel).
     int createPen(PenStyle style, int width, int color);
-    int createBrush(BrushStyle style, int color);
+    int createBrush(BrushStyle style, int color, Hatch hatch = HatchHorizontal);
+    // A brush that tiles the image (24-bit DIB, transparent parts on white); a null image
+    // gives a null brush.
+    int createPatternBrush(const QImage& tile);
     // height: as a LOGFONT height (negative: character height, positive: cell height), in
     // page units. The face name is written in CP932, cut to 31 bytes without splitting a
     // character.
@@ -105,6 +111,8 @@ public:
 
 private:
     void record(quint16 function, const QByteArray& params);
+    // BITMAPINFOHEADER and the bottom-up 24-bit rows of an image.
+    static QByteArray dib(const QImage& image);
     int takeSlot();
     bool slotInUse(int index) const;
 

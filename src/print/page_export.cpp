@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <optional>
 
 #include "platform/canvas.h"
@@ -57,7 +58,7 @@ public:
             w_.roundRect(op.x1 + ox_, op.y1 + oy_, op.x2 + ox_, op.y2 + oy_, op.w, op.h);
             break;
         case CanvasOp::Kind::FillRect:
-            if (op.brush.Style != BrushStyle::Solid) break;
+            if (op.brush.Style == BrushStyle::Clear) break;
             // Without a pen a rectangle leaves its right and bottom edge out: one more each way
             // covers exactly the filled area.
             usePen(WmfWriter::PenNull, 0, 0);
@@ -65,7 +66,10 @@ public:
             w_.rectangle(op.x1 + ox_, op.y1 + oy_, op.x2 + ox_ + 1, op.y2 + oy_ + 1);
             break;
         case CanvasOp::Kind::Image:
-            w_.drawImage(op.x1 + ox_, op.y1 + oy_, op.image);
+            if (!op.svg.isEmpty())
+                w_.stretchDIBits(op.x1 + ox_, op.y1 + oy_, op.w, op.h, vectorImage(op));
+            else
+                w_.stretchDIBits(op.x1 + ox_, op.y1 + oy_, op.w, op.h, op.image);
             break;
         }
     }
@@ -76,7 +80,8 @@ private:
         bool operator==(const PenKey&) const = default;
     };
     struct BrushKey {
-        int style, color;
+        int style, color, hatch;
+        qint64 tile;  // cache key of a pattern tile
         bool operator==(const BrushKey&) const = default;
     };
     struct FontKey {
@@ -94,10 +99,48 @@ private:
             usePen(WmfWriter::PenSolid, p.Width, p.Color);
     }
     void brush(const CanvasBrush& b) {
-        if (b.Style == BrushStyle::Solid)
-            useBrush(WmfWriter::BrushSolid, b.Color);
-        else
-            useBrush(WmfWriter::BrushNull, 0);
+        switch (b.Style) {
+        case BrushStyle::Solid: useBrush(WmfWriter::BrushSolid, b.Color); return;
+        case BrushStyle::Clear: useBrush(WmfWriter::BrushNull, 0); return;
+        case BrushStyle::Horizontal: hatched(b.Color, WmfWriter::HatchHorizontal); return;
+        case BrushStyle::Vertical: hatched(b.Color, WmfWriter::HatchVertical); return;
+        case BrushStyle::FDiagonal: hatched(b.Color, WmfWriter::HatchFDiagonal); return;
+        case BrushStyle::BDiagonal: hatched(b.Color, WmfWriter::HatchBDiagonal); return;
+        case BrushStyle::Cross: hatched(b.Color, WmfWriter::HatchCross); return;
+        case BrushStyle::DiagCross: hatched(b.Color, WmfWriter::HatchDiagCross); return;
+        case BrushStyle::Bitmap: {
+            if (b.Bitmap.isNull()) {
+                useBrush(WmfWriter::BrushNull, 0);
+                return;
+            }
+            const BrushKey k{-1, 0, 0, b.Bitmap.cacheKey()};
+            if (brushKey_ && *brushKey_ == k) return;
+            select(w_.createPatternBrush(b.Bitmap), k);
+            return;
+        }
+        }
+    }
+    // The paper shows between the hatch lines.
+    void hatched(int color, WmfWriter::Hatch hatch) {
+        transparentBackground();
+        useBrush(WmfWriter::BrushHatched, color, hatch);
+    }
+    void transparentBackground() {
+        if (opaque_ && !*opaque_) return;
+        w_.setBkMode(WmfWriter::Transparent);
+        opaque_ = false;
+    }
+    // A vector picture goes into the file as the image it draws at its own size.
+    static QImage vectorImage(const CanvasOp& op) {
+        QImage img(qMax(1, op.w), qMax(1, op.h), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        CanvasOp at = op;
+        at.x1 = 0;
+        at.y1 = 0;
+        canvas::playOp(p, at);
+        p.end();
+        return img;
     }
 
     void usePen(WmfWriter::PenStyle style, int width, int color) {
@@ -109,10 +152,12 @@ private:
         pen_ = h;
         penKey_ = k;
     }
-    void useBrush(WmfWriter::BrushStyle style, int color) {
-        const BrushKey k{int(style), color & 0xFFFFFF};
+    void useBrush(WmfWriter::BrushStyle style, int color, WmfWriter::Hatch hatch = WmfWriter::HatchHorizontal) {
+        const BrushKey k{int(style), color & 0xFFFFFF, style == WmfWriter::BrushHatched ? int(hatch) : 0, 0};
         if (brushKey_ && *brushKey_ == k) return;
-        const int h = w_.createBrush(style, color);
+        select(w_.createBrush(style, color, hatch), k);
+    }
+    void select(int h, const BrushKey& k) {
         w_.selectObject(h);
         if (brushKey_) w_.deleteObject(brush_);
         brush_ = h;
@@ -149,9 +194,10 @@ private:
             opaque_ = opaque;
         }
         const int x = op.x1 + ox_, y = op.y1 + oy_;
-        // No character advances: readers that honour them draw a double-byte text byte by byte.
+        // The advances the layout measured: a reader that has other fonts (or other widths for
+        // the digits) still puts every character where the page has it.
         w_.extTextOut(x, y, op.text, opaque ? quint16(WmfWriter::TextOpaque) : quint16(0),
-                      opaque ? QRect(x, y, op.w, op.h) : QRect());
+                      opaque ? QRect(x, y, op.w, op.h) : QRect(), canvas::charAdvances(op.font, op.text));
     }
 
     WmfWriter& w_;

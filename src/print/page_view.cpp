@@ -15,7 +15,7 @@ CanvasOp rectangleOp(int x1, int y1, int x2, int y2, PenStyle style) {
     op.x2 = x2;
     op.y2 = y2;
     op.pen = CanvasPen{0, 1, style};
-    op.brush = CanvasBrush{0xFFFFFF, BrushStyle::Solid};
+    op.brush = CanvasBrush{0xFFFFFF, BrushStyle::Solid, QImage()};
     return op;
 }
 
@@ -74,9 +74,13 @@ void PageView::paint(QPainter& p) const {
     p.restore();
 }
 
-QImage PageView::toImage() const {
+QImage PageView::toImage() const { return toImage(1.0); }
+
+QImage PageView::toImage(qreal devicePixelRatio) const {
     if (kind_ == Kind::Empty || size_.isEmpty()) return QImage();
-    QImage img(size_, QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QImage img((QSizeF(size_) * ratio).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);

@@ -49,6 +49,9 @@ public:
     void paintLogical(QPainter& p) const;
     // The image rasterised on white, size() pixels (RGB32). Null image for an empty view.
     QImage toImage() const;
+    // The same for a screen of this device-pixel ratio: size() × ratio device pixels, the
+    // image carrying the ratio, so small texts stay sharp where a logical pixel is several.
+    QImage toImage(qreal devicePixelRatio) const;
 
 private:
     friend PageView MAKE_PAGE_VIEW(const TMetafileEx&, double, int, int);

@@ -18,7 +18,10 @@ void PageImageWidget::setPicture(const PageView& view) {
 void PageImageWidget::clearPicture() { setPicture(PageView()); }
 
 const QImage& PageImageWidget::rendered() {
-    if (cache_.isNull() && !view_.isNull()) cache_ = view_.toImage();
+    // At the screen's own pixels: an image of logical pixels would be enlarged and blur.
+    const qreal ratio = devicePixelRatioF();
+    if (!cache_.isNull() && cache_.devicePixelRatio() != ratio) cache_ = QImage();
+    if (cache_.isNull() && !view_.isNull()) cache_ = view_.toImage(ratio);
     return cache_;
 }
 
@@ -30,5 +33,6 @@ void PageImageWidget::paintEvent(QPaintEvent* e) {
         return;
     }
     const QRect r = e->rect();
-    p.drawImage(r.topLeft(), img, r);
+    const qreal ratio = img.devicePixelRatio();
+    p.drawImage(QRectF(r), img, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }

@@ -506,22 +506,21 @@ void SlipBlocks::pageTotals(const PageSums& sums) {
         }
         return;
     }
-    // A negative page total: the values print with "▲"; a value of the other sign (a
-    // positive tax beside non-taxable returns) keeps its own sign instead of being shown as a
-    // deduction.
-    auto signedText = [](const Money& v) { return v.raw() > 0 ? slipnum::amount(v) : slipnum::negative(v); };
+    // A negative page total: a value is a deduction ("▲") only when it is itself negative; a
+    // positive tax beside non-taxable returns keeps its own sign.
     if (d_.HIKAZEI) {
-        put(2670, yen + slipnum::negative(A));
+        put(2670, yen + slipnum::signedAmount(A));
     } else if (d_.UTIZEI) {
         const Money I = slipnum::innerTax(T);
-        put(1760, signedText(A - I));
-        put(2210, kakko ? QStringLiteral("(") + signedText(I) + QStringLiteral(")") : signedText(I));
-        put(2670, yen + slipnum::negative(A));
+        const QString tax = slipnum::signedAmount(I);
+        put(1760, slipnum::signedAmount(A - I));
+        put(2210, kakko ? QStringLiteral("(") + tax + QStringLiteral(")") : tax);
+        put(2670, yen + slipnum::signedAmount(A));
     } else {
         const Money tax = slipnum::tax(T, d_.HASUU_MODE);
-        put(1760, slipnum::negative(A));
-        put(2210, signedText(tax));
-        put(2670, yen + signedText(A + tax));
+        put(1760, slipnum::signedAmount(A));
+        put(2210, slipnum::signedAmount(tax));
+        put(2670, yen + slipnum::signedAmount(A + tax));
     }
 }
 

@@ -54,6 +54,8 @@ QString negative(const Money& m) { return QStringLiteral("▲") + amount(m.isNeg
 
 QString lineAmount(const Money& m) { return m.isNegative() ? negative(m) : padded(m); }
 
+QString signedAmount(const Money& m) { return m.isNegative() ? negative(m) : amount(m); }
+
 Money tax(const Money& amount, std::uint8_t hasuuMode) { return ZEIKIN2(amount, hasuuMode); }
 
 Money innerTax(const Money& amount) {

@@ -34,6 +34,10 @@ QString padded(const Money& m);
 QString negative(const Money& m);
 // Amount of a line: padded when 0 or more, else "▲" and the absolute value.
 QString lineAmount(const Money& m);
+// A total beside a negative page or slip total: "▲" and the absolute value only when the
+// value itself is negative (a positive tax beside non-taxable returns keeps its own sign),
+// else the plain amount.
+QString signedAmount(const Money& m);
 
 // The 5 % tax of an amount by the rounding mode (0 cut, 1 up, 2 half away from zero); 0 for
 // any other mode.

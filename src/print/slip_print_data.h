@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/money.h"
+#include "platform/picture.h"
 
 class StringGrid;
 
@@ -94,7 +95,7 @@ struct SlipPrintData {
     QList<QStringList> SG1;
     int LAST_GYO = 0;  // last used line
 
-    QImage LOGO_PIC;  // null: no logo
+    Picture LOGO_PIC;  // null: no logo
 
     int RowCount() const { return int(SG1.size()); }
     QString cell(int col, int row) const;

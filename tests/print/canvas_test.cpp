@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <numeric>
 
 #include "platform/canvas.h"
 
@@ -174,4 +175,98 @@ TEST(CanvasDrawing, RoundRectFilledWithTheBrush) {
     EXPECT_EQ(img.pixelColor(100, 100), QColor(Qt::white));
     EXPECT_EQ(img.pixelColor(100, 20), QColor(0, 0, 255));
     EXPECT_EQ(img.pixelColor(21, 21), QColor(Qt::black)) << "corners are rounded";
+}
+
+TEST(CanvasDrawing, PatternBrushesFillAsPatterns) {
+    // Over a black ground: the hatch lines in the brush colour, the ground showing between them.
+    struct Case {
+        BrushStyle style;
+        QList<QPoint> lineAt;  // pixels of the hatch inside (20, 20)-(100, 100)
+        QList<QPoint> gapAt;
+    };
+    const Case cases[] = {
+        // Lines one pixel wide, eight apart, fixed to the page (rows 3, 11, … and columns 4, 12, …).
+        {BrushStyle::Horizontal, {{50, 51}, {70, 59}}, {{50, 50}, {50, 52}}},
+        {BrushStyle::Vertical, {{52, 50}, {44, 70}}, {{51, 50}, {53, 50}}},
+        {BrushStyle::Cross, {{50, 51}, {52, 50}}, {{50, 50}, {53, 53}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.style));
+        QImage img(120, 120, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            PainterCanvas c(&p, 96);
+            c.Pen.Width = 1;
+            c.Pen.Color = 0x0000FF;
+            c.Brush.Style = k.style;
+            c.Brush.Color = 0x00FF00;  // green
+            c.Rectangle(20, 20, 100, 100);
+        }
+        for (const QPoint& at : k.lineAt) EXPECT_EQ(img.pixelColor(at), QColor(Qt::green)) << at.x() << "," << at.y();
+        for (const QPoint& at : k.gapAt) EXPECT_EQ(img.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+        EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::black));
+    }
+
+    // The diagonal cross: two diagonals through every 8 × 8 cell, the paper between them.
+    QImage img(120, 120, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        PainterCanvas c(&p, 96);
+        c.Pen.Color = 0xFFFFFF;
+        c.Brush.Style = BrushStyle::DiagCross;
+        c.Brush.Color = 0x0000FF;  // red
+        c.FillRect(QRect(0, 0, 64, 64));
+    }
+    int red = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) red += img.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(red, 64 * 16);
+    EXPECT_EQ(img.pixelColor(70, 70), QColor(Qt::white));
+}
+
+TEST(CanvasDrawing, BitmapBrushTilesFromThePageOrigin) {
+    QImage tile(4, 2, QImage::Format_RGB32);
+    tile.fill(Qt::yellow);
+    tile.setPixelColor(1, 0, Qt::blue);
+    QImage img(60, 60, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        PainterCanvas c(&p, 96);
+        c.Brush.Style = BrushStyle::Bitmap;
+        c.Brush.Bitmap = tile;
+        c.FillRect(QRect(10, 10, 40, 40));
+    }
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            ASSERT_EQ(img.pixelColor(x, y), x % 4 == 1 && y % 2 == 0 ? QColor(Qt::blue) : QColor(Qt::yellow))
+                << x << "," << y;
+    EXPECT_EQ(img.pixelColor(9, 9), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::black));
+}
+
+TEST(CanvasFonts, CharacterAdvancesMakeTheMeasuredWidth) {
+    struct Case {
+        CanvasFont f;
+        QString text;
+        int characters;
+    };
+    const Case cases[] = {
+        {font(QStringLiteral("ＭＳ ゴシック"), 10, 360), QStringLiteral("2024年"), 5},
+        {font(QStringLiteral("ＭＳ Ｐゴシック"), 11, 600), QStringLiteral("\\1,234 円"), 8},
+        {font(QStringLiteral("ＭＳ 明朝"), 15, 600, true), QStringLiteral("株式会社"), 4},
+        {font(QStringLiteral("ＭＳ ゴシック"), 9, 360), QStringLiteral("𠮷野家"), 3},  // a surrogate pair counts once
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text.toStdString());
+        const QList<int> a = canvas::charAdvances(k.f, k.text);
+        EXPECT_EQ(a.size(), k.characters);
+        EXPECT_EQ(std::accumulate(a.begin(), a.end(), 0), canvas::textWidth(k.f, k.text));
+    }
+    // The full-width gothic: every character 1 em, the half-width digits half of it; a 10-point
+    // em at 360 dpi is 50 pixels.
+    EXPECT_EQ(canvas::charAdvances(font(QStringLiteral("ＭＳ ゴシック"), 10, 360), QStringLiteral("2024年")),
+              (QList<int>{25, 25, 25, 25, 50}));
 }

@@ -306,8 +306,9 @@ TEST_F(EnvelopeTest, StandardSenderFacesAndSizesCarryDown) {
 }
 
 TEST_F(EnvelopeTest, StandardLogoAtItsOwnSize) {
-    d.LOGO_PIC = QImage(40, 30, QImage::Format_RGB32);
-    d.LOGO_PIC.fill(Qt::red);
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    d.LOGO_PIC = logo;
     company({QStringLiteral("[ロゴLEFT]=1"), QStringLiteral("[ロゴTOP]=2")});
     recordStandard();
     const QList<CanvasOp> images = page().ofKind(CanvasOp::Kind::Image);
@@ -483,8 +484,9 @@ TEST_F(EnvelopeTest, Long3OffsetsOfTheSenderKeys) {
     company({QStringLiteral("[封筒自社名x位置]=2"), QStringLiteral("[封筒自社名y位置]=3"),
              QStringLiteral("[社名LEFT]=1"), QStringLiteral("[社名TOP]=-1"), QStringLiteral("[封筒自社名色]=32768"),
              QStringLiteral("[ロゴLEFT]=4"), QStringLiteral("[ロゴTOP]=5"), QStringLiteral("[faxTOP]=2.5")});
-    d.LOGO_PIC = QImage(10, 10, QImage::Format_RGB32);
-    d.LOGO_PIC.fill(Qt::blue);
+    QImage logo(10, 10, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    d.LOGO_PIC = logo;
     recordLong3();
     const long double r = 360.0L / 254;
     const int sx = trunc(20 * r - 56) + 779;

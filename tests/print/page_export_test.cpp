@@ -2,6 +2,8 @@
 // they hold, and what another program reads from them.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -208,6 +210,24 @@ TEST_F(PageExport, MetafilesOfEveryPage) {
         const int options = quint16(texts[0].s16(3));
         const int textAt = 8 + ((options & 0x0006) ? 8 : 0);
         EXPECT_EQ(texts[0].params.mid(textAt, bytes.size()), bytes);
+        // The advances the layout measured follow the text: the lead byte of a double-byte
+        // character carries its advance, the trail byte 0, and together they make the width
+        // the page recorded, so the text takes the same room in a reader with other fonts.
+        const CanvasOp* op = PP1.GetPage(n - 1).findText(pageText(n));
+        ASSERT_NE(op, nullptr);
+        const int dxAt = textAt + ((bytes.size() + 1) & ~1);
+        ASSERT_EQ(texts[0].params.size(), dxAt + 2 * bytes.size());
+        QList<int> dx;
+        for (int i = 0; i < bytes.size(); ++i)
+            dx << qFromLittleEndian<qint16>(texts[0].params.constData() + dxAt + 2 * i);
+        const QList<int> advances = canvas::charAdvances(op->font, pageText(n));
+        // "第", digit, "頁", blank, "見", "積": 2 + 1 + 2 + 1 + 2 + 2 bytes.
+        EXPECT_EQ(dx, (QList<int>{advances[0], 0, advances[1], advances[2], 0, advances[3], advances[4], 0,
+                                  advances[5], 0}));
+        EXPECT_EQ(std::accumulate(dx.begin(), dx.end(), 0), op->w);
+        // A 24-point text at 360 dpi: the full-width characters are 120 pixels wide.
+        EXPECT_EQ(advances[0], 120);
+        EXPECT_EQ(advances[5], 120);
         // The line with its 4-pixel pen.
         const auto pens = w.all(0x02FA);
         bool widePen = false;
@@ -255,8 +275,10 @@ TEST_F(PageExport, MetafileReadByLibwmf) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QByteArray svg = readFile(t.file("X-2.svg"));
     ASSERT_FALSE(svg.isEmpty());
-    EXPECT_TRUE(svg.contains(cp932::encode(pageText(2)) + "</text>")) << svg.left(4000).toStdString();
-    EXPECT_FALSE(svg.contains(cp932::encode(pageText(1))));
+    // This reader draws a text that carries its character advances one byte at a time, each
+    // at its own place: the page number is a text of its own.
+    EXPECT_TRUE(svg.contains(">2</text>")) << svg.left(4000).toStdString();
+    EXPECT_FALSE(svg.contains(">1</text>"));
     // The drawing keeps the paper's proportions.
     const QRegularExpression size(R"re(<svg width="([0-9.]+)" height="([0-9.]+)")re");
     const auto sm = size.match(QString::fromLatin1(svg));
@@ -344,4 +366,49 @@ TEST_F(PageExport, RefusedNamesWriteNothing) {
     EXPECT_TRUE(QDir(t.path()).entryList(QDir::Files).isEmpty());
     for (const QString& name : names) EXPECT_FALSE(pageexport::IsExportName(name)) << name.toStdString();
     EXPECT_TRUE(pageexport::IsExportName(QStringLiteral("見積書")));
+}
+
+// Pattern fills go into the file as brushes: a hatched brush over a transparent background,
+// a DIB pattern brush for a tile; no image of the fill.
+TEST(PageExportBrushes, HatchAndTileAsBrushes) {
+    TPrintPreview pp;
+    pp.BeginDoc(TPrinterMetrics::fromDevice(360, 360, 2878, 4066, 2976, 4209, 49, 71));
+    Canvas& c = pp.GetCanvas();
+    c.Pen.Color = 0xFFFFFF;
+    c.Brush.Style = BrushStyle::DiagCross;
+    c.Brush.Color = 0xC0C0C0;
+    c.RoundRect(820, 0, 2878, 1300, 30, 30);
+    QImage tile(4, 2, QImage::Format_RGB32);
+    tile.fill(Qt::yellow);
+    c.Brush.Style = BrushStyle::Bitmap;
+    c.Brush.Bitmap = tile;
+    c.RoundRect(820, 1400, 2878, 2700, 30, 30);
+    pp.EndDoc();
+    const WmfFile w = parseWmf(pageexport::WmfBytes(MAKE_PAGE_FILE(pp.GetPage(0), 96)));
+    ASSERT_TRUE(w.wellFormed);
+    EXPECT_TRUE(w.all(0x0F43).isEmpty()) << "no image";
+    int hatched = -1, pattern = -1, transparent = -1;
+    QList<int> roundRects;
+    for (int i = 0; i < w.records.size(); ++i) {
+        const WmfRecord& r = w.records[i];
+        // LOGBRUSH16: style 2 (hatched), colour 0x00C0C0C0, hatch 5 (diagonal cross).
+        if (r.function == 0x02FC && r.s16(0) == 2 && quint16(r.s16(1)) == 0xC0C0 && r.s16(2) == 0x00C0 && r.s16(3) == 5)
+            hatched = i;
+        if (r.function == 0x0142 && r.s16(0) == 6) {
+            pattern = i;
+            EXPECT_EQ(r.s16(2), 40);  // BITMAPINFOHEADER
+            EXPECT_EQ(r.s16(4), 4);   // width
+            EXPECT_EQ(r.s16(6), 2);   // height
+        }
+        if (r.function == 0x0102 && r.s16(0) == 1 && transparent < 0) transparent = i;
+        if (r.function == 0x061C) roundRects << i;
+    }
+    ASSERT_EQ(roundRects.size(), 2);
+    EXPECT_GE(hatched, 0);
+    EXPECT_GE(pattern, 0);
+    EXPECT_GE(transparent, 0);
+    EXPECT_LT(transparent, roundRects[0]);
+    EXPECT_LT(hatched, roundRects[0]);
+    EXPECT_GT(pattern, roundRects[0]);
+    EXPECT_LT(pattern, roundRects[1]);
 }

@@ -3,12 +3,15 @@
 // printer that is current when they are built.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QProcess>
 #include <cmath>
 
 #include "platform/page_store.h"
 #include "preview_support.h"
 #include "print/page_view.h"
+#include "print/page_view_widget.h"
 
 using namespace previewtest;
 
@@ -209,4 +212,44 @@ TEST(PageView, EmptyViewPaintsNothing) {
     EXPECT_TRUE(v.isNull());
     EXPECT_TRUE(v.toImage().isNull());
     EXPECT_EQ(v.size(), QSize());
+}
+
+// On a screen of two device pixels per logical pixel the page is drawn at device pixels, not
+// drawn at logical pixels and then doubled. The scale factor is taken when the application
+// starts, so the check runs in a second run of this program with the factor set.
+TEST(PageImageWidget, DrawnAtTheScreensDevicePixels) {
+    if (qgetenv("QT_SCALE_FACTOR") != "2") {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PageImageWidget.DrawnAtTheScreensDevicePixels")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test."))) << out.toStdString();
+        return;
+    }
+    TPrintPreview pp;
+    pp.BeginDoc(a4At600());
+    Canvas& c = pp.GetCanvas();
+    c.Font.Size = 6;
+    c.TextOut(300, 300, QStringLiteral("小さな文字 123"));
+    pp.EndDoc();
+    const PageView view = MAKE_PAGE_VIEW(pp.GetPage(0), 0.75, 96, 96);
+
+    PageImageWidget w;
+    w.setPicture(view);
+    w.show();
+    ASSERT_EQ(w.devicePixelRatioF(), 2.0);
+    const QImage& img = w.rendered();
+    EXPECT_EQ(img.size(), view.size() * 2);
+    EXPECT_EQ(img.devicePixelRatio(), 2.0);
+    EXPECT_EQ(img, view.toImage(2.0));
+    // What the widget shows is the image pixel for pixel.
+    const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), img.size());
+    EXPECT_TRUE(shown == img.convertToFormat(QImage::Format_RGB32));
 }

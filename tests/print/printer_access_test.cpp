@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <QPageLayout>
+#include <QPrinter>
+
 #include "platform/keyfile.h"
+#include "platform/printer_access_qt.h"
 #include "print_support.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
@@ -228,4 +232,74 @@ TEST(PrintJob, HourglassShowsAgainAfterOthersTookTheOverrideCursorAway) {
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
     QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+// Qt's printer over printers of our own: two printers with different paper lists.
+class TwoPrinters : public QtPrinterAccess {
+public:
+    TwoPrinters() { qprinter().setPageSize(QPageSize(QPageSize::A4)); }
+    // What the set-up dialog hands back: a printer, or a PDF file.
+    void choose(const QString& printer, const QString& pdf = {}) { takeBackChoice(pdf, printer); }
+    int listed = 0;
+
+protected:
+    QStringList systemPrinterNames() override {
+        ++listed;
+        return {QStringLiteral("Laser"), QStringLiteral("Label")};
+    }
+    QString systemDefaultPrinter() override { return QStringLiteral("Laser"); }
+    QList<QPageSize> systemPapers(const QString& printer) override {
+        if (printer == QLatin1String("Laser"))
+            return {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5), QPageSize(QPageSize::B5)};
+        return {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4), QPageSize(QPageSize::A3)};
+    }
+};
+}  // namespace
+
+TEST(QtPrinterChoice, PaperIndexBelongsToItsPrinter) {
+    struct Case {
+        const char* name;
+        QStringList file;       // PRINT24.ixi
+        int paper;              // GetPaperSizeIndex after the choice
+        QPageSize::PageSizeId applied;
+    };
+    const Case cases[] = {
+        // The same printer again: the paper chosen for it stays when the file's is refused.
+        {"same printer, paper refused", {"[PRINTER]=0", "[PAPER]=9"}, 2, QPageSize::B5},
+        // Another printer: B5's index would be A3 there; the printer keeps its own paper.
+        {"other printer, paper refused", {"[PRINTER]=1", "[PAPER]=9"}, 1, QPageSize::A4},
+        {"other printer, no paper", {"[PRINTER]=1"}, 1, QPageSize::A4},
+        {"other printer, paper given", {"[PRINTER]=1", "[PAPER]=2"}, 2, QPageSize::A3},
+        {"default printer again", {"[PRINTER]=-1", "[PAPER]=9"}, 2, QPageSize::B5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder t;
+        TwoPrinters p;
+        p.SetPaperSizeIndex(2);  // B5 on Laser, pending
+        writeKeyFile(t.file("PRINT24.ixi"), c.file);
+        choicefile::Apply(p, t.path(), choicefile::PRINT24);
+        EXPECT_EQ(p.GetPaperSizeIndex(), c.paper);
+        p.ApplySettings();
+        EXPECT_EQ(p.qprinter().pageLayout().pageSize().id(), c.applied);
+    }
+}
+
+TEST(QtPrinterChoice, PrinterListIndependentOfPdfOutput) {
+    TempFolder t;
+    TwoPrinters p;
+    p.setPdfOutput(t.file("first.pdf"));
+    // The first print goes into a file: no printer index, yet the list is the system's.
+    EXPECT_EQ(p.GetIndex(), -1);
+    EXPECT_EQ(p.PrinterNames(), (QStringList{"Laser", "Label"}));
+    // A real printer chosen afterwards is found in the list and remembered by its index.
+    p.choose(QStringLiteral("Label"));
+    EXPECT_FALSE(p.pdfOutput());
+    EXPECT_EQ(p.GetIndex(), 1);
+    EXPECT_TRUE(choicefile::Write(p, t.path(), choicefile::PRINT24));
+    EXPECT_EQ(readAll(t.file("PRINT24.ixi")), QByteArray("[ORIENT]=0\r\n[PRINTER]=1\r\n[PAPER]=1\r\n"));
+    p.SetIndex(0);
+    EXPECT_EQ(p.GetIndex(), 0);
+    EXPECT_EQ(p.listed, 1) << "the list is read once";
 }

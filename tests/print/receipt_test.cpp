@@ -282,13 +282,15 @@ TEST_F(ReceiptTest, SmallReceiptPreviewPositions) {
     // No counterfoil separator in the preview; cut marks at 1355.
     EXPECT_FALSE(lines().contains(QLine(770, oy, 770, 1350 + oy)));
     EXPECT_TRUE(lines().contains(QLine(0, 1355 + oy, 200, 1355 + oy)));
-    // Cross hatch: image then an outline in white; texts without background afterwards.
+    // Cross hatch: the frame filled with the hatch brush, outlined in white; texts without
+    // background afterwards.
     const auto frames = pp.GetPage(0).ofKind(CanvasOp::Kind::RoundRect);
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames[0].pen.Color, 0xFFFFFF);
     EXPECT_EQ(frames[0].x1, 820);
     EXPECT_EQ(frames[0].y2, 1355 - FakePrinter::kOffsetY + oy);
-    EXPECT_EQ(pp.GetPage(0).ofKind(CanvasOp::Kind::Image).size(), 1);
+    EXPECT_EQ(frames[0].brush.Style, BrushStyle::DiagCross);
+    EXPECT_TRUE(pp.GetPage(0).ofKind(CanvasOp::Kind::Image).isEmpty());
     EXPECT_EQ(title->brush.Style, BrushStyle::Clear);
     // Company name in the counterfoil and in the block.
     const auto names = pp.GetPage(0).findTexts(QStringLiteral("株式会社テスト"));
@@ -389,30 +391,49 @@ TEST_F(ReceiptTest, FillRulesOfBothHalves) {
     ASSERT_TRUE(tile.save(bmp, "BMP"));
     struct Case {
         QStringList keys;
-        int images;           // bitmap or hatch layers laid down
-        BrushStyle copyBrush; // brush the copy's frame is drawn with
+        BrushStyle receiptBrush;  // brush the receipt's frame is drawn with
+        BrushStyle copyBrush;     // brush the copy's frame is drawn with
     };
     const Case cases[] = {
         // Bitmap on the receipt half, the copy left white.
-        {{QStringLiteral("[領収証BMP]=") + bmp, QStringLiteral("[領収証控え模様なし]=1")}, 1, BrushStyle::Solid},
+        {{QStringLiteral("[領収証BMP]=") + bmp, QStringLiteral("[領収証控え模様なし]=1")}, BrushStyle::Bitmap,
+         BrushStyle::Solid},
         // Bitmap on both halves.
-        {{QStringLiteral("[領収証BMP]=") + bmp}, 2, BrushStyle::Clear},
+        {{QStringLiteral("[領収証BMP]=") + bmp}, BrushStyle::Bitmap, BrushStyle::Bitmap},
         // The cross hatch wins over the bitmap, on both halves.
-        {{QStringLiteral("[領収証BMP]=") + bmp, QStringLiteral("[クロス模様]=1")}, 2, BrushStyle::Clear},
+        {{QStringLiteral("[領収証BMP]=") + bmp, QStringLiteral("[クロス模様]=1"), QStringLiteral("[模様色]=255")},
+         BrushStyle::DiagCross, BrushStyle::DiagCross},
         // A bitmap that does not exist: white on both halves (the copy's load fails).
-        {{QStringLiteral("[領収証BMP]=") + t.file(QStringLiteral("none.bmp"))}, 0, BrushStyle::Solid},
+        {{QStringLiteral("[領収証BMP]=") + t.file(QStringLiteral("none.bmp"))}, BrushStyle::Solid, BrushStyle::Solid},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.join(' ').toStdString());
         settings(c.keys);
         dlg.expectAny();
         ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU(d, pp));
-        EXPECT_EQ(pp.GetPage(0).ofKind(CanvasOp::Kind::Image).size(), c.images) << c.keys.join(' ').toStdString();
+        // The fills are brushes of the frames, never images laid over the page.
+        EXPECT_TRUE(pp.GetPage(0).ofKind(CanvasOp::Kind::Image).isEmpty());
         const auto frames = pp.GetPage(0).ofKind(CanvasOp::Kind::RoundRect);
         ASSERT_EQ(frames.size(), 2);
-        EXPECT_EQ(frames[1].brush.Style, c.copyBrush) << c.keys.join(' ').toStdString();
-        if (c.copyBrush == BrushStyle::Solid) {
-            EXPECT_EQ(frames[1].brush.Color, 0xFFFFFF);
+        const BrushStyle want[] = {c.receiptBrush, c.copyBrush};
+        for (int i = 0; i < 2; ++i) {
+            const CanvasBrush& b = frames[i].brush;
+            EXPECT_EQ(b.Style, want[i]);
+            if (want[i] == BrushStyle::Solid) {
+                EXPECT_EQ(b.Color, 0xFFFFFF);
+            }
+            if (want[i] == BrushStyle::DiagCross) {
+                EXPECT_EQ(b.Color, 255);
+            }
+            if (want[i] == BrushStyle::Bitmap) {
+                EXPECT_EQ(b.Bitmap.size(), QSize(4, 4));
+                EXPECT_EQ(b.Bitmap.pixelColor(1, 1), QColor(Qt::yellow));
+            } else {
+                EXPECT_TRUE(b.Bitmap.isNull());
+            }
         }
+        // The texts after a frame hold no tile.
+        for (const CanvasOp& op : pp.GetPage(0).texts()) EXPECT_TRUE(op.brush.Bitmap.isNull());
     }
 }
 
@@ -478,3 +499,33 @@ TEST_F(ReceiptTest, SmallReceiptUndatedNonTaxable) {
 }
 
 }  // namespace
+
+TEST_F(ReceiptTest, EraDatesOnChangeoverDays) {
+    struct Case {
+        QDate date;
+        const char* era;
+        const char* year;
+        const char* counterfoil;  // the small receipt's date line of the counterfoil
+    };
+    const Case cases[] = {
+        {QDate(1989, 1, 7), "昭和", "64", "昭和 64年 1月 7日"},
+        {QDate(1989, 1, 8), "平成", "1", "平成 1年 1月 8日"},
+        {QDate(2019, 4, 30), "平成", "31", "平成 31年 4月 30日"},
+        {QDate(2019, 5, 1), "令和", "1", "令和 1年 5月 1日"},
+    };
+    settings({QStringLiteral("[年号印刷]=1")});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.counterfoil);
+        d.slip.DTP1 = k.date;
+        dlg.expectAny();
+        ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU(d, pp));
+        // Era and year on the date line, 130 apart.
+        const QPoint era = at(QString::fromUtf8(k.era));
+        EXPECT_EQ(at(QString::fromUtf8(k.year)), era + QPoint(130, 0));
+        dlg.expectAny();
+        ASSERT_TRUE(receipt::PP_PRINT_RYOSYUU_S(d, pp));
+        EXPECT_NE(find(QString::fromUtf8(k.counterfoil)), nullptr);
+        EXPECT_NE(find(QString::fromUtf8(k.era)), nullptr);
+        EXPECT_NE(find(QString::fromUtf8(k.year)), nullptr);
+    }
+}

@@ -90,7 +90,7 @@ TEST_F(Slip24ScaledTest, PositionsGoThroughTheFactorOfTheirAxis) {
     ASSERT_NE(dotted, nullptr);
     EXPECT_EQ(dotted->pen.Style, PenStyle::Dot);
 
-    // Column caption: centred vertically by the spec of the caption row.
+    // Column caption: centred vertically in the caption row.
     const CanvasOp& qtyCap = text(QStringLiteral("数 量"));
     const int capY = 850 + Y.logical(std::trunc((120 * static_cast<long double>(fy) - qtyCap.h) / 2));
     EXPECT_EQ(qtyCap.y1, Y.at(capY));

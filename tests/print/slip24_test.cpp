@@ -379,6 +379,8 @@ TEST_F(Slip24Test, PageTotalsByTaxModeAndSign) {
         // A negative page with a positive taxable part: the tax keeps its sign.
         {"内税 混在", true, false, 0, false, {{"1050", ""}, {"-2000", "1"}}, "▲1,000", "50", "\\▲950"},
         {"外税 混在", false, false, 0, false, {{"1000", ""}, {"-1010", "1"}}, "▲10", "50", "\\40"},
+        // Zero is not a deduction: no "▲" before it.
+        {"外税 混在 零", false, false, 0, false, {{"1000", ""}, {"-1050", "1"}}, "▲50", "50", "\\0"},
     };
     for (const TotalsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -756,8 +758,9 @@ TEST_F(Slip24Test, PunchMark) {
 }
 
 TEST_F(Slip24Test, LogoAtItsOwnSize) {
-    d.LOGO_PIC = QImage(40, 20, QImage::Format_RGB32);
-    d.LOGO_PIC.fill(Qt::red);
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    d.LOGO_PIC = logo;
     settings({"[ロゴLEFT]=2", "[ロゴTOP]=1"});
     record();
     const QList<CanvasOp> imgs = page().ofKind(CanvasOp::Kind::Image);

@@ -724,7 +724,11 @@ TEST_F(SlipSetBodyTest, TotalsTexts) {
         {"free", 'H', 2, 12345, 12345, 0, false, "", true, "", "", yen + "12,345"},
         {"uti neg", 'U', 1, -1050, -1050, 0, false, "", true, "▲1,000", "▲50", yen + "▲1,050"},
         {"uti neg kakko", 'U', 2, -1050, -1050, 0, false, "[かっこ]=1", true, "▲1,000", "(▲50)", yen + "▲1,050"},
-        {"uti neg mixed", 'U', 1, -950, 1050, 0, false, "", true, "▲1,000", "▲50", yen + "▲950"},
+        // Values of the other sign than the slip keep their own sign, as on the 24-row slip.
+        {"uti neg mixed", 'U', 1, -950, 1050, 0, false, "", true, "▲1,000", "50", yen + "▲950"},
+        {"uti neg mixed kakko", 'U', 2, -950, 1050, 0, false, "[かっこ]=1", true, "▲1,000", "(50)", yen + "▲950"},
+        {"soto neg mixed", 'S', 1, -10, 1000, 0, false, "", true, "▲10", "50", yen + "40"},
+        {"soto neg mixed to zero", 'S', 2, -50, 1000, 0, false, "", true, "▲50", "50", yen + "0"},
         {"soto neg cut", 'S', 1, -1001, -1001, 0, false, "", true, "▲1,001", "▲50", yen + "▲1,051"},
         {"soto neg up", 'S', 1, -1001, -1001, 1, false, "", true, "▲1,001", "▲51", yen + "▲1,052"},
         {"free neg", 'H', 1, -300, -300, 0, false, "", true, "", "", yen + "▲300"},

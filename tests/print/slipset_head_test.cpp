@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "platform/canvas.h"
+#include "platform/wmf_writer.h"
 #include "print/slip_numbers.h"
 #include "print/slipset/slipset_head.h"
 #include "print/slipset/slipset_run.h"
@@ -319,8 +320,9 @@ TEST_F(SlipSetHeadTest, EqualWidthsAndOneCharacterNarrowText) {
 }
 
 TEST_F(SlipSetHeadTest, LogoAtItsOwnSize) {
-    in.data.LOGO_PIC = QImage(300, 100, QImage::Format_RGB32);
-    in.data.LOGO_PIC.fill(Qt::red);
+    QImage logo(300, 100, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    in.data.LOGO_PIC = logo;
     settings({QStringLiteral("[ロゴTOP]=-1"), QStringLiteral("[ロゴLEFT]=2")});
     SlipSetRun& r = start();
     r.Y_ORIGIN = 1950;
@@ -329,6 +331,31 @@ TEST_F(SlipSetHeadTest, LogoAtItsOwnSize) {
     ASSERT_EQ(img.size(), 1);
     EXPECT_EQ(QPoint(img[0].x1, img[0].y1), QPoint(1728, 1950 + 186));
     EXPECT_EQ(img[0].image.size(), QSize(300, 100));
+}
+
+TEST_F(SlipSetHeadTest, MetafileLogoAtItsOwnSizeAsVectors) {
+    // A placeable metafile of 150 × 60 pixels at 96 per inch.
+    WmfWriter wmf(150, 60, 96);
+    wmf.selectObject(wmf.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    wmf.rectangle(0, 0, 150, 60);
+    in.data.LOGO_PIC = Picture::fromMetafile(wmf.data());
+    ASSERT_TRUE(in.data.LOGO_PIC.isVector());
+    settings({QStringLiteral("[ロゴTOP]=-1"), QStringLiteral("[ロゴLEFT]=2")});
+    SlipSetRun& r = start();
+    r.Y_ORIGIN = 1950;
+    slipset::DrawLogoAndFreeTexts(r, c);
+    const QList<CanvasOp> img = of(CanvasOp::Kind::Image);
+    ASSERT_EQ(img.size(), 1);
+    EXPECT_EQ(QRect(QPoint(img[0].x1, img[0].y1), QPoint(img[0].x2, img[0].y2)),
+              QRect(QPoint(1728, 1950 + 186), QPoint(1728 + 150, 1950 + 186 + 60)));
+    EXPECT_TRUE(img[0].image.isNull());
+    EXPECT_TRUE(img[0].svg.startsWith("<?xml"));
+
+    // A logo file that cannot be read: no picture, nothing drawn, nothing said.
+    in.data.LOGO_PIC = Picture::fromMetafile(QByteArray("garbage that is no metafile"));
+    ops.clear();
+    slipset::DrawLogoAndFreeTexts(start(), c);
+    EXPECT_TRUE(of(CanvasOp::Kind::Image).isEmpty());
 }
 
 // --- company block ---
@@ -387,3 +414,39 @@ TEST_F(SlipSetHeadTest, LowerSlipSameRelativePlaces) {
 }
 
 }  // namespace
+
+TEST_F(SlipSetHeadTest, EraNamesOnChangeoverDays) {
+    struct Case {
+        QDate date;
+        const char* era;
+        const char* year;
+        const char* month;
+        const char* day;
+    };
+    const Case cases[] = {
+        {QDate(1989, 1, 7), "昭和", "64", "1", "7"},
+        {QDate(1989, 1, 8), "平成", "1", "1", "8"},
+        {QDate(2019, 4, 30), "平成", "31", "4", "30"},
+        {QDate(2019, 5, 1), "令和", "1", "5", "1"},
+    };
+    settings({QStringLiteral("[年号印刷]=1")});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.date.toString(Qt::ISODate).toStdString());
+        in.data.DTP1 = k.date;
+        slipset::DrawNumberAndDate(start(), c);
+        EXPECT_EQ(at(QString::fromUtf8(k.era)), QPoint(2090, 220));
+        EXPECT_EQ(at(QString::fromUtf8(k.year)).y(), 220);
+        EXPECT_EQ(at(QString::fromUtf8(k.year)).x(), 2230);
+        for (const char* other : {"昭和", "平成", "令和"}) {
+            if (QString::fromUtf8(other) != QString::fromUtf8(k.era)) {
+                EXPECT_EQ(find(QString::fromUtf8(other)), nullptr);
+            }
+        }
+        QStringList numbers;
+        for (const CanvasOp& op : ops)
+            if (op.kind == CanvasOp::Kind::Text && op.y1 == 220 && op.x1 >= 2230) numbers << op.text;
+        EXPECT_EQ(numbers, (QStringList{QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日"),
+                                        QString::fromUtf8(k.year), QString::fromUtf8(k.month), QString::fromUtf8(k.day)}));
+        ops.clear();
+    }
+}

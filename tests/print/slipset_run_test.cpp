@@ -391,3 +391,58 @@ TEST(SlipSetRunUnits, GeometryFromSettings) {
 }
 
 }  // namespace
+
+// A 600-dpi A4 page (printable 4760 × 6816): X_FACTOR = 4760 / 2878 and Y_FACTOR = 6816 / 4066
+// as single floats (1.6539264 and 1.6763403); X_ORIGIN = Trunc(3 × 14 × X_FACTOR) = 69; upper
+// offset Trunc(1 × 14 × Y_FACTOR) = 23; lower offset Trunc(−2 × 14 × Y_FACTOR) = −46, so the
+// lower slip's Y_ORIGIN = Trunc(1950 × Y_FACTOR − 46) = 3222. Every place below is worked out
+// from those by hand: Trunc(X_FACTOR × x + 69), Trunc(Y_FACTOR × y + Y_ORIGIN).
+TEST(SlipSetRunUnits, BlockPlacementsOnAScaledPage) {
+    TempFolder t;
+    SlipSetInput in;
+    in.data = printtest::emptySlip(t.path(), 24);
+    in.data.NOUHIN = true;
+    in.data.SEIKYUU = true;
+    in.data.DTP1 = QDate(2024, 3, 5);
+    in.data.settings = PrintSettings::fromLines({QStringLiteral("[5/7xBase]=3"), QStringLiteral("[5/7yBase1]=1"),
+                                                 QStringLiteral("[5/7yBase2]=-2"), QStringLiteral("[パンチ穴線]=1")});
+    SlipSetRun run = slipset::prepareRun(in, 5, false, 4760, 6816);
+    TPrintPreview pp;
+    pp.BeginDoc(TPrinterMetrics::fromDevice(600, 600, 4760, 6816, 4960, 7016, 100, 100));
+    slipset::drawRun(run, pp);
+    pp.EndDoc();
+    ASSERT_EQ(pp.PageCount(), 1);
+    const TMetafileEx& page = pp.GetPage(0);
+
+    auto places = [&page](const QString& text) {
+        QList<QPoint> r;
+        for (const CanvasOp& op : page.findTexts(text)) r << QPoint(op.x1, op.y1);
+        return r;
+    };
+    struct Case {
+        const char* text;
+        QList<QPoint> at;  // upper slip, lower slip
+    };
+    const Case texts[] = {
+        {"伝票№", {{3674, 252}, {3674, 3451}}},      // (2180, 137)
+        {"年", {{3873, 391}, {3873, 3590}}},          // (2300, 220)
+        {"月", {{4121, 391}, {4121, 3590}}},          // (2450, 220)
+        {"日", {{4369, 391}, {4369, 3590}}},          // (2600, 220)
+    };
+    for (const Case& k : texts) EXPECT_EQ(places(QString::fromUtf8(k.text)), k.at) << k.text;
+
+    // The address frames: logical (250, 274)-(1490, 760) of each slip.
+    QList<QList<int>> frames;
+    for (const CanvasOp& op : page.ofKind(CanvasOp::Kind::RoundRect))
+        if (op.x1 == 482 && op.x2 == 2533) frames << QList<int>{op.x1, op.y1, op.x2, op.y2};
+    EXPECT_EQ(frames, (QList<QList<int>>{{482, 482, 2533, 1297}, {482, 3681, 2533, 4496}}));
+
+    QList<QList<int>> lines;
+    for (const CanvasOp& op : page.ofKind(CanvasOp::Kind::LineTo)) lines << QList<int>{op.x1, op.y1, op.x2, op.y2};
+    // Punch marks from the page edge to Trunc(110 × X_FACTOR), at H / 4 and 3 H / 4.
+    EXPECT_TRUE(lines.contains(QList<int>({0, 1704, 181, 1704})));
+    EXPECT_TRUE(lines.contains(QList<int>({0, 5112, 181, 5112})));
+    // Cut marks at Trunc(2033 × Y_FACTOR) = 3407, from logical x 0 to 200 and 2678 to 2878.
+    EXPECT_TRUE(lines.contains(QList<int>({69, 3407, 399, 3407})));
+    EXPECT_TRUE(lines.contains(QList<int>({4498, 3407, 4829, 3407})));
+}

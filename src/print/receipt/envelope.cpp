@@ -36,7 +36,7 @@ const SenderLine kFuutou3Lines[] = {{u"支店", 11}, {u"〒", 11},  {u"住所", 
 const long double kFuutou3Offsets[] = {2200.0L / 7, 2500.0L / 7, 400.0L, 3100.0L / 7, 3400.0L / 7, 3700.0L / 7};
 
 // The logo never stops an envelope: a missing or undrawable picture is left out silently.
-void drawLogo(Canvas& c, int x, int y, const QImage& logo) {
+void drawLogo(Canvas& c, int x, int y, const Picture& logo) {
     if (logo.isNull()) return;
     try {
         c.Draw(x, y, logo);

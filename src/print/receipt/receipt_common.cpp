@@ -1,11 +1,10 @@
 // Amount texts, dialogs, frame fills and the receipt button's commands.
 #include <QFileInfo>
-#include <QPainter>
-#include <QPainterPath>
 
 #include "platform/dialogs.h"
 #include "platform/keyfile.h"
 #include "platform/numfmt.h"
+#include "platform/picture.h"
 #include "print/receipt/receipt.h"
 #include "print/receipt/receipt_internal.h"
 #include "print/slip_numbers.h"
@@ -78,36 +77,28 @@ bool on(const PrintSettings& s, const QString& key) { return s.value(key) == QLa
 
 void fillFrame(Canvas& c, int x1, int y1, int x2, int y2, int radius, Fill fill, const QString& bitmapPath,
                int hatchColor) {
-    QBrush brush;
+    c.Brush.Bitmap = QImage();
     if (fill == Fill::Bitmap) {
-        QImage tile;
-        if (!bitmapPath.isEmpty() && tile.load(bitmapPath) && !tile.isNull()) brush = QBrush(tile);
-        else fill = Fill::White;  // a bitmap that cannot be loaded leaves the frame white
+        const Picture tile = bitmapPath.isEmpty() ? Picture() : Picture::load(bitmapPath);
+        if (!tile.image().isNull()) {
+            c.Brush.Style = BrushStyle::Bitmap;
+            c.Brush.Bitmap = tile.image();
+        } else {
+            fill = Fill::White;  // a bitmap that cannot be loaded leaves the frame white
+        }
     } else if (fill == Fill::Cross) {
-        brush = QBrush(canvas::toQColor(hatchColor), Qt::DiagCrossPattern);
+        c.Brush.Style = BrushStyle::DiagCross;
+        c.Brush.Color = hatchColor;
     }
-    const int w = x2 - x1;
-    const int h = y2 - y1;
-    if (fill != Fill::White && w > 0 && h > 0) {
-        // The pattern is laid down as an image of the frame's inside (transparent outside the
-        // rounded corners and, for the hatch, between its lines); the outline follows.
-        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, w, h), radius / 2.0, radius / 2.0, Qt::AbsoluteSize);
-        p.fillPath(path, brush);
-        p.end();
-        c.Draw(x1, y1, img);
-        c.Brush.Style = BrushStyle::Clear;
-        c.RoundRect(x1, y1, x2, y2, radius, radius);
-    } else {
+    if (fill == Fill::White) {
         c.Brush.Color = 0xFFFFFF;
         c.Brush.Style = BrushStyle::Solid;
-        c.RoundRect(x1, y1, x2, y2, radius, radius);
     }
+    // One filled outline: the pattern stays a pattern (vectors in a PDF or metafile).
+    c.RoundRect(x1, y1, x2, y2, radius, radius);
     c.Brush.Color = 0xFFFFFF;
     c.Brush.Style = fill == Fill::Cross ? BrushStyle::Clear : BrushStyle::Solid;
+    c.Brush.Bitmap = QImage();  // the tile is released with the frame
 }
 
 void shrinkToFit(Canvas& c, const QString& t, int limitPx) {

@@ -439,7 +439,7 @@ TotalsTexts totalsTexts(const SlipSetRun& run) {
 
     if (isTaxFree(run)) {
         r.single = true;
-        r.third = kYen + (S.isNegative() ? slipnum::negative(S) : slipnum::amount(S));
+        r.third = kYen + slipnum::signedAmount(S);
         return r;
     }
     if (!S.isNegative()) {
@@ -455,19 +455,19 @@ TotalsTexts totalsTexts(const SlipSetRun& run) {
         }
         return r;
     }
-    // A negative slip: every value shows as a deduction, except the total with tax, which
-    // keeps its own sign.
+    // A negative slip: a value is a deduction ("▲") only when it is itself negative; a
+    // positive tax beside non-taxable returns keeps its own sign.
     if (isTaxIncluded(run)) {
         const Money I = slipnum::innerTax(K);
-        r.first = slipnum::negative(S - I);
-        r.second = kakko ? QStringLiteral("(") + slipnum::negative(I) + QStringLiteral(")") : slipnum::negative(I);
-        r.third = kYen + slipnum::negative(S);
+        const QString tax = slipnum::signedAmount(I);
+        r.first = slipnum::signedAmount(S - I);
+        r.second = kakko ? QStringLiteral("(") + tax + QStringLiteral(")") : tax;
+        r.third = kYen + slipnum::signedAmount(S);
     } else {
         const Money tax = ZEIKIN2(K, d.HASUU_MODE);
-        const Money total = S + tax;
-        r.first = slipnum::negative(S);
-        r.second = slipnum::negative(tax);
-        r.third = kYen + (total.isNegative() ? slipnum::negative(total) : slipnum::amount(total));
+        r.first = slipnum::signedAmount(S);
+        r.second = slipnum::signedAmount(tax);
+        r.third = kYen + slipnum::signedAmount(S + tax);
     }
     return r;
 }

@@ -1,0 +1,219 @@
+#include "platform/picture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSvgRenderer>
+#include <QtEndian>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+extern "C" {
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+}
+
+namespace {
+
+constexpr int kPixelsPerInch = 96;
+
+// A metafile's own size as the pictures of the platform report it: the placeable header's
+// box (or the frame of an EMF) in pixels of 96 per inch.
+QSize emfSize(const QByteArray& b) {
+    // EMR_HEADER: type 1, size, bounds (device), frame (0.01 mm), signature " EMF".
+    if (b.size() < 88 || qFromLittleEndian<quint32>(b.constData()) != 1 ||
+        qFromLittleEndian<quint32>(b.constData() + 40) != 0x464D4520u)
+        return {};
+    auto at = [&b](int o) { return qFromLittleEndian<qint32>(b.constData() + o); };
+    const double w = (at(32) - at(24)) / 100.0 / 25.4 * kPixelsPerInch;
+    const double h = (at(36) - at(28)) / 100.0 / 25.4 * kPixelsPerInch;
+    return QSize(int(std::lround(std::fabs(w))), int(std::lround(std::fabs(h))));
+}
+
+bool drawable(const QByteArray& svg) {
+    QSvgRenderer r(svg);
+    return r.isValid();
+}
+
+QByteArray emfToSvg(const QByteArray& bytes, const QSize& size) {
+    generatorOptions options{};
+    char ns[] = "";
+    options.nameSpace = ns;
+    options.verbose = false;
+    options.emfplus = true;
+    options.svgDelimiter = true;
+    options.imgWidth = size.width();
+    options.imgHeight = size.height();
+    QByteArray in = bytes;
+    char* out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(in.data(), size_t(in.size()), &out, &outLength, &options);
+    QByteArray svg;
+    if (ok && out) svg = QByteArray(out, qsizetype(outLength));
+    std::free(out);
+    return svg;
+}
+
+// A libwmf session over one metafile in memory, scanned.
+class WmfSession {
+public:
+    explicit WmfSession(const QByteArray& bytes) : bytes_(bytes) {
+        wmfAPI_Options options{};
+        options.function = wmf_svg_function;
+        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) return;
+        if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(bytes_.data()), long(bytes_.size())) != wmf_E_None)
+            return;
+        open_ = true;
+        scanned_ = wmf_scan(api_, 0, &box_) == wmf_E_None;
+    }
+    ~WmfSession() {
+        if (open_) wmf_mem_close(api_);
+        if (api_) wmf_api_destroy(api_);
+    }
+    WmfSession(const WmfSession&) = delete;
+    WmfSession& operator=(const WmfSession&) = delete;
+
+    bool scanned() const { return scanned_; }
+    const wmfD_Rect& box() const { return box_; }
+    wmfAPI* api() const { return api_; }
+
+private:
+    QByteArray bytes_;
+    wmfAPI* api_ = nullptr;
+    bool open_ = false;
+    bool scanned_ = false;
+    wmfD_Rect box_{};
+};
+
+// The placeable file with rectangles drawn last: the whole box and, with `grow`, a second one
+// from the box's top left corner half its size further right and down. Scanned, they tell where
+// the box lies in libwmf's coordinates, which otherwise only span what is drawn.
+QByteArray withFrame(const QByteArray& b, bool grow) {
+    constexpr int kPlaceable = 22;
+    if (b.size() < kPlaceable + 18 + 6 || qFromLittleEndian<quint32>(b.constData()) != 0x9AC6CDD7u) return {};
+    const QByteArray eof = QByteArray::fromHex("030000000000");
+    if (!b.endsWith(eof)) return {};
+    auto s16 = [&b](int o) { return qFromLittleEndian<qint16>(b.constData() + o); };
+    const int left = s16(6), top = s16(8), right = s16(10), bottom = s16(12);
+    auto rect = [](int l, int t, int r, int btm) {
+        QByteArray rec(14, '\0');
+        qToLittleEndian<quint32>(7, rec.data());
+        qToLittleEndian<quint16>(0x041B, rec.data() + 4);  // META_RECTANGLE: bottom, right, top, left
+        qToLittleEndian<qint16>(qint16(btm), rec.data() + 6);
+        qToLittleEndian<qint16>(qint16(r), rec.data() + 8);
+        qToLittleEndian<qint16>(qint16(t), rec.data() + 10);
+        qToLittleEndian<qint16>(qint16(l), rec.data() + 12);
+        return rec;
+    };
+    QByteArray added = rect(left, top, right, bottom);
+    if (grow) {
+        const int r2 = right + (right - left) / 2;
+        const int b2 = bottom + (bottom - top) / 2;
+        if (r2 > 32767 || b2 > 32767 || r2 < -32768 || b2 < -32768) return {};
+        added += rect(left, top, r2, b2);
+    }
+    QByteArray r = b.left(b.size() - eof.size()) + added + eof;
+    char* head = r.data() + kPlaceable;
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 6) + quint32(added.size() / 2), head + 6);
+    if (qFromLittleEndian<quint32>(head + 12) < 7) qToLittleEndian<quint32>(7, head + 12);
+    return r;
+}
+
+// The placeable box in libwmf's coordinates. A scanned rectangle reaches a little beyond its
+// corners (the pen); a second rectangle half as large again tells the scale, and with it how
+// far that is, so the box is taken exactly.
+bool frameBox(const QByteArray& bytes, wmfD_Rect* box) {
+    const QByteArray one = withFrame(bytes, false);
+    if (one.isEmpty()) return false;
+    WmfSession a(one);
+    if (!a.scanned()) return false;
+    *box = a.box();
+    const QByteArray two = withFrame(bytes, true);
+    if (two.isEmpty()) return true;
+    WmfSession b(two);
+    if (!b.scanned()) return true;
+    auto s16 = [&bytes](int o) { return qFromLittleEndian<qint16>(bytes.constData() + o); };
+    const int W = s16(10) - s16(6);
+    const int H = s16(12) - s16(8);
+    if (W / 2 <= 0 || H / 2 <= 0) return true;
+    // The second rectangle reaches W / 2 (whole units) further: that many units' length.
+    const double w = a.box().BR.x - a.box().TL.x;
+    const double h = a.box().BR.y - a.box().TL.y;
+    const double mx = (w - double(b.box().BR.x - a.box().BR.x) * W / (W / 2)) / 2;
+    const double my = (h - double(b.box().BR.y - a.box().BR.y) * H / (H / 2)) / 2;
+    // Only a small reach is the pen's; anything else (drawing beyond the box) keeps the box.
+    if (mx < 0 || my < 0 || mx > w / 10 || my > h / 10) return true;
+    box->TL.x = float(a.box().TL.x + mx);
+    box->TL.y = float(a.box().TL.y + my);
+    box->BR.x = float(a.box().BR.x - mx);
+    box->BR.y = float(a.box().BR.y - my);
+    return true;
+}
+
+QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
+    WmfSession file(bytes);
+    if (!file.scanned()) return {};
+    unsigned int w = 0;
+    unsigned int h = 0;
+    if (wmf_display_size(file.api(), &w, &h, kPixelsPerInch, kPixelsPerInch) != wmf_E_None || w == 0 || h == 0)
+        return {};
+    wmfD_Rect box = file.box();
+    frameBox(bytes, &box);
+    wmf_svg_t* dev = WMF_SVG_GetData(file.api());
+    dev->out = wmf_stream_create(file.api(), nullptr);
+    dev->Description = const_cast<char*>("logo");
+    dev->bbox = box;
+    dev->width = w;
+    dev->height = h;
+    dev->flags |= WMF_SVG_INLINE_IMAGES;
+    const wmf_error_t played = wmf_play(file.api(), 0, &box);
+    char* out = nullptr;
+    unsigned long outLength = 0;
+    wmf_stream_destroy(file.api(), dev->out, &out, &outLength);
+    dev->out = nullptr;
+    QByteArray svg;
+    if (played == wmf_E_None && out) svg = QByteArray(out, qsizetype(outLength));
+    if (out) wmf_free(file.api(), out);
+    *size = QSize(int(w), int(h));
+    return svg;
+}
+
+}  // namespace
+
+Picture::Picture(const QImage& image) : image_(image) {
+    if (!image_.isNull()) image_.setDevicePixelRatio(1.0);
+}
+
+Picture Picture::fromMetafile(const QByteArray& bytes) {
+    Picture p;
+    if (bytes.size() < 4) return p;
+    QSize size = emfSize(bytes);
+    QByteArray svg;
+    if (size.isValid()) {
+        if (!size.isEmpty()) svg = emfToSvg(bytes, size);
+    } else {
+        svg = wmfToSvg(bytes, &size);
+    }
+    if (svg.isEmpty() || size.isEmpty() || !drawable(svg)) return p;
+    p.svg_ = svg;
+    p.size_ = size;
+    return p;
+}
+
+Picture Picture::load(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return fromMetafile(f.readAll());
+    }
+    // Read without the ratio a "@2x" in the name would give: one file pixel is one device
+    // pixel on the page.
+    QImageReader reader(path);
+    QImage image = reader.read();
+    return Picture(image);
+}

@@ -1,0 +1,178 @@
+// Pictures loaded for printing (logos): bitmaps one pixel per device pixel whatever their name
+// says, metafiles drawn as vectors at their own size, unreadable files silently empty.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QtEndian>
+
+#include "platform/canvas.h"
+#include "platform/picture.h"
+#include "platform/wmf_writer.h"
+#include "temp_folder.h"
+
+using testsupport::TempFolder;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A placeable metafile of 200 × 100 pixels at 96 per inch: a red rectangle from (20, 10) to
+// (180, 90) without outline.
+QByteArray redBoxWmf() {
+    WmfWriter w(200, 100, 96);
+    w.selectObject(w.createPen(WmfWriter::PenNull, 0, 0));
+    w.selectObject(w.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    w.rectangle(20, 10, 180, 90);
+    return w.data();
+}
+
+// An enhanced metafile of the same picture: its frame 52.92 × 26.46 mm is 200 × 100 pixels at
+// 96 per inch; the rectangle in device units of the same size.
+QByteArray redBoxEmf() {
+    QByteArray b;
+    auto u32 = [&b](quint32 v) {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+    };
+    auto rect = [&u32](int l, int t, int r, int bottom) {
+        for (int v : {l, t, r, bottom}) u32(quint32(v));
+    };
+    // EMR_HEADER
+    u32(1);
+    u32(88);
+    rect(0, 0, 199, 99);      // bounds, device units
+    rect(0, 0, 5292, 2646);   // frame, 0.01 mm
+    u32(0x464D4520);          // " EMF"
+    u32(0x10000);             // version
+    u32(0);                   // size of the file, set below
+    u32(5);                   // records
+    u32(2);                   // handles (u16) and reserved (u16)
+    u32(0);                   // description length
+    u32(0);                   // description offset
+    u32(0);                   // palette entries
+    u32(1024), u32(768);      // reference device, pixels
+    u32(271), u32(203);       // reference device, millimetres (96 per inch)
+    // EMR_CREATEBRUSHINDIRECT: slot 1, solid red
+    u32(39), u32(24), u32(1), u32(0), u32(0x000000FF), u32(0);
+    // EMR_SELECTOBJECT slot 1; the null pen (stock object)
+    u32(37), u32(12), u32(1);
+    u32(37), u32(12), u32(0x80000008);
+    // EMR_RECTANGLE
+    u32(43), u32(24);
+    rect(20, 10, 180, 90);
+    // EMR_EOF
+    u32(14), u32(20), u32(0), u32(16), u32(20);
+    qToLittleEndian(quint32(b.size()), b.data() + 48);
+    qToLittleEndian(quint32(6), b.data() + 52);
+    return b;
+}
+
+// The picture drawn with its top left corner at (10, 10) on a white 240 × 140 image.
+QImage drawn(const Picture& p) {
+    QImage img(240, 140, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    PainterCanvas c(&painter, 96);
+    c.Draw(10, 10, p);
+    painter.end();
+    return img;
+}
+
+bool reddish(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
+}  // namespace
+
+TEST(Picture, BitmapOnePixelPerDevicePixelWhateverItsName) {
+    TempFolder t;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    for (const char* name : {"logo.png", "logo@2x.png", "logo@3x.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(logo.save(t.file(name)));
+        const Picture p = Picture::load(t.file(name));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_FALSE(p.isVector());
+        EXPECT_EQ(p.size(), QSize(40, 20));
+        EXPECT_EQ(p.image().devicePixelRatio(), 1.0);
+        const QImage img = drawn(p);
+        // Pixels (10, 10) to (49, 29) are the logo's, the next ones the paper's.
+        EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::red));
+        EXPECT_EQ(img.pixelColor(49, 29), QColor(Qt::red));
+        EXPECT_EQ(img.pixelColor(50, 29), QColor(Qt::white));
+        EXPECT_EQ(img.pixelColor(49, 30), QColor(Qt::white));
+    }
+    // An image that carries a ratio of its own is drawn at its pixel size too.
+    QImage hiDpi = logo;
+    hiDpi.setDevicePixelRatio(2.0);
+    QList<CanvasOp> ops;
+    RecordingCanvas rc(&ops);
+    rc.Draw(5, 6, hiDpi);
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(QRect(QPoint(ops[0].x1, ops[0].y1), QPoint(ops[0].x2, ops[0].y2)), QRect(QPoint(5, 6), QPoint(45, 26)));
+    EXPECT_EQ(drawn(hiDpi).pixelColor(49, 29), QColor(Qt::red));
+}
+
+TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
+    TempFolder t;
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        int slack;  // pixels at the box's edges that may be blended
+    };
+    // The placeable box is kept exactly; the EMF reader blends the pixels at the edges.
+    const Case cases[] = {{"logo.wmf", redBoxWmf(), 0}, {"LOGO.EMF", redBoxEmf(), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile(t.file(c.file), c.bytes);
+        const Picture p = Picture::load(t.file(c.file));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_TRUE(p.isVector());
+        EXPECT_TRUE(p.image().isNull());
+        EXPECT_EQ(p.size(), QSize(200, 100));
+
+        // Recorded as one picture call of that size, holding the vectors.
+        QList<CanvasOp> ops;
+        RecordingCanvas rc(&ops);
+        rc.Draw(7, 8, p);
+        ASSERT_EQ(ops.size(), 1);
+        EXPECT_EQ(ops[0].kind, CanvasOp::Kind::Image);
+        EXPECT_EQ(QRect(QPoint(ops[0].x1, ops[0].y1), QPoint(ops[0].x2, ops[0].y2)),
+                  QRect(QPoint(7, 8), QPoint(207, 108)));
+        EXPECT_EQ(ops[0].svg, p.svg());
+
+        // The box lies at (30, 20) to (190, 100) of the page; around it the paper.
+        const QImage img = drawn(p);
+        const int e = c.slack;
+        for (const QPoint& in : {QPoint(30 + e, 20 + e), QPoint(110, 60), QPoint(189 - e, 99 - e)})
+            EXPECT_TRUE(reddish(img.pixelColor(in))) << in.x() << "," << in.y();
+        for (const QPoint& out : {QPoint(29 - e, 60), QPoint(110, 19 - e), QPoint(190 + e, 60), QPoint(110, 100 + e)})
+            EXPECT_EQ(img.pixelColor(out), QColor(Qt::white)) << out.x() << "," << out.y();
+    }
+}
+
+TEST(Picture, UnreadableFilesGiveNoPicture) {
+    TempFolder t;
+    writeFile(t.file("bad.wmf"), QByteArray("not a metafile at all, just text"));
+    writeFile(t.file("bad.emf"), QByteArray(100, '\x01'));
+    writeFile(t.file("bad.png"), QByteArray("\x89PNG broken"));
+    writeFile(t.file("empty.wmf"), QByteArray());
+    ASSERT_TRUE(QDir(t.path()).mkdir("folder.png"));
+    for (const QString& path : {t.file("bad.wmf"), t.file("bad.emf"), t.file("bad.png"), t.file("empty.wmf"),
+                                t.file("none.png"), t.file("folder.png"), QString()}) {
+        SCOPED_TRACE(path.toStdString());
+        const Picture p = Picture::load(path);
+        EXPECT_TRUE(p.isNull());
+        // Drawing it draws nothing.
+        QList<CanvasOp> ops;
+        RecordingCanvas rc(&ops);
+        rc.Draw(0, 0, p);
+        EXPECT_TRUE(ops.isEmpty());
+    }
+}
