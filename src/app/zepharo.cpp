@@ -1,4 +1,5 @@
 #include "app/zepharo.h"
+#include "statements/seq_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,6 +58,7 @@ TZEPHARO::TZEPHARO(const QString& programFolder, QWidget* parent)
 }
 
 TZEPHARO::~TZEPHARO() {
+    delete SEQ;  // the statement window belongs to the program, not to a parent widget
     FormDestroy();
     salesList.reset();
     preview::unregisterSender(preview::ROOT);

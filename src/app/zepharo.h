@@ -38,6 +38,10 @@ class QWidget;
 class SalesListLauncher;
 class TF50ON;
 class TFKOKYAKU;
+class TSEQ;
+namespace slip {
+struct KokyakuPickTarget;
+}
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -242,6 +246,11 @@ public:
     TFKOKYAKU* customerList();                     // created and shown when missing, shown when hidden
     void SpeedButton25Click();                     // 顧客 (also NAME1's double click)
     void SpeedButton38Click();                     // 50音
+    // 請求: a new statement window shown in place of this one.
+    QPointer<TSEQ> SEQ;
+    void SpeedButton111Click();
+    void wireStatements();
+    slip::KokyakuPickTarget statementPickTarget();  // the customer list's pick into TSEQ
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
 
     // Hooks for the commands that other parts of the program provide; empty until they

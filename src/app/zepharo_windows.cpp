@@ -143,8 +143,9 @@ TFKOKYAKU* TZEPHARO::customerList() {
         main.take = [this](const QString& code, const QString&) {
             if (runSlip([code](slip::SlipContext& c) { return slip::pickIntoSlip(c, code); })) slipGrid->GridTakeFocus();
         };
-        l.pickTargets = {main};
+        l.pickTargets = {main, statementPickTarget()};
         l.slipWindowVisible = [this] { return isVisible(); };
+        l.statementExists = [this] { return !SEQ.isNull(); };
         l.customerDeleted = [this](const QString& code) {
             runSlip([code](slip::SlipContext& c) {
                 slip::forgetDeletedCustomer(c.d(), code);
