@@ -26,7 +26,10 @@
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
+#include "print/preview.h"
+#include "print/preview_senders.h"
 #include "statements/state_files.h"
+#include "statements/statement_print_run.h"
 #include "statements/statement_paint.h"
 
 using statements::seqcol::Count;
@@ -108,12 +111,20 @@ TSEQ::TSEQ(Links links, QWidget* parent) : QWidget(parent), links_(std::move(lin
     const statements::AppliedGeometry g = statements::applySeqIni(links_.settingsFolder, geometry(), workArea());
     setGeometry(g.window);
     if (g.gridHeight) SG0View->setFixedHeight(*g.gridHeight);
+    PreviewSender sender;
+    sender.PP1 = &PP1;
+    sender.PREV_PAGE = &PREV_PAGE;
+    sender.PREV_ZOOM = &PREV_ZOOM;
+    sender.print = [this] { printFromPreview(); };
+    preview::registerSender(preview::SEQ, sender);
     statusPanels[1]->setText(QLocale(QLocale::Japanese).toString(QDate::currentDate(), QStringLiteral("yyyy/MM/dd (dddd)")));
     showCore();
     created_ = true;
 }
 
 TSEQ::~TSEQ() {
+    // A newer statement window may have taken the tag already.
+    if (const PreviewSender* s = preview::sender(preview::SEQ); s && s->PP1 == &PP1) preview::unregisterSender(preview::SEQ);
     if (links_.hideCustomerList) links_.hideCustomerList();
 }
 
@@ -151,6 +162,8 @@ void TSEQ::buildUi() {
     SpeedButton38 = tool("SpeedButton38", QStringLiteral("50音"), QStringLiteral("50音ボタンのON/OFF"), QStyle::SP_ArrowRight);
     v->addWidget(ToolBar1);
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { close(); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    connect(SpeedButton30, &QToolButton::clicked, this, [this] { SpeedButton30Click(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
     connect(SpeedButton111, &QToolButton::clicked, this, [this] {
@@ -553,4 +566,26 @@ void TSEQ::closeEvent(QCloseEvent* e) {
     e->accept();
     hide();
     if (links_.closed) links_.closed();
+}
+
+void TSEQ::SpeedButton6Click() {
+    if (!statements::printableStatement(*core_)) return;
+    if (!statements::confirmOldData(statements::periodStart(*core_), daynum::today())) return;
+    PRN_CANCEL = true;
+    statements::PRINT36_MEISAI_2(*core_, !links_.Sunpou || links_.Sunpou(), &PRN_CANCEL);
+    SG0View->viewport()->update();
+}
+
+void TSEQ::SpeedButton30Click() {
+    if (!statements::printableStatement(*core_)) return;
+    preview::RunPreview(preview::SEQ, links_.settingsFolder, PRN_CANCEL, [this] {
+        statements::PP_PRINT36_MEISAI_2(*core_, !links_.Sunpou || links_.Sunpou(), PP1, &PRN_CANCEL);
+    });
+    SG0View->viewport()->update();
+}
+
+void TSEQ::printFromPreview() {
+    if (!statements::printableStatement(*core_)) return;
+    PRN_CANCEL = true;
+    statements::PRINT36_MEISAI_2(*core_, !links_.Sunpou || links_.Sunpou(), &PRN_CANCEL);
 }

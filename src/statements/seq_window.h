@@ -43,6 +43,7 @@ public:
         // Reloads the customer list from a fiscal year's table, when the list exists.
         std::function<void(const QString& prefix)> reloadCustomerList;
         std::function<void()> hideCustomerList;  // at destruction
+        std::function<bool()> Sunpou;            // the slip window's 形状・寸法 box (ticked when unset)
     };
 
     explicit TSEQ(Links links, QWidget* parent = nullptr);
@@ -97,6 +98,10 @@ public:
     void SpeedButton2Click();  // next fiscal year
     void SpeedButton3Click();  // 最上行
     void SpeedButton7Click();  // 最下行
+    void SpeedButton6Click();   // 印刷
+    void SpeedButton30Click();  // ﾌﾟﾚﾋﾞｭｰ
+    // The statement printed from the preview window.
+    void printFromPreview();
     void FRESIZE();
     void FormActivate();
     // Shows the core's fields in the controls.
