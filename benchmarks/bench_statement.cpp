@@ -21,6 +21,11 @@
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/string_grid.h"
+#include "platform/page_store.h"
+#include "platform/printer_access.h"
+#include "platform/printer_access_fake.h"
+#include "print/page_view_widget.h"
+#include "print/preview.h"
 #include "statements/periods.h"
 #include "statements/seq_window.h"
 #include "statements/statement.h"
@@ -142,6 +147,43 @@ int main(int argc, char** argv) {
         if (worst >= 50.0 || ratio > 2.0) slow = true;
     }
     sqlite3_close(raw);
+
+    // The preview of the busiest customer's busiest month: pages recorded, the preview window
+    // opened with its first page built and painted, on a printer of 360 dpi.
+    printer::setCurrent(std::make_unique<FakePrinter>());
+    printer::setSetupDialogHandler([](PrinterAccess&) { return true; });
+    preview::setModalRunner([](TPREV& p) {
+        p.show();
+        p.Image2->rendered();
+        QApplication::processEvents();
+    });
+    w.SEQ_CALL(QString::number(codes.first()));
+    int busiest = 1, most = -1;
+    for (int m = 1; m <= 12; ++m) {
+        w.SP1Click(m);
+        int used = 0;
+        for (int r = w.SG0->RowCount() - 1; r >= 1 && !used; --r)
+            if (!w.SG0->cell(4, r).isEmpty()) used = r;
+        if (used > most) {
+            most = used;
+            busiest = m;
+        }
+    }
+    w.SP1Click(busiest);
+    double previewWorst = 0, previewSum = 0;
+    int pages = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer e;
+        e.start();
+        w.SpeedButton30Click();
+        const double t = ms(e);
+        pages = w.PP1.PageCount();
+        previewWorst = std::max(previewWorst, t);
+        previewSum += t;
+    }
+    std::printf("preview of month %d (%d rows, %d pages): worst %.1f ms, mean %.1f ms\n", busiest, most, pages,
+                previewWorst, previewSum / 3);
+    if (previewWorst >= 500.0) slow = true;
     std::printf(slow ? "SLOW\n" : "ok\n");
     return slow ? 1 : 0;
 }

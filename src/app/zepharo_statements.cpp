@@ -1,4 +1,5 @@
 // The statement window: created anew by 請求 and shown while this window stays hidden.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -51,6 +52,11 @@ void TZEPHARO::SpeedButton111Click() {
     l.hideCustomerList = [this] {
         if (FKOKYAKU) FKOKYAKU->hide();
     };
+    l.Sunpou = [this] { return Sunpou->isChecked(); };
+    l.A5 = [this] { return A5->isChecked(); };
+    l.setA5 = [this](bool on) { A5->setChecked(on); };
+    l.RYOSYUU_PREV = [this] { return RYOSYUU_PREV; };
+    l.setRYOSYUU_PREV = [this](bool on) { RYOSYUU_PREV = on; };
     auto* w = new TSEQ(l, nullptr);
     if (!w->created()) {
         delete w;

@@ -21,6 +21,7 @@
 
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
+#include "controls/right_release.h"
 #include "controls/sa_num_edit.h"
 #include "platform/daynum.h"
 #include "platform/files.h"
@@ -30,6 +31,7 @@
 #include "print/preview_senders.h"
 #include "statements/state_files.h"
 #include "statements/statement_print_run.h"
+#include "statements/statement_receipts.h"
 #include "statements/statement_paint.h"
 
 using statements::seqcol::Count;
@@ -164,6 +166,8 @@ void TSEQ::buildUi() {
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { close(); });
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
     connect(SpeedButton30, &QToolButton::clicked, this, [this] { SpeedButton30Click(); });
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
+    SpeedButton11->installEventFilter(new RightRelease(SpeedButton11, [this] { SpeedButton11MouseUp(Qt::RightButton); }));
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
     connect(SpeedButton111, &QToolButton::clicked, this, [this] {
@@ -585,7 +589,63 @@ void TSEQ::SpeedButton30Click() {
 }
 
 void TSEQ::printFromPreview() {
+    if (receiptPreviewOpen()) {
+        preview::PrintReceipt(links_.settingsFolder, [this] { PRINT_RYOSYUU(); }, [this] { PRINT_RYOSYUU_S(); });
+        return;
+    }
     if (!statements::printableStatement(*core_)) return;
     PRN_CANCEL = true;
     statements::PRINT36_MEISAI_2(*core_, !links_.Sunpou || links_.Sunpou(), &PRN_CANCEL);
+}
+
+bool TSEQ::receiptPreviewOpen() const { return links_.RYOSYUU_PREV && links_.RYOSYUU_PREV(); }
+
+namespace {
+// The receipt routines change the proviso and, in A5 mode, tick the slip window's A5 box.
+template <typename Run>
+void runReceipt(statements::StatementCore& c, bool preview, const TSEQ::Links& l, QString& TADASIGAKI, Run run) {
+    ReceiptPrintData d = statements::statementReceiptData(c, preview, l.A5 && l.A5(), TADASIGAKI);
+    run(d);
+    TADASIGAKI = d.TADASIGAKI;
+    if (d.A5 && l.setA5) l.setA5(true);
+}
+}  // namespace
+
+void TSEQ::PRINT_RYOSYUU() {
+    if (!statements::printableStatement(*core_)) return;
+    runReceipt(*core_, false, links_, TADASIGAKI, [](ReceiptPrintData& d) { receipt::PRINT_RYOSYUU(d); });
+    SG0View->viewport()->update();
+}
+
+void TSEQ::PRINT_RYOSYUU_S() {
+    if (!statements::printableStatement(*core_)) return;
+    runReceipt(*core_, false, links_, TADASIGAKI, [](ReceiptPrintData& d) { receipt::PRINT_RYOSYUU_S(d); });
+    SG0View->viewport()->update();
+}
+
+void TSEQ::SpeedButton11Click() {
+    if (receipt::smallReceiptChosen(links_.settingsFolder)) PRINT_RYOSYUU_S();
+    else PRINT_RYOSYUU();
+}
+
+void TSEQ::SpeedButton11MouseUp(Qt::MouseButton button) {
+    if (button != Qt::RightButton) return;
+    if (!statements::printableStatement(*core_)) return;
+    receipt::ReceiptPreviewHooks h;
+    h.settingsFolder = links_.settingsFolder;
+    h.setPRN_CANCEL = [this](bool v) { PRN_CANCEL = v; };
+    h.PRN_CANCEL = [this] { return PRN_CANCEL; };
+    h.setRYOSYUU_PREV = [this](bool v) {
+        if (links_.setRYOSYUU_PREV) links_.setRYOSYUU_PREV(v);
+    };
+    h.PP_PRINT_RYOSYUU = [this] {
+        runReceipt(*core_, true, links_, TADASIGAKI, [this](ReceiptPrintData& d) { receipt::PP_PRINT_RYOSYUU(d, PP1, &PRN_CANCEL); });
+    };
+    h.PP_PRINT_RYOSYUU_S = [this] {
+        runReceipt(*core_, true, links_, TADASIGAKI,
+                   [this](ReceiptPrintData& d) { receipt::PP_PRINT_RYOSYUU_S(d, PP1, &PRN_CANCEL); });
+    };
+    h.showPreview = [this] { preview::ShowPreview(preview::SEQ, links_.settingsFolder, true); };
+    receipt::SpeedButton16MouseUp(receipt::MouseButton::Right, h);
+    SG0View->viewport()->update();
 }

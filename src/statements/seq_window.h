@@ -44,6 +44,10 @@ public:
         std::function<void(const QString& prefix)> reloadCustomerList;
         std::function<void()> hideCustomerList;  // at destruction
         std::function<bool()> Sunpou;            // the slip window's 形状・寸法 box (ticked when unset)
+        std::function<bool()> A5;                // the slip window's Ａ5用紙 box
+        std::function<void(bool)> setA5;
+        std::function<bool()> RYOSYUU_PREV;      // the slip window's receipt-preview flag
+        std::function<void(bool)> setRYOSYUU_PREV;
     };
 
     explicit TSEQ(Links links, QWidget* parent = nullptr);
@@ -100,8 +104,13 @@ public:
     void SpeedButton7Click();  // 最下行
     void SpeedButton6Click();   // 印刷
     void SpeedButton30Click();  // ﾌﾟﾚﾋﾞｭｰ
-    // The statement printed from the preview window.
+    // The statement, or while a receipt preview is open the receipt, printed from the preview.
     void printFromPreview();
+    void SpeedButton11Click();   // 領収
+    void SpeedButton11MouseUp(Qt::MouseButton button);
+    void PRINT_RYOSYUU();
+    void PRINT_RYOSYUU_S();
+    bool receiptPreviewOpen() const;
     void FRESIZE();
     void FormActivate();
     // Shows the core's fields in the controls.

@@ -1,6 +1,7 @@
 #include "statements/statement_print.h"
 
 #include <QDate>
+#include <QHash>
 #include <cmath>
 
 #include "platform/cp932.h"
@@ -86,7 +87,15 @@ public:
     }
 
 private:
-    QString key(const char* k) const { return keyfile::INI_IN(d_.settingsFolder, QStringLiteral("PRINT.ixi"), QString::fromUtf8(k)); }
+    // The job reads PRINT.ixi once per key: a statement of many pages would otherwise open the
+    // file for every row.
+    QString key(const char* k) const {
+        const auto it = keys_.constFind(k);
+        if (it != keys_.constEnd()) return *it;
+        const QString v = keyfile::INI_IN(d_.settingsFolder, QStringLiteral("PRINT.ixi"), QString::fromUtf8(k));
+        keys_.insert(k, v);
+        return v;
+    }
     int intKey(const char* k, int def) const { return printunits::toIntDef(key(k), def); }
     // A face key: its value when not empty, else `current`.
     QString face(const char* k, const QString& current) const {
@@ -149,6 +158,7 @@ private:
     int kind_ = 0, dataColour_ = 0;
     int last_ = 0, total_ = 1;
     Canvas* c_ = nullptr;
+    mutable QHash<const char*, QString> keys_;
 };
 
 void Job::letterhead() {

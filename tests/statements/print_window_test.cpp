@@ -158,4 +158,25 @@ TEST_F(PrintWindowTest, StatementInAPdf) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("合計請求明細書(控)"))) << pages[1].toStdString();
 }
 
+TEST_F(PrintWindowTest, EraDatesAndWindowEnvelopeInAPdf) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    printtest::writeKeyFile(folder.file("PRINT.ixi"), {"[年号印刷]=1", "[住所枠窓付き封筒用]=1", "[住所文字y位置]=5",
+                                                       "[合計明細請求書]=御請求書"});
+    run("UPDATE kokyaku SET zip='1234567890', add1='大阪市北区梅田', keisyou='様'");
+    click(w->SP[3]);
+    w->SEQ_CALL("1001");
+    const QString pdf = folder.file("era.pdf");
+    std::optional<printtest::PdfPrinterScope> printer(std::in_place, pdf);
+    bool cancel = true;
+    ASSERT_TRUE(statements::PRINT36_MEISAI_2(w->core(), true, &cancel));
+    printer.reset();
+    const QString text = printtest::runProgram(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    const QString page1 = text.split(QChar('\f')).value(0);
+    for (const char* s : {"御請求書", "令和6年4月1日", "令和6年4月30日", "令和6年5月31日", "1234567890", "大阪市北区梅田",
+                          "株式会社サンプル"})
+        EXPECT_TRUE(page1.contains(QString::fromUtf8(s))) << s << "\n" << page1.toStdString();
+    EXPECT_FALSE(page1.contains(QStringLiteral("〒1234567890")));
+}
+
 }  // namespace
