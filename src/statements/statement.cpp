@@ -56,8 +56,9 @@ bool StatementCore::readFiscalYear() {
     return true;
 }
 
-std::optional<store::SqlTable> StatementCore::rowsOf(const QString& sql, const QVariantList& params) {
+std::optional<store::SqlTable> StatementCore::rowsOf(const QString& sql, const QVariantList& params, int* result) {
     const int r = gw.SQL_EXE(sql, params);
+    if (result) *result = r;
     std::optional<store::SqlTable> t;
     if (r == 1) t = std::move(gw.SQL_TABLE);
     gw.SQL_TABLE.clear();

@@ -129,7 +129,7 @@ public:
 
 private:
     // Runs a query through the gateway and takes its rows; nullopt unless it yielded rows.
-    std::optional<store::SqlTable> rowsOf(const QString& sql, const QVariantList& params);
+    std::optional<store::SqlTable> rowsOf(const QString& sql, const QVariantList& params, int* result = nullptr);
     // Runs `f`, which changes cells but not the row count, with the grid's signals held, then
     // tells the view once.
     void withGridQuiet(const std::function<void()>& f);

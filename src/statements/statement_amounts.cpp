@@ -53,41 +53,49 @@ bool StatementCore::KIKAN_KINGAKU(qint64 code) {
 
 bool StatementCore::QKEISAN(qint64 code, int j) {
     KIKAN_TABLE = SEQ_KIKAN(DTP_BEGIN, NENDO_OFFSET, SIME);
-    // One statement for the whole year: per period the sales (for a lump-sum customer the
-    // total before tax and the taxable total) and the payments.
-    QStringList cols;
-    QVariantList params{code};
-    for (int i = 0; i < 12; ++i) {
-        const QString b = QStringLiteral("?") + QString::number(2 + 2 * i);
-        const QString e = QStringLiteral("?") + QString::number(3 + 2 * i);
-        const QString range = QStringLiteral(" AND date>=") + b + QStringLiteral(" AND date<=") + e;
-        const QString n = QString::number(i + 1);
-        if (kyaku.ikatu) {
-            cols << QStringLiteral("(SELECT SUM(zeinuki) FROM seq1 WHERE kcode=?1") + range + QStringLiteral(") AS k") + n;
-            cols << QStringLiteral("(SELECT SUM(kazei) FROM seq1 WHERE kcode=?1") + range + QStringLiteral(") AS t") + n;
-        } else {
-            cols << QStringLiteral("(SELECT SUM(zeikomi) FROM seq1 WHERE kcode=?1") + range + QStringLiteral(") AS k") + n;
+    // One grouped statement over the year: the customer's sales (for a lump-sum customer also
+    // the totals before tax and the taxable totals) and payments per day, summed into the
+    // twelve periods here. The periods follow each other without gap, so a day's period is
+    // found by its position.
+    int result = 0;
+    const std::optional<store::SqlTable> rows = rowsOf(
+        QStringLiteral("SELECT 0 AS kind, date AS day, SUM(zeikomi) AS k, SUM(zeinuki) AS z, SUM(kazei) AS t FROM seq1 "
+                       "WHERE kcode=?1 AND date>=?2 AND date<=?3 GROUP BY date UNION ALL "
+                       "SELECT 1, ndate, SUM(nkin), NULL, NULL FROM newkin WHERE nkcode=?1 AND ndate>=?2 AND ndate<=?3 "
+                       "GROUP BY ndate ORDER BY kind, day"),
+        {code, KIKAN_TABLE[0].first, KIKAN_TABLE[11].last}, &result);
+    if (result != 0 && result != 1) return false;  // the gateway has shown its message
+    std::array<Money, 12> K{}, N{}, pre{}, taxable{};
+    if (rows) {
+        const store::SqlTable& t = *rows;
+        const int cKind = t.columnIndex(QStringLiteral("kind")), cDay = t.columnIndex(QStringLiteral("day"));
+        const int cK = t.columnIndex(QStringLiteral("k")), cZ = t.columnIndex(QStringLiteral("z"));
+        const int cT = t.columnIndex(QStringLiteral("t"));
+        int p = 0;
+        for (int r = 0; r < t.RowCount(); ++r) {
+            const std::optional<qint64> d = store::strictInt(t.text(r, cDay));
+            auto money = [&](int col) -> std::optional<Money> {
+                const QString v = t.text(r, col);
+                return v.isEmpty() ? std::optional<Money>(Money()) : Money::fromText(v);
+            };
+            const std::optional<Money> k = money(cK), z = money(cZ), tx = money(cT);
+            if (!d || !k || !z || !tx) {
+                dialogs::notice(QStringLiteral("計算エラー(IK027)"), kTag);
+                return false;
+            }
+            if (r == 0 || t.text(r, cKind) != t.text(r - 1, cKind)) p = 0;
+            while (p < 11 && *d > KIKAN_TABLE[p].last) ++p;
+            if (t.text(r, cKind) == QLatin1String("0")) {
+                K[p] += *k;
+                pre[p] += *z;
+                taxable[p] += *tx;
+            } else {
+                N[p] += *k;
+            }
         }
-        cols << QStringLiteral("(SELECT SUM(nkin) FROM newkin WHERE nkcode=?1 AND ndate>=") + b +
-                    QStringLiteral(" AND ndate<=") + e + QStringLiteral(") AS n") + n;
-        params << KIKAN_TABLE[i].first << KIKAN_TABLE[i].last;
     }
-    const std::optional<store::SqlTable> rows = rowsOf(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")), params);
-    if (!rows) return false;
-    const store::SqlTable& t = *rows;
-    std::array<Money, 12> K{}, N{};
-    for (int i = 0; i < 12; ++i) {
-        const QString n = QString::number(i + 1);
-        const std::optional<Money> k = sumOf(t, QStringLiteral("k") + n);
-        const std::optional<Money> p = sumOf(t, QStringLiteral("n") + n);
-        std::optional<Money> taxable = kyaku.ikatu ? sumOf(t, QStringLiteral("t") + n) : std::optional<Money>(Money());
-        if (!k || !p || !taxable) {
-            dialogs::notice(QStringLiteral("計算エラー(IK027)"), kTag);
-            return false;
-        }
-        K[i] = kyaku.ikatu ? *k + lumpSumTax(*taxable, kyaku.hasuu) : *k;
-        N[i] = *p;
-    }
+    if (kyaku.ikatu)
+        for (int i = 0; i < 12; ++i) K[i] = pre[i] + lumpSumTax(taxable[i], kyaku.hasuu);
     Money kin1 = Money::fromInt(kyaku.szan.wholePart());
     for (int i = 0; i < j - 1 && i < 12; ++i) kin1 = kin1 + K[i] - N[i];
     const Money kin2 = j >= 1 && j <= 12 ? N[j - 1] : Money();

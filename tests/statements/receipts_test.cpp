@@ -237,4 +237,23 @@ TEST_F(ReceiptsTest, SmallReceipt) {
     EXPECT_EQ(printtest::readAll(folder.file("PRINT24.ixi")), QByteArray("[ORIENT]=0\r\n[PRINTER]=0\r\n[PAPER]=0\r\n"));
 }
 
+// A5 mode: PRINT7.ixi read (never written), two pages, the slip window's A5 box ticked.
+TEST_F(ReceiptsTest, A5ReceiptTicksTheSlipWindowsBox) {
+    printtest::writeKeyFile(folder.file("PRINT.ixi"), {"[A5横]=1"});
+    printtest::writeKeyFile(folder.file("PRINT7.ixi"), {"[ORIENT]=1", "[PRINTER]=1", "[PAPER]=1"});
+    billed("1000");
+    printtest::FakePrinterScope fake;
+    w = window();
+    click(w->SP[3]);
+    w->SEQ_CALL("1001");
+    ScriptedDialogs d;
+    d.allowAll(6);
+    click(w->SpeedButton11);
+    EXPECT_TRUE(A5);
+    EXPECT_EQ(fake->job().PageCount(), 2);
+    EXPECT_EQ(fake->GetIndex(), 1);
+    EXPECT_EQ(printtest::readAll(folder.file("PRINT7.ixi")), QByteArray("[ORIENT]=1\r\n[PRINTER]=1\r\n[PAPER]=1\r\n"));
+    EXPECT_FALSE(QFile::exists(folder.file("PRINT24.ixi")));
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
+#include "platform/string_grid.h"
 #include "statements/seq_window.h"
 #include "statements_fixture.h"
 
@@ -137,6 +139,21 @@ TEST_F(WindowTest, YearButtonsAndCloseWritesTheFiles) {
     EXPECT_FALSE(w->isVisible());
     for (const char* f : {"SEQ.SET", "SEQ2.SET", "SEQ.ixi", "seq_cell.ixi"})
         EXPECT_TRUE(QFile::exists(folder.file(f))) << f;
+}
+
+TEST_F(WindowTest, TopAndBottomRowButtons) {
+    auto w = shown();
+    const int last = w->SG0->RowCount() - 1;
+    struct Case {
+        QToolButton* button;
+        int from, to;
+    } cases[] = {{w->SpeedButton7, 5, last}, {w->SpeedButton7, last, last}, {w->SpeedButton3, 7, 1}, {w->SpeedButton3, 1, 1}};
+    for (const Case& c : cases) {
+        w->SG0View->SelectCell(1, c.from);
+        click(c.button);
+        EXPECT_EQ(w->SG0->Row(), c.to) << c.from;
+        EXPECT_TRUE(w->SG0View->hasFocus());
+    }
 }
 
 }  // namespace
