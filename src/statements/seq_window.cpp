@@ -95,11 +95,19 @@ TSEQ::TSEQ(Links links, QWidget* parent) : QWidget(parent), links_(std::move(lin
         const std::optional<qint64> n = store::strictInt(v);
         textColours << (n ? WinColor(*n) : gridcolors::clBlack);
     }
+    const std::optional<qint64> focus =
+        store::strictInt(keyfile::INI_IN(links_.settingsFolder, QStringLiteral("SET2.ixi"), QStringLiteral("[色]=")));
+    focusColour = WinColor(focus.value_or(65535));
     buildUi();
+    for (QLineEdit* f : {SIME, BEGIN_TXT, END_TXT}) {
+        f->setFocusPolicy(Qt::ClickFocus);
+        f->installEventFilter(this);
+    }
     setUpGrid();
     if (links_.mainGeometry.isValid()) resize(links_.mainGeometry.width(), 740);
     else resize(1024, 740);
     move(0, 0);
+    applyFontSizes();
     if (!core_->readFiscalYear()) return;
     statements::ensureIndexes(links_.db);
     const qint64 today = daynum::today();
@@ -128,6 +136,34 @@ TSEQ::~TSEQ() {
     // A newer statement window may have taken the tag already.
     if (const PreviewSender* s = preview::sender(preview::SEQ); s && s->PP1 == &PP1) preview::unregisterSender(preview::SEQ);
     if (links_.hideCustomerList) links_.hideCustomerList();
+}
+
+void TSEQ::applyFontSizes() {
+    const int size = links_.nameFontSize;
+    if (size <= 0) return;
+    QList<QWidget*> fields = {BEGIN_TXT, END_TXT, SIME, ZEISYORI, CenterEdit2, DATE1, DATE2, DTP1, DTP2, DTP5, DTP6, SZAN};
+    for (TSaNumEdit* k : KIN) fields << k;
+    for (QWidget* f : fields) {
+        QFont font = f->font();
+        font.setPointSize(size);
+        f->setFont(font);
+    }
+    // Sizes 10 and 11 widen the date and text fields so that their texts fit.
+    if (size != 10 && size != 11) return;
+    CenterEdit2->setFixedWidth(size == 10 ? 82 : 92);
+    for (QWidget* f : {static_cast<QWidget*>(DATE1), static_cast<QWidget*>(DATE2), static_cast<QWidget*>(BEGIN_TXT),
+                       static_cast<QWidget*>(END_TXT)})
+        f->setFixedWidth(size == 10 ? 78 : 85);
+    for (QDateEdit* d : {DTP1, DTP2, DTP5, DTP6}) d->setFixedWidth(size == 10 ? 97 : 104);
+}
+
+bool TSEQ::eventFilter(QObject* o, QEvent* e) {
+    // SIME and the fiscal-year fields take the focus colour while they have the focus.
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        if (auto* f = qobject_cast<QLineEdit*>(o))
+            setBase(f, e->type() == QEvent::FocusIn ? focusColour : QColor(Qt::white));
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 QRect TSEQ::workArea() const {

@@ -116,16 +116,19 @@ public:
     // Shows the core's fields in the controls.
     void showCore();
     QRect workArea() const;
-    // Grid text colours 1 .. 11 (SET2.ixi "[文字1]=" …).
+    // Grid text colours 1 .. 11 (SET2.ixi "[文字1]=" …) and the focus colour ("[色]=").
     QList<QColor> textColours;
+    QColor focusColour;
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void buildUi();
+    void applyFontSizes();
     void setUpGrid();
     void fitWidth();
     void SG0DrawCell(QPainter& p, const QRect& rect, int col, int row, int state);

@@ -141,6 +141,33 @@ TEST_F(WindowTest, YearButtonsAndCloseWritesTheFiles) {
         EXPECT_TRUE(QFile::exists(folder.file(f))) << f;
 }
 
+TEST_F(WindowTest, FontSizesAndFocusColour) {
+    ASSERT_TRUE(files::writeLines(folder.file("SET2.ixi"), {"[色]=255"}));
+    struct Case {
+        int size;
+        int kind, date, picker;
+    } cases[] = {{10, 82, 78, 97}, {11, 92, 85, 104}};
+    for (const Case& c : cases) {
+        TSEQ::Links l;
+        l.db = &db;
+        l.settingsFolder = folder.slashed();
+        l.workArea = QRect(0, 0, 1600, 1000);
+        l.nameFontSize = c.size;
+        TSEQ w(l);
+        EXPECT_EQ(w.CenterEdit2->width(), c.kind);
+        EXPECT_EQ(w.DATE1->width(), c.date);
+        EXPECT_EQ(w.END_TXT->width(), c.date);
+        EXPECT_EQ(w.DTP6->width(), c.picker);
+        EXPECT_EQ(w.SIME->font().pointSize(), c.size);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        click(w.SIME);
+        EXPECT_EQ(w.SIME->palette().color(QPalette::Base), QColor(255, 0, 0));
+        click(w.SG0View);
+        EXPECT_EQ(w.SIME->palette().color(QPalette::Base), QColor(255, 255, 255));
+    }
+}
+
 TEST_F(WindowTest, TopAndBottomRowButtons) {
     auto w = shown();
     const int last = w->SG0->RowCount() - 1;
