@@ -386,6 +386,10 @@ void TSEQ::buildUi() {
     connect(DTP5, &QDateEdit::dateChanged, this, [this] { core_->DTP5 = dayOf(DTP5); });
     connect(DTP6, &QDateEdit::dateChanged, this, [this] { core_->DTP6 = dayOf(DTP6); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { core_->CheckBox1 = on; });
+    // A keyboard toggle of 任意の日付を使う runs no handler; the next computation reads the box.
+    connect(CUSTOM_DATE, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_) core_->CUSTOM_DATE = on;
+    });
     connect(DATE_CHECK, &QCheckBox::toggled, this, [this](bool on) { core_->DATE_CHECK = on; });
 }
 

@@ -114,6 +114,9 @@ TEST_F(WindowTest, OwnDateRangeByMouse) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_FALSE(w->CUSTOM_DATE->isChecked());
     EXPECT_EQ(w->KIN[5]->Text(), "10500");
+    // The next month button computes the month again, with its carried-forward balance.
+    click(w->SP[3]);
+    EXPECT_EQ(boxes(*w), QStringList({"0", "0", "0", "10000", "500", "10500"}));
 }
 
 TEST_F(WindowTest, YearButtonsAndCloseWritesTheFiles) {
