@@ -131,6 +131,26 @@ TEST_F(PrintTest, NumbersAreTakenByPrintsOnly) {
     EXPECT_EQ(fake->dialogsShown, dialogsBefore);
 }
 
+// Two PCs on one database: the number is read and taken inside one immediate transaction, so
+// while another connection writes, no number is handed out twice.
+TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
+    store::Database other;
+    ASSERT_TRUE(other.open(path));
+    store::SqlGateway otherGw(&other);
+    EXPECT_EQ(statements::takeStatementNumber(otherGw, true), 1);
+    EXPECT_EQ(statements::takeStatementNumber(core->gw, true), 2);
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
+    {
+        ScriptedDialogs d;
+        d.expectAny();  // the gateway's notice of the refused begin
+        EXPECT_EQ(statements::takeStatementNumber(core->gw, true), -2);
+    }
+    ASSERT_TRUE(other.exec("ROLLBACK"));
+    EXPECT_EQ(statements::takeStatementNumber(core->gw, true), 3);
+    EXPECT_EQ(counter(), 4);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(PrintTest, AmountTexts) {
     struct Case {
         qint64 v;
