@@ -1,4 +1,5 @@
 #include "app/zepharo.h"
+#include "statements/seq_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

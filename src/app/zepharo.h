@@ -41,6 +41,10 @@ class TF50ON;
 class TFKOKYAKU;
 class TNYUKIN;
 class TMOTO;
+class TSEQ;
+namespace slip {
+struct KokyakuPickTarget;
+}
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -257,6 +261,11 @@ public:
     void addReceivablesLinks(TFKOKYAKU* list);
     // The work windows go before the connection they use.
     void deleteWorkWindows();
+    // 請求: a new statement window shown in place of this one.
+    QPointer<TSEQ> SEQ;
+    void SpeedButton111Click();
+    void wireStatements();
+    slip::KokyakuPickTarget statementPickTarget();  // the customer list's pick into TSEQ
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
 
     // Hooks for the commands that other parts of the program provide; empty until they

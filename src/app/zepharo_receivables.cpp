@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "app/zepharo.h"
+#include "statements/seq_window.h"
 #include "controls/grid_view.h"
 #include "receivables/moto_window.h"
 #include "receivables/nyukin_window.h"
@@ -118,6 +119,8 @@ void TZEPHARO::addReceivablesLinks(TFKOKYAKU* list) {
 }
 
 void TZEPHARO::deleteWorkWindows() {
+    // The work windows belong to the program, not to a parent widget.
+    delete SEQ.data();
     delete NYUKIN.data();
     delete MOTO.data();
 }

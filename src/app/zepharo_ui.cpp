@@ -120,6 +120,7 @@ void TZEPHARO::buildUi() {
     wireReceipts();
     wireEnvelopes();
     wireReceivables();
+    wireStatements();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

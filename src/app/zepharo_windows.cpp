@@ -8,6 +8,7 @@
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_view.h"
+#include "controls/right_release.h"
 #include "platform/string_grid.h"
 #include "print/preview.h"
 #include "print/receipt/envelope.h"
@@ -19,24 +20,6 @@
 #include "slip/customer_list.h"
 #include "slip/slip_nav.h"
 #include "slip/slip_grid.h"
-
-namespace {
-// Right button released over a tool button: its second command.
-class RightRelease : public QObject {
-public:
-    RightRelease(QObject* parent, std::function<void()> f) : QObject(parent), run_(std::move(f)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-            run_();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> run_;
-};
-}  // namespace
 
 QMenu* TZEPHARO::createPopupMenu() {
     // The main window's menu of tool bars would come up on the right-button press, take the
@@ -149,9 +132,10 @@ TFKOKYAKU* TZEPHARO::customerList() {
         main.take = [this](const QString& code, const QString&) {
             if (runSlip([code](slip::SlipContext& c) { return slip::pickIntoSlip(c, code); })) slipGrid->GridTakeFocus();
         };
-        l.pickTargets = {main};
+        l.pickTargets = {main, statementPickTarget()};
         addReceivablesLinks(FKOKYAKU);
         l.slipWindowVisible = [this] { return isVisible(); };
+        l.statementExists = [this] { return !SEQ.isNull(); };
         l.customerDeleted = [this](const QString& code) {
             runSlip([code](slip::SlipContext& c) {
                 slip::forgetDeletedCustomer(c.d(), code);

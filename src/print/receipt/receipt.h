@@ -8,12 +8,29 @@
 // of the slip window that the list-style slips do not need; they never touch the database.
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "platform/canvas.h"
 #include "platform/print_units.h"
 #include "print/slip_print_data.h"
 
 class TPrintPreview;
+
+// A receipt for a billing statement: the statement window's values take the place of the
+// slip's. Both routines then behave as the preview routine does (the note in the
+// confirmation, no colour switch, no printer-choice file written); the date is slip.DTP1 and
+// slip.DATE_CHECK, the company data slip.settings.
+struct StatementReceiptValues {
+    QString addressee;      // receipt half; empty prints none
+    QString copyAddressee;  // copy half
+    QString amount;         // between "￥" and ".-"; empty prints no amount line
+    enum class Breakdown { None, NonTaxable, Taxed };
+    Breakdown breakdown = Breakdown::None;
+    QString net, tax, total;  // breakdown figures ("" or "0": that line left out)
+    // The number of a half, asked after its amount line; -2 ends the run (the job is aborted,
+    // nothing stays recorded).
+    std::function<qint64(bool copyHalf)> number;
+};
 
 // What a receipt needs of the slip window beyond SlipPrintData.
 struct ReceiptPrintData {
@@ -29,6 +46,8 @@ struct ReceiptPrintData {
     QString TADASIGAKI;
     // Repaints the slip grid after each dialog (may be empty).
     std::function<void()> repaint;
+    // Set for a statement receipt.
+    std::optional<StatementReceiptValues> statement;
 };
 
 namespace receipt {

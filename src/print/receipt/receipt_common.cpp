@@ -109,7 +109,7 @@ bool confirm(const QString& title, const ReceiptPrintData& d, bool preview) {
     QString msg = title + QStringLiteral("を印刷します。\r\n");
     msg += d.slip.DATE_CHECK ? QStringLiteral("日付なし")
                              : d.slip.DTP1.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("日付け");
-    if (preview) msg += QStringLiteral("\r\n\r\n模様は実際の印刷と違う場合があります。");
+    if (preview || d.statement) msg += QStringLiteral("\r\n\r\n模様は実際の印刷と違う場合があります。");
     const int answer = dialogs::DIALOG_CALL(QStringLiteral("確認"), msg, QStringLiteral("はい(Y)"),
                                             QStringLiteral("いいえ(N)"), 0);
     if (d.repaint) d.repaint();

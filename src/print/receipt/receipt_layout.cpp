@@ -107,15 +107,22 @@ private:
         c.Font.Name = kPMincho;
         c.Font.Size = 15;
         c.Font.Color = 0;
-        if (!d_.slip.NAME1.isEmpty()) text(c, 400, 620, d_.slip.NAME1 + QStringLiteral("   ") + d_.slip.KEISYOU);
+        const StatementReceiptValues* st = d_.statement ? &*d_.statement : nullptr;
+        if (st) {
+            const QString& who = copy ? st->copyAddressee : st->addressee;
+            if (!who.isEmpty()) text(c, 400, 620, who);
+        } else if (!d_.slip.NAME1.isEmpty()) {
+            text(c, 400, 620, d_.slip.NAME1 + QStringLiteral("   ") + d_.slip.KEISYOU);
+        }
         c.Pen.Width = 1;
         c.Pen.Style = PenStyle::Dot;
         lineL(c, 400, 710, 1800, 710);
 
         // Amount.
         c.Font.Size = 20;
-        if (!a_.total.isEmpty() && a_.total != QLatin1String("0"))
-            text(c, 800, 800, QStringLiteral("￥") + a_.total + QStringLiteral(".-"));
+        const QString amount = st ? st->amount : a_.total;
+        if (!amount.isEmpty() && amount != QLatin1String("0"))
+            text(c, 800, 800, QStringLiteral("￥") + amount + QStringLiteral(".-"));
 
         // Number.
         c.Font.Name = kMincho;
@@ -123,7 +130,13 @@ private:
         c.Font.Color = col;
         text(c, 2100, 370, QStringLiteral("№ "));
         c.Font.Color = 0;
-        text(c, 2200, 370, d_.slip.Bangou);
+        QString number = d_.slip.Bangou;
+        if (st) {
+            const qint64 n = st->number ? st->number(copy) : -2;
+            if (n == -2) throw PrinterError(QStringLiteral("明細請求№を取得できませんでした。"));
+            number = QString::number(n);
+        }
+        text(c, 2200, 370, number);
         lineL(c, 2100, 430, 2550, 430);
 
         // Proviso.
@@ -169,7 +182,17 @@ private:
         auto right = [&](int y, const QString& widthOf, const QString& t) {
             c.TextOut(int(std::trunc(1100.0L * sc_.fx() - c.TextWidth(widthOf))) + ox_, Y(y), t);
         };
-        if (d_.slip.HIKAZEI && d_.IKKATU != 1) {
+        if (st) {
+            using B = StatementReceiptValues::Breakdown;
+            auto shown = [](const QString& t) { return !t.isEmpty() && t != QLatin1String("0"); };
+            if (st->breakdown == B::NonTaxable) {
+                right(1460, st->total, st->total + QStringLiteral(".-"));
+                right(1520, QStringLiteral("0"), QStringLiteral("非課税"));
+            } else if (st->breakdown == B::Taxed) {
+                if (shown(st->net)) right(1460, st->net, st->net + QStringLiteral(".-"));
+                if (shown(st->tax)) right(1520, st->tax, st->tax + QStringLiteral(".-"));
+            }
+        } else if (d_.slip.HIKAZEI && d_.IKKATU != 1) {
             right(1460, a_.net, a_.total + QStringLiteral(".-"));
             right(1520, a_.tax, QStringLiteral("非課税"));
         } else {
@@ -209,7 +232,8 @@ private:
         const QPoint p2(cx(mm(u"[TEXT2LEFT]="), 1700), cy(mm(u"[TEXT2TOP]="), 320));
         const int w1 = c.TextWidth(t1);
         const int w2 = c.TextWidth(t2);
-        if (!copy) {
+        // A statement receipt spreads its receipt half's lines by pitch, as the copy half does.
+        if (!copy && !d_.statement) {
             if (!t1.isEmpty() && !t2.isEmpty() && w1 != w2) {
                 if (w2 < w1) {
                     c.TextOut(p1.x(), p1.y(), t1);
@@ -320,7 +344,9 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         const PrintSettings& s = d.slip.settings;
         const QString& folder = d.slip.settingsFolder;
         const bool a5 = on(s, QStringLiteral("[A5縦]=")) || on(s, QStringLiteral("[A5横]="));
-        if (!preview) {
+        // A statement receipt prints as the preview draws it.
+        const bool asPreview = preview || d.statement;
+        if (!asPreview) {
             if (P.SupportedSettings() & PrinterAccess::kSupportsColor) P.SetColor(true);
             P.ApplySettings();
         }
@@ -332,7 +358,7 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         if (!printer::ExecuteSetupDialog(P)) return false;
         if (d.repaint) d.repaint();
         if (a5) d.A5 = true;
-        if (!preview) {
+        if (!asPreview) {
             const ChoiceFile& f = a5 ? choicefile::PRINT7 : choicefile::PRINT24;
             if (!choicefile::Write(P, folder, f))
                 throw PrinterError(QStringLiteral("%1 に書き込めませんでした。").arg(f.file));

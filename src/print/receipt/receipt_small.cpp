@@ -42,7 +42,10 @@ public:
         detail::fillFrame(c, X(820), Y(0), X(2878), Y(bottom), radius, fill, bmp,
                           s_.intValue(QStringLiteral("[模様色]="), 16777196));
 
-        if (!o_.preview) {
+        // A statement's receipt is drawn as the preview draws it.
+        const StatementReceiptValues* st = d_.statement ? &*d_.statement : nullptr;
+        const bool asPreview = o_.preview || st;
+        if (!asPreview) {
             c.Pen.Color = 0;
             c.Pen.Width = 1;
             c.Pen.Style = PenStyle::Dot;
@@ -53,8 +56,9 @@ public:
         c.Pen.Width = 1;
         c.Pen.Style = PenStyle::Dot;
         c.Font.Bold = false;
-        const QString addressee = d_.slip.NAME1 + QStringLiteral("   ") + d_.slip.KEISYOU;
-        const QString amount = QStringLiteral("￥") + a_.total + QStringLiteral(".-");
+        const QString addressee = st ? st->addressee : d_.slip.NAME1 + QStringLiteral("   ") + d_.slip.KEISYOU;
+        const QString total = st ? st->total : a_.total;
+        const QString amount = QStringLiteral("￥") + total + QStringLiteral(".-");
 
         font(c, kMincho, 12, col);
         centred(c, 130, QStringLiteral("領　収　証(控)"));
@@ -62,7 +66,7 @@ public:
         text(c, 1485, 130, QStringLiteral("領"));
         text(c, 1775, 130, QStringLiteral("収"));
         text(c, 2065, 130, QStringLiteral("証"));
-        if (!d_.slip.NAME1.isEmpty()) {
+        if (st ? !st->addressee.isEmpty() : !d_.slip.NAME1.isEmpty()) {
             font(c, kPMincho, 9, 0);
             detail::shrinkToFit(c, addressee, sc_.W(800));
             centred(c, 320, addressee);
@@ -71,21 +75,29 @@ public:
             text(c, 950, 320, addressee);
         }
         line(c, 950, 410, 2350, 410);
-        font(c, kPMincho, 12, 0);
-        centred(c, 470, amount);
-        font(c, kPMincho, 20, 0);
-        text(c, 1200, o_.preview ? 480 : 470, amount);
+        if (!st || (!total.isEmpty() && total != QLatin1String("0"))) {
+            font(c, kPMincho, 12, 0);
+            centred(c, 470, amount);
+            font(c, kPMincho, 20, 0);
+            text(c, 1200, asPreview ? 480 : 470, amount);
+        }
+        QString number = d_.slip.Bangou;
+        if (st) {
+            const qint64 n = st->number ? st->number(false) : -2;
+            if (n == -2) throw PrinterError(QStringLiteral("明細請求№を取得できませんでした。"));
+            number = QString::number(n);
+        }
         font(c, kMincho, 9, 0);
-        centred(c, 220, QStringLiteral("№ ") + d_.slip.Bangou);
+        centred(c, 220, QStringLiteral("№ ") + number);
         font(c, kMincho, 11, col);
         text(c, 2300, 100, QStringLiteral("№ "));
         font(c, kMincho, 11, 0);
-        text(c, 2400, 100, d_.slip.Bangou);
+        text(c, 2400, 100, number);
         line(c, 2300, 160, 2750, 160);
         font(c, kMincho, 11, col);
         text(c, 970, 620, QStringLiteral("但し"));
         font(c, kPMincho, 7, 0);
-        detail::shrinkToFit(c, d_.TADASIGAKI, sc_.W(o_.preview ? 700 : 770));
+        detail::shrinkToFit(c, d_.TADASIGAKI, sc_.W(asPreview ? 700 : 770));
         centred(c, 620, d_.TADASIGAKI);
         font(c, kPMincho, 11, 0);
         detail::shrinkToFit(c, d_.TADASIGAKI, sc_.W(1200));
@@ -158,25 +170,30 @@ private:
 
     void breakdown(Canvas& c) {
         const QString label = QStringLiteral("税抜金額  ");
-        if (d_.slip.HIKAZEI && d_.IKKATU != 1) {
+        const StatementReceiptValues* st = d_.statement ? &*d_.statement : nullptr;
+        using B = StatementReceiptValues::Breakdown;
+        if (st && st->breakdown == B::None) return;
+        // A statement's own texts, formed without padding.
+        const AmountTexts a = st ? AmountTexts{st->total, st->net, st->tax} : a_;
+        if (st ? st->breakdown == B::NonTaxable : d_.slip.HIKAZEI && d_.IKKATU != 1) {
             font(c, kPMincho, 9, 0);
-            rightAt(c, 300, 1060, a_.net, label + a_.total + QStringLiteral(".-"));
-            rightAt(c, 300, 1120, a_.tax, QStringLiteral("非課税"));
+            rightAt(c, 300, 1060, a.net, label + a.total + QStringLiteral(".-"));
+            rightAt(c, 300, 1120, a.tax, QStringLiteral("非課税"));
             font(c, kPMincho, 10, 0);
-            rightAt(c, 1400, 1060, a_.net, a_.total + QStringLiteral(".-"));
-            rightAt(c, 1400, 1120, a_.tax, QStringLiteral("非課税"));
+            rightAt(c, 1400, 1060, a.net, a.total + QStringLiteral(".-"));
+            rightAt(c, 1400, 1120, a.tax, QStringLiteral("非課税"));
             return;
         }
-        const bool net = !a_.net.isEmpty() && a_.net != QLatin1String("0");
-        const bool tax = !a_.tax.isEmpty() && a_.tax != QLatin1String("0");
+        const bool net = !a.net.isEmpty() && a.net != QLatin1String("0");
+        const bool tax = !a.tax.isEmpty() && a.tax != QLatin1String("0");
         font(c, kPMincho, 9, 0);
         // Both counterfoil lines start where the net line is centred, labels one under the other.
-        const int x = centreX(c, label + a_.net);
-        if (net) c.TextOut(x, Y(1060), label + a_.net + QStringLiteral(".-"));
-        if (tax) c.TextOut(x, Y(1120), QStringLiteral("消費税額  ") + a_.tax + QStringLiteral(".-"));
+        const int x = centreX(c, label + a.net);
+        if (net) c.TextOut(x, Y(1060), label + a.net + QStringLiteral(".-"));
+        if (tax) c.TextOut(x, Y(1120), QStringLiteral("消費税額  ") + a.tax + QStringLiteral(".-"));
         font(c, kPMincho, 10, 0);
-        if (net) rightAt(c, 1400, 1060, a_.net, a_.net + QStringLiteral(".-"));
-        if (tax) rightAt(c, 1400, 1120, a_.tax, a_.tax + QStringLiteral(".-"));
+        if (net) rightAt(c, 1400, 1060, a.net, a.net + QStringLiteral(".-"));
+        if (tax) rightAt(c, 1400, 1120, a.tax, a.tax + QStringLiteral(".-"));
     }
 
     void company(Canvas& c, int col) {
@@ -237,8 +254,9 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         printjob::Preamble pre;
         pre.choice = &choicefile::PRINT24;
         pre.landscape = false;
-        pre.colourSwitch = !preview;
-        pre.reportWriteFailure = !preview;
+        // A statement's receipt switches no colour and rewrites its choice in both routines.
+        pre.colourSwitch = !preview && !d.statement;
+        pre.reportWriteFailure = !preview || d.statement;
         if (!printjob::RunPreamble(P, d.slip.settingsFolder, pre)) return false;
         if (d.repaint) d.repaint();
         if (PRN_CANCEL) *PRN_CANCEL = false;

@@ -1,0 +1,99 @@
+#include "statements/statement_print_run.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include "platform/daynum.h"
+#include "platform/dialogs.h"
+#include "platform/page_store.h"
+#include "platform/printer_access.h"
+#include "statements/periods.h"
+#include "statements/statement.h"
+#include "statements/statement_print.h"
+#include "store/gateway.h"
+
+namespace statements {
+
+namespace {
+const QString kTag = QStringLiteral("SEQ");
+}
+
+const QString kNotComputed = QStringLiteral("請求明細が計算されていません。\r\n\r\n顧客と対象月を選んでから印刷してください。");
+
+qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve) {
+    if (!reserve) return gw.GET_ID_SQL(QStringLiteral("meisai_bangou"), false);
+    store::Transaction t(gw);
+    if (!t.active()) return -2;
+    const qint64 n = gw.GET_ID_SQL(QStringLiteral("meisai_bangou"), true);
+    if (n == -2 || !t.commit()) return -2;
+    return n;
+}
+
+bool printableStatement(const StatementCore& c) {
+    if (c.complete && !c.KCODE.isEmpty()) return true;
+    dialogs::notice(kNotComputed, kTag);
+    return false;
+}
+
+qint64 periodStart(const StatementCore& c) {
+    if (c.CUSTOM_DATE) return c.DTP1;
+    const QDate d = QDate::fromString(c.DATE1, QStringLiteral("yyyy/MM/dd"));
+    return d.isValid() ? daynum::fromDate(d) : c.KIKAN_BEGIN;
+}
+
+bool confirmOldData(qint64 start, qint64 today) {
+    if (start > addMonths(today, -4)) return true;
+    const QString month = daynum::toDate(start).toString(QStringLiteral("yyyy年 MM月"));
+    if (dialogs::ask(QStringLiteral("過去のデータ [ ") + month + QStringLiteral(" ] ですが印刷しますか？"), kTag)) return true;
+    dialogs::notice(QStringLiteral("設定の 『 会計年度 』 を更新する必要はありませんか？"), kTag);
+    return false;
+}
+
+namespace {
+
+// Number, dialog and pages; the printer routine and its twin differ only where said.
+bool run(StatementCore& c, bool Sunpou, TPrintPreview* PP1, bool* PRN_CANCEL) {
+    const bool preview = PP1 != nullptr;
+    const qint64 number = takeStatementNumber(c.gw, !preview);
+    if (number == -2) {
+        QCoreApplication::processEvents();
+        dialogs::notice(QStringLiteral("明細請求№を取得できませんでした。"), kTag);
+        return false;
+    }
+    StatementPrintData d = printDataOf(c, Sunpou);
+    d.number = QString::number(number);
+    d.preview = preview;
+    PrinterAccess& P = printer::current();
+    try {
+        printjob::Preamble pre;
+        pre.choice = nullptr;
+        pre.colourSwitch = false;
+        pre.reportWriteFailure = false;
+        if (preview && PRN_CANCEL) *PRN_CANCEL = true;
+        if (!printjob::RunPreamble(P, c.MYDOC_PATH, pre)) return false;
+        if (PRN_CANCEL) *PRN_CANCEL = false;
+        QCoreApplication::processEvents();
+        const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
+        if (preview) printjob::RecordPages(*PP1, [&](PageTarget& t) { DrawStatement(d, scale, t); });
+        else printjob::PrintPages(P, [&](PageTarget& t) { DrawStatement(d, scale, t); });
+        return true;
+    } catch (const std::exception& e) {
+        // No preview of a broken run.
+        if (preview) {
+            PP1->Abort();
+            if (PRN_CANCEL) *PRN_CANCEL = true;
+        }
+        printjob::ReportFailure(e);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool PRINT36_MEISAI_2(StatementCore& c, bool Sunpou, bool* PRN_CANCEL) { return run(c, Sunpou, nullptr, PRN_CANCEL); }
+
+bool PP_PRINT36_MEISAI_2(StatementCore& c, bool Sunpou, TPrintPreview& PP1, bool* PRN_CANCEL) {
+    return run(c, Sunpou, &PP1, PRN_CANCEL);
+}
+
+}  // namespace statements

@@ -1,0 +1,210 @@
+// The printed statement: page flow, numbers, the amounts block, the commands' guards and
+// questions, the preview hand-off, and one statement printed into a PDF.
+#include <QApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <optional>
+
+#include "../print/print_support.h"
+#include "print/preview.h"
+#include "statements/seq_window.h"
+#include "statements/statement_print.h"
+#include "statements/statement_print_run.h"
+#include "statements_fixture.h"
+
+using namespace seqtest;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+class PrintTest : public StatementTest {
+protected:
+    void SetUp() override {
+        StatementTest::SetUp();
+        addCustomer(1001, 31, 0, false, 0, 5000, QStringLiteral("kokyaku"), QStringLiteral("株式会社サンプル"));
+        run("UPDATE kokyaku SET zip='123-4567', add1='東京都千代田区一丁目', add2='二番三号', keisyou='御中'");
+    }
+    // A computed statement for April with `lines` lines of one slip.
+    void compute(int lines) {
+        QList<SlipLine> ls;
+        for (int i = 1; i <= lines; ++i) ls << SlipLine{QStringLiteral("部品%1").arg(i), "100", "1", ""};
+        if (lines > 0) addSlip(1, 1001, day(2024, 4, 10), QString::number(100 * lines), QString::number(5 * lines), 0, ls);
+        core->SEL_MONTH = 4;
+        core->KURI_CHK = true;  // details from row 1
+        core->SEQ_CALL("1001");
+        ASSERT_TRUE(core->complete);
+    }
+    // The statement number printed on page 1 (at 2430, 137 on the fake printer).
+    static QString numberOn(const TMetafileEx& page) {
+        for (const CanvasOp& op : page.texts())
+            if (op.x1 == 2430 && op.y1 == 137) return op.text;
+        return {};
+    }
+    qint64 counter() {
+        store::SqlTable t;
+        db.query("SELECT COUNT(*) FROM meisai_bangou", t);
+        return t.text(0, 0).toLongLong();
+    }
+    // The used rows of the grid cut to `used` (the rest emptied), as the fill leaves them.
+    void keepRows(int used) {
+        for (int r = used + 1; r < SG0->RowCount(); ++r)
+            for (int c = 1; c < SG0->ColCount(); ++c) SG0->setCell(c, r, QString());
+    }
+};
+
+TEST_F(PrintTest, PageFlow) {
+    struct Case {
+        int used;
+        int pages;
+        QStringList pageTexts;  // "n/total" of each page
+    } cases[] = {
+        // Each case empties the rows past its last used row, so they run from long to short.
+        {73, 6, {"1/3", "1/3", "2/3", "2/3", "3/3", "3/3"}},
+        {72, 4, {"1/2", "1/2", "2/2", "2/2"}},
+        {32, 4, {"1/2", "1/2", "2/2", "2/2"}},
+        {31, 2, {"1/1", "1/1"}},
+        {0, 1, {"1/1"}},
+    };
+    compute(80);
+    printtest::FakePrinterScope fake;
+    for (const Case& c : cases) {
+        keepRows(c.used);
+        EXPECT_EQ(statements::pageTotal(statements::lastUsedRow(statements::printDataOf(*core, true).rows)),
+                  c.pageTexts.last().section('/', 1).toInt());
+        TPrintPreview PP1;
+        bool cancel = true;
+        ASSERT_TRUE(statements::PP_PRINT36_MEISAI_2(*core, true, PP1, &cancel)) << c.used;
+        EXPECT_FALSE(cancel);
+        ASSERT_EQ(PP1.PageCount(), c.pages) << c.used;
+        for (int p = 0; p < c.pages; ++p) {
+            EXPECT_NE(PP1.GetPage(p).findText(c.pageTexts[p]), nullptr) << c.used << " page " << p;
+            const bool copy = p % 2 == 1;
+            if (p < 2) {
+                EXPECT_NE(PP1.GetPage(p).findText(copy ? "合計請求明細書(控)" : "合計請求明細書"), nullptr);
+            }
+        }
+        if (c.used == 32) {
+            // Page 2 holds row 32 alone, under its heading, first row at y 610 (+42 lower part).
+            const CanvasOp* row32 = PP1.GetPage(2).findText("部品32");
+            ASSERT_NE(row32, nullptr);
+            EXPECT_EQ(PP1.GetPage(2).findText("部品31"), nullptr);
+            EXPECT_GE(row32->y1, 610 + 42);
+            EXPECT_LT(row32->y1, 690 + 42);
+            EXPECT_NE(PP1.GetPage(2).findText("1-2"), nullptr);  // statement number - page
+            EXPECT_NE(PP1.GetPage(2).findText("株式会社サンプル  御中"), nullptr);
+        }
+    }
+}
+
+TEST_F(PrintTest, NumbersAreTakenByPrintsOnly) {
+    compute(3);
+    printtest::FakePrinterScope fake;
+    EXPECT_EQ(counter(), 1);
+    TPrintPreview PP1;
+    bool cancel = true;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(statements::PP_PRINT36_MEISAI_2(*core, true, PP1, &cancel));
+        EXPECT_EQ(numberOn(PP1.GetPage(0)), "1");
+    }
+    EXPECT_EQ(counter(), 1);
+    // A cancelled print still uses its number.
+    fake->dialogAnswer = false;
+    cancel = true;
+    EXPECT_FALSE(statements::PRINT36_MEISAI_2(*core, true, &cancel));
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(fake->jobsBegun, 0);
+    fake->dialogAnswer = true;
+    ASSERT_TRUE(statements::PRINT36_MEISAI_2(*core, true, &cancel));
+    EXPECT_EQ(counter(), 3);
+    EXPECT_EQ(numberOn(fake->job().GetPage(0)), "2");
+    ASSERT_TRUE(statements::PP_PRINT36_MEISAI_2(*core, true, PP1, &cancel));
+    EXPECT_EQ(numberOn(PP1.GetPage(0)), "3");
+    // No number: the notice, no dialog, nothing recorded.
+    run("DROP TABLE meisai_bangou");
+    ScriptedDialogs d;
+    d.expect("明細請求№を取得できませんでした。");
+    const int dialogsBefore = fake->dialogsShown;
+    EXPECT_FALSE(statements::PP_PRINT36_MEISAI_2(*core, true, PP1, &cancel));
+    EXPECT_EQ(fake->dialogsShown, dialogsBefore);
+}
+
+// Two PCs on one database: the number is read and taken inside one immediate transaction, so
+// while another connection writes, no number is handed out twice.
+TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
+    store::Database other;
+    ASSERT_TRUE(other.open(path));
+    store::SqlGateway otherGw(&other);
+    EXPECT_EQ(statements::takeStatementNumber(otherGw, true), 1);
+    EXPECT_EQ(statements::takeStatementNumber(core->gw, true), 2);
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
+    {
+        ScriptedDialogs d;
+        d.expectAny();  // the gateway's notice of the refused begin
+        EXPECT_EQ(statements::takeStatementNumber(core->gw, true), -2);
+    }
+    ASSERT_TRUE(other.exec("ROLLBACK"));
+    EXPECT_EQ(statements::takeStatementNumber(core->gw, true), 3);
+    EXPECT_EQ(counter(), 4);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PrintTest, AmountTexts) {
+    struct Case {
+        qint64 v;
+        const char* plain;
+        const char* inner;
+        const char* total;
+    } cases[] = {
+        {0, "         0", "(         0)", "\\0"},
+        {-12345, "▲12,345", "(▲12,345)", "\\▲12,345"},
+        {1234567, " 1,234,567", "( 1,234,567)", "\\1,234,567"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(statements::amountText(Money::fromInt(c.v)), QString::fromUtf8(c.plain));
+        EXPECT_EQ(statements::innerTaxText(Money::fromInt(c.v)), QString::fromUtf8(c.inner));
+        EXPECT_EQ(statements::totalText(Money::fromInt(c.v)), QString::fromUtf8(c.total));
+    }
+}
+
+// A 内税 customer: the 税込合計 cell prints 今回税抜額 + 消費税額, so the three cells agree.
+TEST_F(PrintTest, InnerTaxAmountsBlock) {
+    run("UPDATE kokyaku SET zeisyori=1");
+    addSlip(1, 1001, day(2024, 4, 10), "9524", "476", 1);
+    core->SEL_MONTH = 4;
+    core->SEQ_CALL("1001");
+    printtest::FakePrinterScope fake;
+    TPrintPreview PP1;
+    bool cancel = true;
+    ASSERT_TRUE(statements::PP_PRINT36_MEISAI_2(*core, true, PP1, &cancel));
+    const TMetafileEx& p = PP1.GetPage(0);
+    for (const char* s : {"税込合計", "内税額", "    10,000", "(       476)", "\\15,000", "     5,000"})
+        EXPECT_NE(p.findText(QString::fromUtf8(s)), nullptr) << s;
+    EXPECT_EQ(p.findText("税抜き合計"), nullptr);
+    // Right-aligned at 1880 (lower part: +42).
+    const QList<CanvasOp> tens = p.findTexts("    10,000");
+    ASSERT_EQ(tens.size(), 2);  // the amounts block and the slip-total row
+    EXPECT_EQ(tens[0].x1 + tens[0].w, 1880);
+    EXPECT_EQ(tens[1].x1 + tens[1].w, 2750);
+}
+
+TEST_F(PrintTest, OldDataQuestion) {
+    const qint64 today = day(2007, 6, 15);
+    ScriptedDialogs none;
+    EXPECT_TRUE(statements::confirmOldData(day(2007, 2, 16), today));
+    {
+        ScriptedDialogs d;
+        d.expect("過去のデータ [ 2007年 02月 ] ですが印刷しますか？", 6);
+        EXPECT_TRUE(statements::confirmOldData(day(2007, 2, 15), today));
+    }
+    for (int answer : {7, 0}) {
+        ScriptedDialogs d;
+        d.expect("過去のデータ [ 2007年 01月 ] ですが印刷しますか？", answer)
+            .expect("設定の 『 会計年度 』 を更新する必要はありませんか？");
+        EXPECT_FALSE(statements::confirmOldData(day(2007, 1, 1), today));
+    }
+}
+
+}  // namespace
