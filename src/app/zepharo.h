@@ -247,6 +247,8 @@ public:
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.
     std::function<void()> openSettingsWindow;       // 設定
+    void SpeedButton1Click();                       // 設定: the settings window, then its settings taken over
+    void wireAdmin();
     std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed
     std::function<void()> blankSlip;                // 白紙

@@ -180,7 +180,7 @@ void TZEPHARO::buildMainMenu() {
         {"N20", "行挿入", 0, {QKeySequence(Qt::CTRL | Qt::Key_8)}, insertRow},
         {"N21", "行削除", 0, {QKeySequence(Qt::CTRL | Qt::Key_9)}, deleteRowMarked},
         {"SG11", "SG1ﾌｫｰｶｽ", 0, {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { focusCommand(); }},
-        {"N22", "設定", 0, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, nothing},
+        {"N22", "設定", 0, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, settings},
         {"N24", "掛率", 0, {ctrlYen[0], ctrlYen[1], ctrlYen[2]}, markup},
         {"F11", "F1終了", 1, {}, quit},
         {"F21", "F2ファイル", 2, {}, nothing},

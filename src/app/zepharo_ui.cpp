@@ -118,6 +118,7 @@ void TZEPHARO::buildUi() {
     wireSideWindows();
     wireReceipts();
     wireEnvelopes();
+    wireAdmin();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

@@ -1,0 +1,123 @@
+// The 設定 command of the slip window: the settings window opened modally from the tool bar
+// and from Ctrl+-, and what the slip window takes over from PRINT.ixi when it closes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "admin/settings_window.h"
+#include "app/zepharo.h"
+#include "platform/string_grid.h"
+#include "scripted_dialogs.h"
+#include "slip/slip_grid.h"
+#include "temp_folder.h"
+
+using testsupport::ScriptedDialogs;
+using testsupport::TempFolder;
+
+namespace {
+
+void clickAt(QWidget* w, const QPoint& p) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, p));
+    QCoreApplication::processEvents();
+}
+void click(QWidget* w) { clickAt(w, w->rect().center()); }
+// A check box is ticked on its box, at its left end.
+void tick(QWidget* w) { clickAt(w, QPoint(7, w->height() / 2)); }
+
+// Runs `f` on the settings window once it is shown modally.
+void whenOpen(std::function<void(TSetHanyou&)> f, bool* seen) {
+    QTimer::singleShot(100, [f, seen] {
+        auto* w = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget());
+        *seen = w != nullptr;
+        if (!w) return;
+        QCoreApplication::processEvents();
+        f(*w);
+    });
+}
+
+struct Window {
+    TempFolder t;
+    std::unique_ptr<TZEPHARO> w;
+    Window() {
+        ScriptedDialogs d;
+        d.expectAny().expectAny(6);
+        w = std::make_unique<TZEPHARO>(t.path());
+        const auto open = w->openSettingsWindow;
+        w->openSettingsWindow = [] {};
+        w->FormActivate();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        w->openSettingsWindow = open;
+    }
+};
+
+const QString kNoFiscal = QStringLiteral("会計年度の取得ができませんでした。\r\n\r\n設定を行ってください。");
+
+}  // namespace
+
+TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
+    Window f;
+    ASSERT_FALSE(f.w->ZERO_PRINT);
+    ASSERT_FALSE(f.w->RUI_MODE);
+    ScriptedDialogs d;
+    d.expect(kNoFiscal).expect(QStringLiteral("『 設定1 』を保存しますか？"), 7).expect(QStringLiteral("登録しました。"));
+    bool seen = false;
+    whenOpen(
+        [](TSetHanyou& s) {
+            s.tabs()->setCurrentIndex(5);
+            for (const char* name : {"ZERO_CHK", "RUI_CHK", "RIEKI_CHK"}) tick(s.control(QString::fromUtf8(name)));
+            s.tabs()->setCurrentIndex(1);
+            click(s.control(QStringLiteral("KAZU_TXT")));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QTY"));
+            click(s.toolButton(QStringLiteral("登録")));
+            s.close();
+        },
+        &seen);
+    click(f.w->speedButton(QStringLiteral("SpeedButton1")));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(f.w->ZERO_PRINT);
+    EXPECT_TRUE(f.w->RUI_MODE);
+    EXPECT_TRUE(f.w->RIEKI_MODE);
+    EXPECT_EQ(f.w->SG1->colWidth(1), 20);
+    EXPECT_EQ(f.w->SG1->cell(5, 0), "QTY");
+    EXPECT_EQ(f.w->SG1->cell(11, 0), "利益率");
+}
+
+TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
+    Window f;
+    ScriptedDialogs d;
+    QFile set2(f.t.file("2_PRINT2.ixi"));
+    ASSERT_TRUE(set2.open(QIODevice::WriteOnly));
+    set2.write("[\x94\x5b\x95\x69\x8f\x91]=DN\r\n");  // [納品書]=DN
+    set2.close();
+    d.expect(kNoFiscal)
+        .expect(QStringLiteral("『 設定1 』を保存しますか？"), 7)
+        .expect(QStringLiteral("表示データをクリアしますか？"), 7)
+        .expect(QStringLiteral("変更を登録しますか？"), 7);
+    bool seen = false;
+    QString shownWhileOpen;
+    whenOpen(
+        [&f, &shownWhileOpen](TSetHanyou& s) {
+            // Loading a set changes the slip window's captions while the window is open ...
+            click(s.SB(2));
+            shownWhileOpen = f.w->NOUHIN->text();
+            s.close();
+        },
+        &seen);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.w.get(), Qt::Key_Minus,
+                    Qt::ControlModifier);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(shownWhileOpen, "DN");
+    // ... but what was not registered is not what the slip window shows afterwards.
+    EXPECT_EQ(f.w->NOUHIN->text(), "納品書");
+    EXPECT_EQ(f.w->SG1->cell(5, 0), "数量");
+}
