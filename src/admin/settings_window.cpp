@@ -1,5 +1,7 @@
 #include "admin/settings_window.h"
 
+#include "admin/class_name_editor.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,12 +36,14 @@ constexpr int kDesignHeight = 740;
 constexpr int kMinHeight = 360;
 }  // namespace
 
-std::function<std::optional<int>(int)> TSetHanyou::chooseColour = [](int initial) -> std::optional<int> {
+std::optional<int> colourDialog(int initial) {
     QColorDialog dlg(WinColor(initial));
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return canvas::fromQColor(dlg.selectedColor());
-};
+}
+
+std::function<std::optional<int>(int)> TSetHanyou::chooseColour = colourDialog;
 
 std::function<std::optional<std::pair<QString, int>>(const QString&, int)> TSetHanyou::chooseFont =
     [](const QString& face, int size) -> std::optional<std::pair<QString, int>> {
@@ -69,6 +73,7 @@ TSetHanyou::TSetHanyou(Setup setup, QWidget* parent) : QDialog(parent), setup_(s
     session_ = std::make_unique<printset::SettingsSession>(setup_.settingsFolder, setup_.slip);
     session_->pull = [this] { pull(); };
     session_->push = [this] { push(); };
+    session_->saveClassEditor = [this] { classEditor->saveIfShown(); };
 
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +142,7 @@ void TSetHanyou::showEvent(QShowEvent* e) {
 void TSetHanyou::FormActivate() {
     if (activated_) return;
     activated_ = true;
+    classEditor->SpeedButton2Click();
     session_->chooseCurrentSet();
     showSet(session_->current());
     if (noFiscal_ || (setup_.KAISI_NG && setup_.KAISI_NG())) {

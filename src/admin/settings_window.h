@@ -15,6 +15,7 @@
 #include "admin/database_admin.h"
 #include "admin/settings_session.h"
 
+class ClassNameEditor;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -30,6 +31,10 @@ class QToolButton;
 namespace store {
 class Database;
 }
+
+// The platform's colour dialog on a 0x00BBGGRR colour; nullopt on Cancel. The windows of this
+// folder start their colour pickers with it.
+std::optional<int> colourDialog(int initial);
 
 class TSetHanyou : public QDialog {
     Q_OBJECT
@@ -66,7 +71,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     QDateEdit* DTP_BEGIN = nullptr;
     QLineEdit* DTP_END = nullptr;
-    QWidget* classEditorPage = nullptr;  // tab 3
+    ClassNameEditor* classEditor = nullptr;  // tab 3
     bool activated() const { return activated_; }
     // The no-fiscal-start flag of creation.
     bool noFiscalStart() const { return noFiscal_; }

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "admin/class_name_editor.h"
+#include "admin/parts_files.h"
 #include "admin/settings_window.h"
 #include "platform/canvas.h"
 #include "platform/cp932.h"
@@ -156,8 +158,8 @@ void TSetHanyou::buildTabs() {
     tabs_ = new QTabWidget(this);
     tabs_->addTab(scrolled(tabCompany()), u("自社名印刷項目"));
     tabs_->addTab(scrolled(tabCaptions()), u("項目名・振込先"));
-    classEditorPage = new QWidget;
-    tabs_->addTab(classEditorPage, u("部品分類名編集"));
+    classEditor = new ClassNameEditor(parts::partsFolder(setup_.settingsFolder));
+    tabs_->addTab(classEditor, u("部品分類名編集"));
     tabs_->addTab(scrolled(tabFonts()), u("フォント＆色設定"));
     tabs_->addTab(scrolled(tabFrames()), u("太さ・位置・住所枠他"));
     tabs_->addTab(scrolled(tabTax()), u("消費税・領収証他"));

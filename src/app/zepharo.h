@@ -36,6 +36,7 @@ class QToolButton;
 class QFrame;
 class QWidget;
 class SalesListLauncher;
+class TFBUHIN;
 class TF50ON;
 class TFKOKYAKU;
 class SlipGrid;
@@ -248,6 +249,9 @@ public:
     // exist, so calling them does nothing.
     std::function<void()> openSettingsWindow;       // 設定
     void SpeedButton1Click();                       // 設定: the settings window, then its settings taken over
+    QPointer<TFBUHIN> FBUHIN;                       // parts window, created on first use
+    void SpeedButton23Click();                      // 部品
+    void forgetParts();                             // the parts window closed and forgotten
     void wireAdmin();
     std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QToolButton>
 
+#include "admin/parts_window.h"
 #include "admin/settings_window.h"
 #include "app/zepharo.h"
+#include "controls/grid_view.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "slip/customer_list_window.h"
@@ -20,9 +23,51 @@ const QString kPrint = QStringLiteral("PRINT.ixi");
 
 void TZEPHARO::wireAdmin() {
     openSettingsWindow = [this] { SpeedButton1Click(); };
+    connect(speedButton(QStringLiteral("SpeedButton23")), &QToolButton::clicked, this, [this] { SpeedButton23Click(); });
+    slipGrid->partsVisible = [this] { return FBUHIN && FBUHIN->isVisible(); };
+    slipGrid->onRaiseParts = [this] {
+        if (FBUHIN) FBUHIN->raise();
+    };
+    slipGrid->onAutoParts = [this] {
+        if (FBUHIN) {
+            FBUHIN->show();
+            FBUHIN->raise();
+            FBUHIN->SG2View->setFocus();
+        } else {
+            SpeedButton23Click();
+        }
+    };
+    slipGrid->onCloseParts = [this] { forgetParts(); };
+}
+
+void TZEPHARO::SpeedButton23Click() {
+    if (!FBUHIN) {
+        TFBUHIN::Setup s;
+        s.settingsFolder = CALL_MYDOC_PATH();
+        s.slip = slipGrid;
+        s.focusName = [this] { NAME1->setFocus(); };
+        s.setSunpou = [this](bool on) {
+            Sunpou->setChecked(on);
+            slipGrid->SunpouClick(on);
+        };
+        FBUHIN = new TFBUHIN(s, this);
+        FBUHIN->show();
+        return;
+    }
+    FBUHIN->show();
+    FBUHIN->raise();
+}
+
+void TZEPHARO::forgetParts() {
+    if (!FBUHIN) return;
+    TFBUHIN* w = FBUHIN;
+    FBUHIN = nullptr;
+    w->forget();
+    w->deleteLater();
 }
 
 void TZEPHARO::SpeedButton1Click() {
+    forgetParts();
     if (F50ON) F50ON->hide();
     if (FKOKYAKU) FKOKYAKU->hide();
     if (salesList) salesList->close();

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
+#include "admin/parts_grid.h"
+#include "admin/parts_window.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
@@ -103,8 +105,9 @@ void TZEPHARO::SpeedButton22Click() {
 }
 
 void TZEPHARO::SpeedButton24Click() {
-    // The parts grid comes with the parts window; the question is still asked.
     if (!dialogs::ask(QStringLiteral("部品セルサイズを既定値に戻します。"))) return;
+    if (!FBUHIN) SpeedButton23Click();
+    FBUHIN->applyWidths(partsgrid::defaultWidths(Sunpou->isChecked()));
     NAME1->setFocus();
 }
 
@@ -188,6 +191,7 @@ void TZEPHARO::FONT_SIZE(int size) {
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
     // The customer list fits its number column to the new font itself.
     if (FKOKYAKU) FKOKYAKU->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
+    if (FBUHIN) FBUHIN->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
 }
 
 // The grid shows as many rows as its height allows; a grid without rows to spare gets ten

@@ -17,21 +17,14 @@
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
 #include "slip/slip_grid.h"
+#include "slip_window_fixture.h"
 #include "temp_folder.h"
 
 using testsupport::ScriptedDialogs;
-using testsupport::TempFolder;
+using apptest::click;
+using apptest::tick;
 
 namespace {
-
-void clickAt(QWidget* w, const QPoint& p) {
-    QWidget* top = w->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, p));
-    QCoreApplication::processEvents();
-}
-void click(QWidget* w) { clickAt(w, w->rect().center()); }
-// A check box is ticked on its box, at its left end.
-void tick(QWidget* w) { clickAt(w, QPoint(7, w->height() / 2)); }
 
 // Runs `f` on the settings window once it is shown modally.
 void whenOpen(std::function<void(TSetHanyou&)> f, bool* seen) {
@@ -44,28 +37,12 @@ void whenOpen(std::function<void(TSetHanyou&)> f, bool* seen) {
     });
 }
 
-struct Window {
-    TempFolder t;
-    std::unique_ptr<TZEPHARO> w;
-    Window() {
-        ScriptedDialogs d;
-        d.expectAny().expectAny(6);
-        w = std::make_unique<TZEPHARO>(t.path());
-        const auto open = w->openSettingsWindow;
-        w->openSettingsWindow = [] {};
-        w->FormActivate();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->openSettingsWindow = open;
-    }
-};
-
 const QString kNoFiscal = QStringLiteral("会計年度の取得ができませんでした。\r\n\r\n設定を行ってください。");
 
 }  // namespace
 
 TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
-    Window f;
+    apptest::SlipWindow f;
     ASSERT_FALSE(f.w->ZERO_PRINT);
     ASSERT_FALSE(f.w->RUI_MODE);
     ScriptedDialogs d;
@@ -93,7 +70,7 @@ TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
 }
 
 TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
-    Window f;
+    apptest::SlipWindow f;
     ScriptedDialogs d;
     QFile set2(f.t.file("2_PRINT2.ixi"));
     ASSERT_TRUE(set2.open(QIODevice::WriteOnly));
