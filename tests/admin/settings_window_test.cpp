@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "admin/class_name_editor.h"
 #include "admin/settings_window.h"
 #include "admin_fixture.h"
 #include "platform/files.h"
@@ -292,5 +295,56 @@ TEST_F(SettingsWindowTest, WebSiteAsksFirst) {
     d.expect(QStringLiteral("Kelvanto株式会社のホームページを開きますか？"), 6);
     click(w->toolButton(QStringLiteral("WebSite")));
     EXPECT_EQ(opened, QUrl(QStringLiteral("https://example.invalid/")));
+    d.allowAll(7);
+}
+
+TEST_F(SettingsWindowTest, ClassNameEditor) {
+    QStringList majors;
+    for (int i = 1; i <= 25; ++i) majors << QStringLiteral("大%1").arg(i);
+    ASSERT_TRUE(files::writeLines(folder.file("BUMON0.LST"), majors));
+    ASSERT_TRUE(files::writeLines(folder.file("BUMON2.LST"), {QStringLiteral("小A")}));
+    ScriptedDialogs d;
+    auto w = open();
+    ClassNameEditor* e = w->classEditor;
+    // The first activation stored the major list, which was unchanged: its last lines survive.
+    EXPECT_EQ(files::readLines(folder.file("BUMON0.LST")).size(), 25);
+    EXPECT_TRUE(e->SpeedButton2->isChecked());
+    EXPECT_EQ(e->BUMON(1)->text(), "大1");
+    EXPECT_EQ(e->BUMON(20)->text(), "大20");
+    w->tabs()->setCurrentIndex(2);
+    EXPECT_EQ(e->BUMON_MEMO->toPlainText().split('\n').size(), 20);
+    // Changing a major name and turning to minor list 2 stores the major list.
+    e->BUMON_MEMO->moveCursor(QTextCursor::End);
+    click(e->BUMON_MEMO);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X"));
+    click(e->BUMON(2));
+    EXPECT_EQ(e->BUNRUI_EDIT_NO, 2);
+    EXPECT_EQ(files::readLines(folder.file("BUMON0.LST")).size(), 20);
+    EXPECT_EQ(files::readLines(folder.file("BUMON0.LST")).last(), "大20X");
+    EXPECT_EQ(e->BUMON(20)->text(), "大20X");
+    EXPECT_EQ(e->BUMON_MEMO->toPlainText(), "小A");
+    // 閉じる stores the minor list (one line: changed) and puts the memo away.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+    click(e->SpeedButton3);
+    EXPECT_EQ(files::readLines(folder.file("BUMON2.LST")), (QStringList{"B小A"}));
+    EXPECT_TRUE(e->BUMON_MEMO->isHidden());
+    EXPECT_EQ(e->BUMON(20)->text(), "大20X");
+    d.allowAll(7);
+}
+
+TEST_F(SettingsWindowTest, RegisteringStoresTheOpenClassList) {
+    ScriptedDialogs d;
+    auto w = open();
+    // A missing major list was written, empty, at the first activation.
+    EXPECT_EQ(read("BUMON0.LST"), "");
+    w->tabs()->setCurrentIndex(2);
+    click(w->classEditor->BUMON(5));
+    click(w->classEditor->BUMON_MEMO);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("neji"));
+    d.expect(QStringLiteral("『 設定1 』を保存しますか？"), 7).expect(kSaved);
+    click(w->toolButton(QStringLiteral("登録")));
+    EXPECT_EQ(files::readLines(folder.file("BUMON5.LST")), (QStringList{"neji"}));
+    EXPECT_EQ(w->classEditor->BUNRUI_EDIT_NO, 0);
     d.allowAll(7);
 }
