@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
+#include "slip/settings_files.h"
 #include "slip/slip_grid.h"
 #include "slip/slip_rows.h"
 #include "temp_folder.h"
@@ -53,7 +54,9 @@ protected:
     static QPoint cellPoint(TFBUHIN& w, int col, int row) {
         return w.SG2View->viewport()->mapTo(&w, w.SG2View->CellRect(col, row).center());
     }
+    // The row is chosen with the left button; the right button opens the menu over it.
     static void menuItem(TFBUHIN& w, int col, int row, const char* name) {
+        if (!w.SG2_EDIT_MODE) QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(w, col, row));
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, Qt::NoModifier, cellPoint(w, col, row));
         QCoreApplication::processEvents();
         QMenu* m = w.gridMenu;
@@ -208,4 +211,93 @@ TEST_F(PartsWindowTest, ModeButtonsAndTheSettingsFile) {
     auto again = open();
     EXPECT_TRUE(slip.AUTO_MODE);
     EXPECT_EQ(again->BUMON_Bar->height(), 78);
+}
+
+TEST_F(PartsWindowTest, RowCommandsFromTheMenus) {
+    auto w = open();
+    ScriptedDialogs d;
+    // 行複写 and 行貼り付け: the same row but its number, its rate recomputed.
+    menuItem(*w, 2, 1, "N37");
+    menuItem(*w, 2, 4, "N38");
+    EXPECT_EQ(w->SG2->rowCells(4), (QStringList{"4", "", "六角ボルト", "", "M6", "2", "本", "120", "80", "", "", "66.6"}));
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    // 行挿入 at row 1.
+    menuItem(*w, 2, 1, "N35");
+    EXPECT_EQ(w->SG2->cell(2, 1), "");
+    EXPECT_EQ(w->SG2->cell(2, 2), "六角ボルト");
+    EXPECT_EQ(w->SG2->cell(0, 2), "2");
+    // 部品ソート: names in order, empty rows gone.
+    menuItem(*w, 2, 1, "N82");
+    EXPECT_EQ(w->SG2->cell(2, 1), "丸ボルト");
+    EXPECT_EQ(w->SG2->cell(2, 2), "六角ボルト");
+    EXPECT_EQ(w->SG2->cell(2, 3), "六角ボルト");
+    EXPECT_EQ(w->SG2->cell(2, 4), "");
+    // 現在行以下を一括削除 asks twice.
+    d.expect(QStringLiteral("2 行目から以下を一括削除します。\r\n\r\nよろしいですか？"), 6)
+        .expect(QStringLiteral("本当に、削除しますか？"), 6);
+    menuItem(*w, 2, 2, "N1");
+    EXPECT_EQ(w->SG2->cell(2, 1), "丸ボルト");
+    EXPECT_EQ(w->SG2->cell(2, 2), "");
+    d.expect(QStringLiteral("表示している部品を全行一括削除します。"), 6).expect(QStringLiteral("本当に削除してよろしいですか？"), 7);
+    menuItem(*w, 2, 1, "N65");
+    EXPECT_EQ(w->SG2->cell(2, 1), "丸ボルト");
+    d.expect(QStringLiteral("表示している部品を全行一括削除します。"), 6).expect(QStringLiteral("本当に削除してよろしいですか？"), 6);
+    menuItem(*w, 2, 1, "N65");
+    EXPECT_EQ(w->SG2->cell(2, 1), "");
+    EXPECT_EQ(w->SG2->RowCount(), 31);
+}
+
+TEST_F(PartsWindowTest, InsertingPast301RowsIsRefused) {
+    QStringList lines;
+    for (int i = 1; i <= 301; ++i) lines << QStringLiteral("%1,,p%1,,,,,,,,,").arg(i);
+    ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), lines));
+    auto w = open();
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("部品リストは301行までです。"));
+    menuItem(*w, 2, 1, "N35");
+    EXPECT_EQ(w->SG2->cell(2, 1), "p1");
+    EXPECT_FALSE(w->BUHIN_EDIT_FLG);
+}
+
+TEST_F(PartsWindowTest, WidthsFileAndColours) {
+    auto w = open();
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("現在表示の部品セル幅設定を保存します。\r\nよろしいですか？"), 6).expect(QStringLiteral("登録しました。"));
+    menuItem(*w, 2, 1, "N46");
+    EXPECT_EQ(files::readLines(t.file("SEL_WIDTH3.ixi")).first(), "[品名幅]=226");
+    ASSERT_TRUE(files::writeLines(t.file("SEL_WIDTH3.ixi"), {"[品名幅]=1234", "[寸法幅]=-1"}));
+    bool sunpou = true;
+    // Loading a hidden shape column unticks the slip's box (whose handler forgets this window).
+    TFBUHIN::Setup s;
+    d.expect(QStringLiteral("部品グリッドセル幅設定を読み込みます。\r\nよろしいですか？"), 6);
+    w.reset();  // a window whose setSunpou link is known
+    s.settingsFolder = t.slashed();
+    s.slip = &slip;
+    s.focusName = [this] { ++nameFocused; };
+    s.setSunpou = [&sunpou](bool on) { sunpou = on; };
+    auto v = std::make_unique<TFBUHIN>(s);
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    menuItem(*v, 2, 1, "N48");
+    EXPECT_EQ(v->SG2->colWidth(2), 123);
+    EXPECT_FALSE(sunpou);
+    EXPECT_EQ(nameFocused, 1);
+
+    auto saved = TFBUHIN::chooseColour;
+    int next = 100;
+    TFBUHIN::chooseColour = [&](int) -> std::optional<int> { return next++; };
+    d.expect(QStringLiteral("最初に固定セルの色を設定します。"))
+        .expect(QStringLiteral("次に固定セルの文字色を設定します。"))
+        .expect(QStringLiteral("次にストライプの色を設定します。"))
+        .expect(QStringLiteral("次にカラーバーの色を設定します。"))
+        .expect(QStringLiteral("設定が完了しました。\r\n初期値に戻す場合は\r\n[いいえ]を選択して下さい。"), 6);
+    menuItem(*v, 2, 1, "N49");
+    EXPECT_EQ(slipfiles::programColors().fixed2, 100);
+    EXPECT_EQ(slipfiles::programColors().colorBar, 103);
+    d.expectAny().expectAny().expectAny().expectAny().expectAny(7);
+    menuItem(*v, 2, 1, "N49");
+    EXPECT_EQ(slipfiles::programColors().fixed2, slipfiles::clBtnFace);
+    EXPECT_EQ(slipfiles::programColors().stripe2, 15921906);
+    EXPECT_EQ(slipfiles::programColors().colorBar, 65280);
+    TFBUHIN::chooseColour = saved;
 }

@@ -15,6 +15,7 @@
 #include "admin/settings_window.h"
 #include "app/zepharo.h"
 #include "platform/string_grid.h"
+#include "print/slip_print_data.h"
 #include "scripted_dialogs.h"
 #include "slip/slip_grid.h"
 #include "slip_window_fixture.h"
@@ -67,6 +68,10 @@ TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
     EXPECT_EQ(f.w->SG1->colWidth(1), 20);
     EXPECT_EQ(f.w->SG1->cell(5, 0), "QTY");
     EXPECT_EQ(f.w->SG1->cell(11, 0), "利益率");
+    // The next print reads the registered file.
+    const SlipPrintData print = f.w->slipPrintData();
+    EXPECT_EQ(print.settings.value(QStringLiteral("[数量]=")), "QTY");
+    EXPECT_TRUE(print.ZERO_PRINT);
 }
 
 TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
