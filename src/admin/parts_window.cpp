@@ -199,8 +199,11 @@ void TFBUHIN::buildGrid() {
     });
     // A click on the grid takes the focus after the cell moved: the editor takes it back.
     connect(SG2View, &GridView::focusEntered, this, [this] {
+        SG2View->viewport()->update();
         if (SG2_EDIT_MODE) showEditor();
     });
+    // Without the focus the selected row is drawn pale.
+    connect(SG2View, &GridView::focusLeft, this, [this] { SG2View->viewport()->update(); });
     SG2View->viewport()->installEventFilter(this);
     SG2View->viewport()->setAcceptDrops(true);
 
@@ -379,11 +382,12 @@ bool TFBUHIN::BUHIN_KAKIDASI() {
     return true;
 }
 
-void TFBUHIN::forget() {
-    if (!start_) BUHIN_KAKIDASI();
+bool TFBUHIN::forget() {
+    if (!start_ && !BUHIN_KAKIDASI()) return false;
+    if (!start_) BUHIN_INI_WRITE();
     start_ = true;  // saved once; the destruction that follows does not save again
-    BUHIN_INI_WRITE();
     hide();
+    return true;
 }
 
 void TFBUHIN::majorClicked(int n) {

@@ -63,8 +63,9 @@ public:
     // Saves a changed list (compared with its file first). False when it could not be
     // saved; the rows then stay on screen.
     bool BUHIN_KAKIDASI();
-    // The window forgotten by the slip window: its changed list is saved first.
-    void forget();
+    // The window about to be forgotten by the slip window: its changed list is saved first.
+    // False when it could not be saved: the window then stays, with its rows.
+    bool forget();
     void applyWidths(const QList<int>& widths);
     void setGridFont(const QFont& f, int rowHeight);
     // The menu commands.

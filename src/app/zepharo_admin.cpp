@@ -60,9 +60,13 @@ void TZEPHARO::SpeedButton23Click() {
 
 void TZEPHARO::forgetParts() {
     if (!FBUHIN) return;
+    // A list that cannot be saved keeps its window, so that its rows are not lost.
+    if (!FBUHIN->forget()) {
+        FBUHIN->show();
+        return;
+    }
     TFBUHIN* w = FBUHIN;
     FBUHIN = nullptr;
-    w->forget();
     w->deleteLater();
 }
 

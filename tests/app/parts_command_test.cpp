@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QDrag>
 #include <QDropEvent>
@@ -130,4 +131,22 @@ TEST(PartsCommand, SettingsForgetsTheWindow) {
     });
     click(f.w->speedButton(QStringLiteral("SpeedButton1")));
     EXPECT_FALSE(f.w->FBUHIN);
+}
+
+TEST(PartsCommand, AListThatCannotBeSavedKeepsItsWindow) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs d;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    f.w->FBUHIN->SG2->setCell(2, 2, QStringLiteral("追加"));
+    f.w->FBUHIN->BUHIN_EDIT_FLG = true;
+    ASSERT_TRUE(QDir().mkdir(f.t.file("__BHN_BUSY__")));
+    d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+    f.w->activateWindow();
+    clickAt(f.w->Sunpou, QPoint(7, f.w->Sunpou->height() / 2));
+    ASSERT_TRUE(f.w->FBUHIN);
+    EXPECT_TRUE(f.w->FBUHIN->isVisible());
+    EXPECT_EQ(f.w->FBUHIN->SG2->cell(2, 2), "追加");
+    QDir().rmdir(f.t.file("__BHN_BUSY__"));
 }
