@@ -114,11 +114,11 @@ void TFBUHIN::buildBars() {
     KIRIKAE_BTN->setToolTip(QStringLiteral("分類パネルの表示数の切り替え"));
     INSBTN = tool(BUHIN_Bar, QStringLiteral("INSBTN"), QStringLiteral("次"), kLabelWidth + 610);
     connect(AUTOBTN, &QToolButton::clicked, this, [this] {
-        if (setup_.slip) setup_.slip->AUTO_MODE = !setup_.slip->AUTO_MODE;
+        autoMode_ = !autoMode_;
         setModeButtons();
     });
     connect(INSBTN, &QToolButton::clicked, this, [this] {
-        if (setup_.slip) setup_.slip->INS_MODE = !setup_.slip->INS_MODE;
+        insMode_ = !insMode_;
         setModeButtons();
     });
     connect(KIRIKAE_BTN, &QToolButton::clicked, this, [this] {
@@ -128,8 +128,12 @@ void TFBUHIN::buildBars() {
 }
 
 void TFBUHIN::setModeButtons() {
-    const bool autoMode = setup_.slip && setup_.slip->AUTO_MODE;
-    const bool insMode = setup_.slip && setup_.slip->INS_MODE;
+    if (setup_.slip) {
+        setup_.slip->AUTO_MODE = autoMode_;
+        setup_.slip->INS_MODE = insMode_;
+    }
+    const bool autoMode = autoMode_;
+    const bool insMode = insMode_;
     AUTOBTN->setText(autoMode ? QStringLiteral("入") : QStringLiteral("切"));
     AUTOBTN->setToolTip(autoMode ? QStringLiteral("自動表示モードです。") : QStringLiteral("通常表示モードです。"));
     INSBTN->setText(insMode ? QStringLiteral("挿") : QStringLiteral("次"));
@@ -284,10 +288,8 @@ void TFBUHIN::readIni() {
     auto flag = [this](const char* key) {
         return keyfile::INI_IN(setup_.settingsFolder, kIni, QString::fromUtf8(key)) == QLatin1String("1");
     };
-    if (setup_.slip) {
-        setup_.slip->AUTO_MODE = flag("[AUTO_MODE]=");
-        setup_.slip->INS_MODE = flag("[INS_MODE]=");
-    }
+    autoMode_ = flag("[AUTO_MODE]=");
+    insMode_ = flag("[INS_MODE]=");
     setModeButtons();
     const QString rows = keyfile::INI_IN(setup_.settingsFolder, kIni, QStringLiteral("[BUNRUI_KAZU]="));
     barHeight_ = rows == QLatin1String("1") ? 78 : rows == QLatin1String("2") ? 55 : 101;
@@ -301,8 +303,8 @@ bool TFBUHIN::BUHIN_INI_WRITE() {
         {QStringLiteral("[HEIGHT]="), QString::number(height())},
         {QStringLiteral("[SG_WIDTH]="), QString::number(SG2View->width())},
         {QStringLiteral("[SG_HEIGHT]="), QString::number(SG2View->height())}};
-    if (setup_.slip && setup_.slip->AUTO_MODE) e.append({QStringLiteral("[AUTO_MODE]="), QStringLiteral("1")});
-    if (setup_.slip && setup_.slip->INS_MODE) e.append({QStringLiteral("[INS_MODE]="), QStringLiteral("1")});
+    if (autoMode_) e.append({QStringLiteral("[AUTO_MODE]="), QStringLiteral("1")});
+    if (insMode_) e.append({QStringLiteral("[INS_MODE]="), QStringLiteral("1")});
     if (barHeight_ == 78) e.append({QStringLiteral("[BUNRUI_KAZU]="), QStringLiteral("1")});
     if (barHeight_ == 55) e.append({QStringLiteral("[BUNRUI_KAZU]="), QStringLiteral("2")});
     QStringList lines;
@@ -539,7 +541,7 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
 // ---------------------------------------------------------------- copying and dragging
 
 void TFBUHIN::copyToSlip(bool doubleClick) {
-    SlipGrid* slip = setup_.slip;
+    SlipGrid* slip = setup_.slip.data();
     if (!slip || SG2->Row() < 1) return;
     partsgrid::copyToSlip(*slip->SG1, SG2->rowCells(SG2->Row()), [slip](int row) { slip->SG1_INSERT(row); });
     slip->markEdited();

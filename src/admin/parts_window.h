@@ -3,6 +3,7 @@
 // chosen pair in the grid SG2, cell editors in edit mode, copying a part into the slip grid
 // (double click, Enter, Space, or a drag onto it) and taking a slip line (a drop from it).
 // The list files and their saving are parts_files; the row commands are parts_grid.
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -26,7 +27,7 @@ class TFBUHIN : public QWidget {
 public:
     struct Setup {
         QString settingsFolder;  // with trailing slash
-        SlipGrid* slip = nullptr;  // the slip window's grid
+        QPointer<SlipGrid> slip;  // the slip window's grid (gone first when the program ends)
         QRect workArea;            // empty: the screen's
         std::function<void()> focusName;          // the slip window's NAME1 takes the focus
         std::function<void(bool)> setSunpou;      // the slip window's 形状・寸法 box (its own handler runs)
@@ -123,6 +124,9 @@ private:
     bool start_ = true;
     bool activationQueued_ = false;
     bool sunpou_ = true;
+    // The modes as this window last set them; the slip grid holds the working copy.
+    bool autoMode_ = false;
+    bool insMode_ = false;
     QPoint pressPos_;
     bool pressed_ = false;
     bool focusedGrid_ = false;
