@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "admin/parts_grid.h"
 #include "admin/settings_window.h"
@@ -244,6 +245,10 @@ void TFBUHIN::buildGrid() {
         partsgrid::SG2_GENKARITU(*SG2, r);
     });
     Edit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, false); };
+    // The wheel over an editor moves the row, as it does over the grid.
+    for (QWidget* w : {static_cast<QWidget*>(EditP2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(NumP2),
+                       static_cast<QWidget*>(NumEdit2)})
+        w->installEventFilter(this);
     NumEdit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, true); };
 }
 
@@ -529,9 +534,11 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
         case Qt::Key_PageUp: go(c, std::max(1, r - 23)); break;
         case Qt::Key_PageDown: go(c, std::min(last, r + 23)); break;
         case Qt::Key_Escape:
+            // Esc anywhere in the window puts it away.
             key = 0;
             hideEditors();
-            SG2View->setFocus();
+            if (setup_.focusName) setup_.focusName();
+            hide();
             break;
         default: break;
     }
@@ -580,6 +587,15 @@ bool TFBUHIN::refuse301() {
 }
 
 bool TFBUHIN::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Wheel && (o == EditP2 || o == Edit2 || o == NumP2 || o == NumEdit2)) {
+        const int r = SG2->Row();
+        const int to = static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? std::max(1, r - 1)
+                                                                         : std::min(SG2->RowCount() - 1, r + 1);
+        SG2->setRow(to);
+        SG2View->MakeVisible(SG2->Col(), to);
+        showEditor();
+        return true;
+    }
     if (o != SG2View->viewport()) return QWidget::eventFilter(o, e);
     switch (e->type()) {
         case QEvent::MouseButtonPress: {

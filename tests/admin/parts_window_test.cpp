@@ -11,10 +11,12 @@
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "admin/parts_window.h"
 #include "admin_fixture.h"
 #include "controls/grid_view.h"
+#include "controls/sa_num_edit.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
@@ -300,4 +302,21 @@ TEST_F(PartsWindowTest, WidthsFileAndColours) {
     EXPECT_EQ(slipfiles::programColors().stripe2, 15921906);
     EXPECT_EQ(slipfiles::programColors().colorBar, 65280);
     TFBUHIN::chooseColour = saved;
+}
+
+TEST_F(PartsWindowTest, WheelAndEscInEditMode) {
+    auto w = open();
+    menuItem(*w, 2, 1, "ON1");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 7, 1));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->NumP2->isVisible());
+    const QPoint over = w->NumP2->geometry().center();
+    QWheelEvent down(QPointF(w->NumEdit2->rect().center()), QPointF(w->mapToGlobal(over)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w->NumEdit2, &down);
+    EXPECT_EQ(w->SG2->Row(), 2);
+    EXPECT_TRUE(w->NumP2->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(nameFocused, 1);
 }
