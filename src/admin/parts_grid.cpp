@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <cmath>
 
 #include "admin/parts_files.h"
 #include "platform/keyfile.h"
@@ -26,6 +27,18 @@ QString rateOf(const QString& tanka, const QString& gentan) {
 }
 
 void SG2_GENKARITU(StringGrid& g, int row) { g.setCell(11, row, rateOf(g.cell(7, row), g.cell(8, row))); }
+
+void SG2_KEISAN(StringGrid& g, int row) {
+    auto product = [&g, row](int a, int b) -> QString {
+        if (!isNumber(g.cell(a, row)) || !isNumber(g.cell(b, row))) return {};
+        const long double v = STR_TO_FLOAT_DEF(g.cell(a, row), 0) * STR_TO_FLOAT_DEF(g.cell(b, row), 0);
+        if (!(std::fabs(double(v)) < 1e15)) return {};
+        return QString::number(qint64(v));
+    };
+    g.setCell(9, row, product(5, 7));
+    g.setCell(10, row, product(5, 8));
+    SG2_GENKARITU(g, row);
+}
 
 bool canInsert(const StringGrid& g, int row) {
     const int last = parts::ENDGYO(g);

@@ -26,6 +26,11 @@ QString rateOf(const QString& tanka, const QString& gentan);
 // Column 11 of the row recomputed from columns 7 and 8.
 void SG2_GENKARITU(StringGrid& g, int row);
 
+// 金額 (column 9) = 数量 × 単価 and 原価計 (column 10) = 数量 × 原単価, each cut to a whole
+// number, or empty when a factor is not a number; then the rate. A unit price of 0 only
+// leaves the rate empty: the typed cells and the products stay.
+void SG2_KEISAN(StringGrid& g, int row);
+
 // Whether an empty row inserted at `row` keeps every used row within 301.
 bool canInsert(const StringGrid& g, int row);
 

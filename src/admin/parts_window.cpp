@@ -242,7 +242,7 @@ void TFBUHIN::buildGrid() {
             SG2->setCell(c, r, NumEdit2->Text());
             markEdited();
         }
-        partsgrid::SG2_GENKARITU(*SG2, r);
+        partsgrid::SG2_KEISAN(*SG2, r);
     });
     Edit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, false); };
     // The wheel over an editor moves the row, as it does over the grid.

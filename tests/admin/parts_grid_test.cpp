@@ -131,3 +131,29 @@ TEST(PartsGrid, CopyIntoTheSlip) {
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(slip.cell(2, 2), "ボルト");
 }
+
+TEST(PartsGrid, AmountsOfARow) {
+    const struct {
+        const char* qty;
+        const char* tanka;
+        const char* gentan;
+        const char* kin;
+        const char* genka;
+        const char* rate;
+    } cases[] = {
+        {"3", "120.5", "80", "361", "240", "66.3"}, {"2", "0", "80", "0", "160", ""}, {"", "100", "50", "", "", "50"},
+        {"-", "100", "50", "", "", "50"},           {"-2", "100", "50", "-200", "-100", "50"},
+        {"1.5", "3", ".", "4", "", ""},
+    };
+    for (const auto& c : cases) {
+        StringGrid g(12, 3);
+        g.setRowCells(1, {"1", "", "x", "", "", QString::fromUtf8(c.qty), "", QString::fromUtf8(c.tanka),
+                          QString::fromUtf8(c.gentan), "old", "old", "old"});
+        SG2_KEISAN(g, 1);
+        EXPECT_EQ(g.cell(5, 1), QString::fromUtf8(c.qty));
+        EXPECT_EQ(g.cell(7, 1), QString::fromUtf8(c.tanka));
+        EXPECT_EQ(g.cell(9, 1), QString::fromUtf8(c.kin)) << c.qty << "x" << c.tanka;
+        EXPECT_EQ(g.cell(10, 1), QString::fromUtf8(c.genka)) << c.qty << "x" << c.gentan;
+        EXPECT_EQ(g.cell(11, 1), QString::fromUtf8(c.rate)) << c.tanka << "/" << c.gentan;
+    }
+}
