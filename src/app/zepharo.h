@@ -37,6 +37,7 @@ class QToolButton;
 class QFrame;
 class QWidget;
 class SalesListLauncher;
+class TFBUHIN;
 class TF50ON;
 class TFKOKYAKU;
 class TNYUKIN;
@@ -271,12 +272,14 @@ public:
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.
     std::function<void()> openSettingsWindow;       // 設定
+    void SpeedButton1Click();                       // 設定: the settings window, then its settings taken over
+    QPointer<TFBUHIN> FBUHIN;                       // parts window, created on first use
+    void SpeedButton23Click();                      // 部品
+    void forgetParts();                             // the parts window closed and forgotten
+    void wireAdmin();
     std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed
     std::function<void()> blankSlip;                // 白紙
-    // The parts window's grid to the default widths (by Sunpou), creating and showing the
-    // window when it does not exist; SpeedButton24 asks nothing while this is empty.
-    std::function<void()> partsGridDefaultWidths;
 
     // No tool-bar menu: the right button belongs to the tool buttons' second commands.
     QMenu* createPopupMenu() override;

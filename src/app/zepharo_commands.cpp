@@ -172,6 +172,7 @@ void TZEPHARO::buildMainMenu() {
         if (openSettingsWindow) openSettingsWindow();
     };
     auto quit = [this] { close(); };
+    auto parts = [this] { SpeedButton23Click(); };
     auto nothing = [] {};
     const QKeySequence ctrlYen[] = {QKeySequence(Qt::CTRL | Qt::Key_yen), QKeySequence(Qt::CTRL | Qt::Key_Backslash),
                                     QKeySequence(Qt::CTRL | Qt::Key_Bar)};
@@ -180,20 +181,20 @@ void TZEPHARO::buildMainMenu() {
         {"File1", "ファイル", 0, {QKeySequence(Qt::CTRL | Qt::Key_2)}, nothing},
         {"Post1", "登録", 0, {QKeySequence(Qt::CTRL | Qt::Key_3)}, save},
         {"N17", "印刷", 0, {QKeySequence(Qt::CTRL | Qt::Key_4)}, print},
-        {"N8", "部品", 0, {QKeySequence(Qt::CTRL | Qt::Key_5)}, nothing},
+        {"N8", "部品", 0, {QKeySequence(Qt::CTRL | Qt::Key_5)}, parts},
         {"key1", "key", 0, {}, nothing},
         {"N18", "白紙", 0, {QKeySequence(Qt::CTRL | Qt::Key_6)}, blank},
         {"N19", "顧客", 0, {QKeySequence(Qt::CTRL | Qt::Key_7)}, nothing},
         {"N20", "行挿入", 0, {QKeySequence(Qt::CTRL | Qt::Key_8)}, insertRow},
         {"N21", "行削除", 0, {QKeySequence(Qt::CTRL | Qt::Key_9)}, deleteRowMarked},
         {"SG11", "SG1ﾌｫｰｶｽ", 0, {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { focusCommand(); }},
-        {"N22", "設定", 0, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, nothing},
+        {"N22", "設定", 0, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, settings},
         {"N24", "掛率", 0, {ctrlYen[0], ctrlYen[1], ctrlYen[2]}, markup},
         {"F11", "F1終了", 1, {}, quit},
         {"F21", "F2ファイル", 2, {}, nothing},
         {"F31", "F3登録", 3, {}, save},
         {"F41", "F4印刷", 4, {}, print},
-        {"F51", "F5部品", 5, {}, nothing},
+        {"F51", "F5部品", 5, {}, parts},
         {"F61", "F6白紙", 6, {}, blank},
         {"F71", "F7顧客", 7, {}, nothing},
         {"F81", "F8挿入", 8, {}, insertRowMarked},
@@ -311,7 +312,8 @@ void TZEPHARO::fkeyClick(int slot) {
             if (markupCurrentRow) markupCurrentRow();
             break;
         case 7: SpeedButton25Click(); break;
-        default: break;  // 2 has no command; 5 opens the parts window, which comes later
+        case 5: SpeedButton23Click(); break;
+        default: break;  // 2 has no command
     }
 }
 

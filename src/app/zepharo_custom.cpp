@@ -16,6 +16,8 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 
+#include "admin/parts_grid.h"
+#include "admin/parts_window.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
@@ -109,11 +111,9 @@ void TZEPHARO::SpeedButton22Click() {
 }
 
 void TZEPHARO::SpeedButton24Click() {
-    // The parts grid lives in the parts window: until the program has one there is nothing to
-    // reset, and a question whose "yes" did nothing would only mislead.
-    if (!partsGridDefaultWidths) return;
     if (!dialogs::ask(QStringLiteral("部品セルサイズを既定値に戻します。"))) return;
-    partsGridDefaultWidths();
+    if (!FBUHIN) SpeedButton23Click();
+    FBUHIN->applyWidths(partsgrid::defaultWidths(Sunpou->isChecked()));
     NAME1->setFocus();
 }
 
@@ -225,6 +225,7 @@ void TZEPHARO::FONT_SIZE(int size) {
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
     // The customer list fits its number column to the new font itself.
     if (FKOKYAKU) FKOKYAKU->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
+    if (FBUHIN) FBUHIN->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
 }
 
 // The grid shows as many rows as its height allows; a grid without rows to spare gets ten

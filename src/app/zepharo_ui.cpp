@@ -121,6 +121,7 @@ void TZEPHARO::buildUi() {
     wireEnvelopes();
     wireReceivables();
     wireStatements();
+    wireAdmin();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

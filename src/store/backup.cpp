@@ -13,6 +13,21 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
+// Runs one online backup from `src` into `dest` to its end. Another installation writing the
+// file can hold it for a moment; the copy waits a little for it.
+bool copyPages(sqlite3* dest, sqlite3* src) {
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b) return false;
+    int rc;
+    int waits = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++waits > 100) break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE && sqlite3_errcode(dest) == SQLITE_OK;
+}
+
 }  // namespace
 
 bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
@@ -31,19 +46,7 @@ bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
         QFile::remove(tmpPath);
         return false;
     }
-    bool ok = false;
-    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db.handle(), "main");
-    if (b) {
-        int rc;
-        int waits = 0;
-        // Another installation writing the file can hold it for a moment; wait a little.
-        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (++waits > 100) break;
-            sqlite3_sleep(50);
-        }
-        sqlite3_backup_finish(b);
-        ok = (rc == SQLITE_DONE) && sqlite3_errcode(dest) == SQLITE_OK;
-    }
+    const bool ok = copyPages(dest, db.handle());
     if (!ok) setError(error, QString::fromUtf8(sqlite3_errmsg(dest)));
     sqlite3_close(dest);
     if (!ok) {
@@ -56,6 +59,65 @@ bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
         return false;
     }
     return true;
+}
+
+bool restoreDatabase(Database& db, const QString& sourcePath, QString* error) {
+    if (!db.isOpen()) {
+        setError(error, QStringLiteral("database is not open"));
+        return false;
+    }
+    sqlite3* src = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        setError(error, src ? QString::fromUtf8(sqlite3_errmsg(src)) : QStringLiteral("out of memory"));
+        if (src) sqlite3_close(src);
+        return false;
+    }
+    const bool ok = copyPages(db.handle(), src);
+    if (!ok) setError(error, QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    sqlite3_close(src);
+    return ok;
+}
+
+bool checkBackupFile(const QString& path, const QStringList& tables, QString* error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        setError(error, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+        if (db) sqlite3_close(db);
+        return false;
+    }
+    auto firstText = [db](const char* sql, const QString& bind, bool* ok) {
+        sqlite3_stmt* st = nullptr;
+        QString out;
+        *ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+        if (*ok && !bind.isNull()) {
+            const QByteArray b = bind.toUtf8();
+            sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        if (*ok) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            else if (rc != SQLITE_DONE)
+                *ok = false;
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    bool ok = false;
+    const QString integrity = firstText("PRAGMA integrity_check", QString(), &ok);
+    bool good = ok && integrity == QLatin1String("ok");
+    if (!good) setError(error, ok ? integrity : QString::fromUtf8(sqlite3_errmsg(db)));
+    for (const QString& t : tables) {
+        if (!good) break;
+        const QString found =
+            firstText("SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)", t, &ok);
+        if (!ok || found.isEmpty()) {
+            good = false;
+            setError(error, QStringLiteral("table %1 is missing").arg(t));
+        }
+    }
+    sqlite3_close(db);
+    return good;
 }
 
 QString backupFileName(const QDateTime& when) {

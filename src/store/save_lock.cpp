@@ -17,7 +17,9 @@ namespace {
 
 const char kLockName[] = "__BUSY__";
 
-QString lockPath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kLockName)); }
+QString lockPath(const QString& folder, const QString& name = QLatin1String(kLockName)) {
+    return QDir(folder).filePath(name);
+}
 
 void defaultBeep() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
@@ -28,11 +30,15 @@ void defaultBeep() {
 SaveLock::SaveLock(QString databaseFolder, int retries, int pauseMs)
     : dbFolder_(std::move(databaseFolder)), retries_(retries), pauseMs_(pauseMs) {}
 
+SaveLock::SaveLock(QString folder, QString lockName, int retries, int pauseMs, int abandonedSeconds)
+    : dbFolder_(std::move(folder)), name_(std::move(lockName)), abandoned_(abandonedSeconds), retries_(retries),
+      pauseMs_(pauseMs) {}
+
 SaveLock::~SaveLock() {
     if (held_) release();
 }
 
-QString SaveLock::folderPath() const { return lockPath(dbFolder_); }
+QString SaveLock::folderPath() const { return lockPath(dbFolder_, name_); }
 
 bool SaveLock::identify(const QString& path, Identity& id) {
     struct stat st {};
@@ -67,7 +73,7 @@ SaveLock::TakeResult SaveLock::take() {
         held_ = true;
         return TakeResult::Taken;
     }
-    if (!DEAD_LOCK_CHK(dbFolder_)) return TakeResult::TimedOut;
+    if (!DEAD_LOCK_CHK(dbFolder_, name_, abandoned_)) return TakeResult::TimedOut;
     // An abandoned lock is used as it stands. Its time stamps are renewed, so that other
     // installations see a live lock again, and that also gives it a new identity: the
     // process that left it behind will not remove it from under us.
@@ -106,12 +112,16 @@ SaveLock::ReleaseResult SaveLock::release() {
 }
 
 bool SaveLock::DEAD_LOCK_CHK(const QString& databaseFolder) {
+    return DEAD_LOCK_CHK(databaseFolder, QLatin1String(kLockName), kAbandonedSeconds);
+}
+
+bool SaveLock::DEAD_LOCK_CHK(const QString& folder, const QString& lockName, int abandonedSeconds) {
     struct stat st {};
-    if (::stat(QFile::encodeName(lockPath(databaseFolder)).constData(), &st) != 0) return false;
+    if (::stat(QFile::encodeName(lockPath(folder, lockName)).constData(), &st) != 0) return false;
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    // At or before now minus ten seconds.
-    const long long limitSec = now.tv_sec - kAbandonedSeconds;
+    // At or before now minus the abandonment age.
+    const long long limitSec = now.tv_sec - abandonedSeconds;
     if (st.st_mtim.tv_sec != limitSec) return st.st_mtim.tv_sec < limitSec;
     return st.st_mtim.tv_nsec <= now.tv_nsec;
 }

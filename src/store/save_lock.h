@@ -25,6 +25,13 @@ public:
 
     // `databaseFolder` holds the database file.
     explicit SaveLock(QString databaseFolder, int retries = kDefaultRetries, int pauseMs = kDefaultPauseMs);
+    // Another lock folder of the same protocol: its name, its retries and pause, and the age
+    // in seconds at which it counts as abandoned.
+    SaveLock(QString folder, QString lockName, int retries, int pauseMs, int abandonedSeconds);
+    // The parts lock "__BHN_BUSY__" of the parts folder: 61 retries 34 ms apart, abandoned
+    // after three seconds.
+    static constexpr int kPartsRetries = 61;
+    static constexpr int kPartsAbandonedSeconds = 3;
     // Releases a lock still held.
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
@@ -52,6 +59,8 @@ public:
     // Whether a "__BUSY__" entry exists in the folder with a last-write time at least ten
     // seconds before now.
     static bool DEAD_LOCK_CHK(const QString& databaseFolder);
+    // The same test for a lock folder of another name and age.
+    static bool DEAD_LOCK_CHK(const QString& folder, const QString& lockName, int abandonedSeconds);
 
 private:
     struct Identity {
@@ -63,6 +72,8 @@ private:
     bool tryCreate();
 
     QString dbFolder_;
+    QString name_ = QStringLiteral("__BUSY__");
+    int abandoned_ = kAbandonedSeconds;
     int retries_;
     int pauseMs_;
     bool held_ = false;

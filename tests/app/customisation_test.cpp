@@ -155,29 +155,3 @@ TEST(Customisation, FontSizeWidensTheCustomerListNumberColumn) {
 
 // The parts-grid width button acts only once there is a parts window to act on: before that a
 // click asks nothing (an unexpected dialog would fail the test).
-TEST(Customisation, PartsGridWidthsAskOnlyWithAPartsWindow) {
-    Window f;
-    QToolButton* b = f.w->speedButton(QStringLiteral("SpeedButton24"));
-    ASSERT_NE(b, nullptr);
-    QWindow* win = f.w->window()->windowHandle();
-    ASSERT_NE(win, nullptr);
-    const QPoint at = b->mapTo(f.w->window(), b->rect().center());
-    int resets = 0;
-    {
-        ScriptedDialogs d;
-        QTest::mouseClick(win, Qt::LeftButton, {}, at);
-        EXPECT_TRUE(d.shown().isEmpty());
-    }
-    f.w->partsGridDefaultWidths = [&resets] { ++resets; };
-    struct Case {
-        int answer;
-        int resets;
-    };
-    for (const Case& c : {Case{7, 0}, Case{6, 1}}) {
-        ScriptedDialogs d;
-        d.expect(QStringLiteral("部品セルサイズを既定値に戻します。"), c.answer);
-        QTest::mouseClick(win, Qt::LeftButton, {}, at);
-        EXPECT_EQ(d.pending(), 0);
-        EXPECT_EQ(resets, c.resets);
-    }
-}

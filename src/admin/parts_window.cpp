@@ -1,0 +1,649 @@
+#include "admin/parts_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDrag>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "admin/parts_grid.h"
+#include "admin/settings_window.h"
+#include "controls/aligned_edits.h"
+#include "controls/grid_painters.h"
+#include "controls/grid_view.h"
+#include "controls/sa_num_edit.h"
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/keyfile.h"
+#include "platform/string_grid.h"
+#include "platform/windows.h"
+#include "slip/row_line.h"
+#include "slip/settings_files.h"
+#include "slip/slip_grid.h"
+#include "slip/slip_rows.h"
+
+namespace {
+const QString kTag = QStringLiteral("FBUHIN");
+const QString kIni = QStringLiteral("BUHIN.ixi");
+const QString kTooMany = QStringLiteral("部品リストは301行までです。");
+constexpr int kBarRows = 4;
+constexpr int kButtonLeft[5] = {11, 130, 249, 368, 487};
+constexpr int kLabelWidth = 50;
+constexpr int kDragPixels = 5;
+const char* const kMajorCaptions[20] = {"部門－Ⅰ", "部門－Ⅱ", "部門－Ⅲ", "部門－Ⅳ", "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ",
+                                        "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ", "部門－Ⅰ", "部門－Ⅱ", "部門－Ⅲ", "部門－Ⅳ",
+                                        "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ", "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ"};
+bool isTextCol(int c) { return c == 1 || c == 2 || c == 3 || c == 4 || c == 6; }
+bool isNumCol(int c) { return c == 5 || c == 7 || c == 8; }
+}  // namespace
+
+std::function<std::optional<int>(int)> TFBUHIN::chooseColour = colourDialog;
+
+TFBUHIN::TFBUHIN(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("FBUHIN"));
+    setWindowTitle(QStringLiteral("部品"));
+    windows::registerWindow(kTag, this);
+    partsFolder_ = parts::partsFolder(setup_.settingsFolder);
+    sunpou_ = setup_.slip ? setup_.slip->Sunpou() : true;
+    rowMemo_ = QList<int>(21 * 20 + 21, 0);
+    buildBars();
+    buildGrid();
+    buildMenus();
+    move(0, 0);
+    resize(kLabelWidth + 650, 2 * barHeight_ + 4 + 458);
+    readIni();
+    layoutBars();
+}
+
+TFBUHIN::~TFBUHIN() {
+    if (!start_) {
+        BUHIN_KAKIDASI();
+        BUHIN_INI_WRITE();
+    }
+    windows::unregisterWindow(kTag, this);
+}
+
+QToolButton* TFBUHIN::BUMON_BTN(int n) const { return qobject_cast<QToolButton*>(majors_->button(n)); }
+QToolButton* TFBUHIN::BUHIN_BTN(int n) const { return qobject_cast<QToolButton*>(minors_->button(n)); }
+
+void TFBUHIN::buildBars() {
+    auto bar = [this](const QString& caption, const QColor& labelColour, const QColor& buttonColour, QButtonGroup*& group,
+                      bool major) {
+        auto* b = new QWidget(this);
+        auto* l = new QLabel(caption, b);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(labelColour.name()));
+        l->move(2, 4);
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+        for (int n = 1; n <= 20; ++n) {
+            auto* t = new QToolButton(b);
+            t->setObjectName((major ? QStringLiteral("BUMON_BTN%1") : QStringLiteral("BUHIN_BTN%1")).arg(n));
+            t->setCheckable(true);
+            t->setChecked(n == 1);
+            t->setText(major ? QString::fromUtf8(kMajorCaptions[n - 1]) : QString());
+            t->setStyleSheet(QStringLiteral("color: %1;").arg(buttonColour.name()));
+            t->setGeometry(kLabelWidth + kButtonLeft[(n - 1) % 5], 2 + ((n - 1) / 5) * 24, 120, 20);
+            group->addButton(t, n);
+            connect(t, &QToolButton::clicked, this, [this, n, major] { major ? majorClicked(n) : minorClicked(n); });
+        }
+        return b;
+    };
+    BUMON_Bar = bar(QStringLiteral("大分類"), Qt::red, Qt::blue, majors_, true);
+    BUHIN_Bar = bar(QStringLiteral("小分類"), Qt::blue, QColor(0, 0, 128), minors_, false);
+    auto tool = [](QWidget* parent, const QString& name, const QString& text, int x) {
+        auto* t = new QToolButton(parent);
+        t->setObjectName(name);
+        t->setText(text);
+        t->setGeometry(x, 2, 24, 20);
+        return t;
+    };
+    AUTOBTN = tool(BUMON_Bar, QStringLiteral("AUTOBTN"), QStringLiteral("切"), kLabelWidth + 610);
+    KIRIKAE_BTN = tool(BUMON_Bar, QStringLiteral("KIRIKAE_BTN"), QStringLiteral("■"), kLabelWidth + 610);
+    KIRIKAE_BTN->move(kLabelWidth + 610, 26);
+    KIRIKAE_BTN->setToolTip(QStringLiteral("分類パネルの表示数の切り替え"));
+    INSBTN = tool(BUHIN_Bar, QStringLiteral("INSBTN"), QStringLiteral("次"), kLabelWidth + 610);
+    connect(AUTOBTN, &QToolButton::clicked, this, [this] {
+        autoMode_ = !autoMode_;
+        setModeButtons();
+    });
+    connect(INSBTN, &QToolButton::clicked, this, [this] {
+        insMode_ = !insMode_;
+        setModeButtons();
+    });
+    connect(KIRIKAE_BTN, &QToolButton::clicked, this, [this] {
+        barHeight_ = barHeight_ >= 78 ? barHeight_ - 23 : 101;
+        layoutBars();
+    });
+}
+
+void TFBUHIN::setModeButtons() {
+    if (setup_.slip) {
+        setup_.slip->AUTO_MODE = autoMode_;
+        setup_.slip->INS_MODE = insMode_;
+    }
+    const bool autoMode = autoMode_;
+    const bool insMode = insMode_;
+    AUTOBTN->setText(autoMode ? QStringLiteral("入") : QStringLiteral("切"));
+    AUTOBTN->setToolTip(autoMode ? QStringLiteral("自動表示モードです。") : QStringLiteral("通常表示モードです。"));
+    INSBTN->setText(insMode ? QStringLiteral("挿") : QStringLiteral("次"));
+    INSBTN->setToolTip(insMode ? QStringLiteral("現在、挿入モードです。") : QStringLiteral("現在、次行モードです。"));
+}
+
+void TFBUHIN::buildGrid() {
+    SG2 = new StringGrid(partsgrid::kCols, partsgrid::kStartRows, this);
+    SG2View = new GridView(this);
+    SG2View->setObjectName(QStringLiteral("SG2"));
+    SG2View->setGrid(SG2);
+    SG2View->setGridLines(true);
+    SG2View->setColSizing(true);
+    SG2View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SG2View->setToolTip(QStringLiteral("Ｗクリック or スペースキーでデータグリッドへコピー"));
+    SG2->setRowHeight(setup_.slip ? setup_.slip->SG1->rowHeight() : 20);
+    if (setup_.slip) SG2View->setFont(setup_.slip->SG1View->font());
+    const QString slipTitle2 = setup_.slip ? setup_.slip->SG1->cell(2, 0) : QStringLiteral("品名");
+    auto printKey = [this](const char* key, const char* def) {
+        const QString v = keyfile::INI_IN(setup_.settingsFolder, QStringLiteral("PRINT.ixi"), QString::fromUtf8(key));
+        return v.isEmpty() ? QString::fromUtf8(def) : v;
+    };
+    const QStringList titles = {QStringLiteral("№"), QStringLiteral("類"), slipTitle2, QString(),
+                                QStringLiteral("形状・寸法"), printKey("[数量]=", "数量"), printKey("[単位]=", "単位"),
+                                printKey("[単価]=", "単価"), QStringLiteral("原単価"), QStringLiteral("金額"),
+                                QStringLiteral("原価計"), QStringLiteral("率")};
+    SG2->setRowCells(0, titles);
+    const QList<int> widths = {25, -1, sunpou_ ? 226 : 407, -1, sunpou_ ? 180 : -1, -1, 35, 60, 60, -1, -1, 39};
+    applyWidths(widths);
+    sliprows::NumberRows(*SG2, 1);
+    SG2->setCurrent(2, 1);
+    SG2View->OnDrawCell = [this](QPainter& p, const QRect& r, int c, int row, int s) { drawCell(p, r, c, row, s); };
+    SG2View->OnSelectCell = [this](int c, int) { return !SG2_EDIT_MODE || c < 9; };
+    SG2View->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (SG2_EDIT_MODE) return;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            const bool enter = key != Qt::Key_Space;
+            copyToSlip(false);
+            key = 0;
+            if (enter && !(setup_.slip && setup_.slip->AUTO_MODE)) {
+                // Enter then moves on, past the columns that are not carried.
+                const int c = SG2->Col(), r = SG2->Row();
+                if (c >= 8) {
+                    if (r == SG2->RowCount() - 1) {
+                        if (r >= parts::kMaxRows) return;
+                        SG2->setRowCount(r + 2);
+                        sliprows::NumberRows(*SG2, 1);
+                    }
+                    SG2View->SelectCell(2, r + 1);
+                } else {
+                    int next = c + 1;
+                    while (next == 3 || next == 5) ++next;
+                    SG2View->SelectCell(next, r);
+                }
+            }
+        } else if (key == Qt::Key_Escape) {
+            key = 0;
+            if (setup_.focusName) setup_.focusName();
+            hide();
+        }
+    };
+    connect(SG2View, &GridView::cellDoubleClicked, this, [this](int, int row) {
+        if (!SG2_EDIT_MODE && row >= 1) copyToSlip(true);
+    });
+    connect(SG2, &StringGrid::currentChanged, this, [this] {
+        if (SG2_EDIT_MODE) showEditor();
+    });
+    // A click on the grid takes the focus after the cell moved: the editor takes it back.
+    connect(SG2View, &GridView::focusEntered, this, [this] {
+        SG2View->viewport()->update();
+        if (SG2_EDIT_MODE) showEditor();
+    });
+    // Without the focus the selected row is drawn pale.
+    connect(SG2View, &GridView::focusLeft, this, [this] { SG2View->viewport()->update(); });
+    SG2View->viewport()->installEventFilter(this);
+    SG2View->viewport()->setAcceptDrops(true);
+
+    EditP2 = new QFrame(this);
+    EditP2->setAutoFillBackground(true);
+    Edit2 = new TLeftEdit(EditP2);
+    Edit2->setFrame(false);
+    Edit2->setToolTip(QStringLiteral("右クリックでサブメニュー"));
+    Edit2->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    EditP2->hide();
+    NumP2 = new QFrame(this);
+    NumP2->setAutoFillBackground(true);
+    NumEdit2 = new TSaNumEdit(NumP2);
+    NumEdit2->setBorderStyle(TSaNumEdit::bsNone);
+    NumEdit2->setColor(Qt::yellow);
+    NumEdit2->setDecimalLength(2);
+    NumEdit2->setToolTip(QStringLiteral("右クリックでサブメニュー"));
+    NumP2->hide();
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const int c = SG2->Col(), r = SG2->Row();
+        if (!EditP2->isVisible() || c == 3 || !isTextCol(c)) return;
+        if (SG2->cell(c, r) != t) {
+            SG2->setCell(c, r, t);
+            markEdited();
+        }
+    });
+    connect(NumEdit2, &TSaNumEdit::changed, this, [this] {
+        const int c = SG2->Col(), r = SG2->Row();
+        if (!NumP2->isVisible() || !isNumCol(c)) return;
+        if (SG2->cell(c, r) != NumEdit2->Text()) {
+            SG2->setCell(c, r, NumEdit2->Text());
+            markEdited();
+        }
+        partsgrid::SG2_KEISAN(*SG2, r);
+    });
+    Edit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, false); };
+    // The wheel over an editor moves the row, as it does over the grid.
+    for (QWidget* w : {static_cast<QWidget*>(EditP2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(NumP2),
+                       static_cast<QWidget*>(NumEdit2)})
+        w->installEventFilter(this);
+    NumEdit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, true); };
+}
+
+void TFBUHIN::applyWidths(const QList<int>& widths) {
+    for (int c = 0; c < widths.size() && c < SG2->ColCount(); ++c) SG2->setColWidth(c, widths[c]);
+}
+
+void TFBUHIN::setGridFont(const QFont& f, int rowHeight) {
+    SG2View->setFont(f);
+    SG2->setRowHeight(rowHeight);
+    int w = std::max(30, SG2->colWidth(0));
+    const QFontMetrics fm(f);
+    for (int r = 0; r < SG2->RowCount(); ++r) w = std::max(w, fm.horizontalAdvance(SG2->cell(0, r)) + 10);
+    SG2->setColWidth(0, w);
+}
+
+void TFBUHIN::readIni() {
+    QRect work = setup_.workArea;
+    if (work.isEmpty()) work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
+    auto get = [this](const char* key, bool* found) {
+        const QString v = keyfile::INI_IN(setup_.settingsFolder, kIni, QString::fromUtf8(key));
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        *found = ok;
+        return n;
+    };
+    bool ok = false;
+    int v = get("[TOP]=", &ok);
+    if (ok) move(x(), std::max(v, 0));
+    v = get("[WIDTH]=", &ok);
+    if (ok && v > 50) resize(std::min(v, work.width()), height());
+    v = get("[LEFT]=", &ok);
+    if (ok) move(std::min(std::max(v, 0), std::max(0, work.right() + 1 - width())), y());
+    v = get("[HEIGHT]=", &ok);
+    if (ok && v > 50) {
+        if (v > work.height()) {
+            v = work.height();
+            move(x(), 0);
+        }
+        resize(width(), v);
+    }
+    auto flag = [this](const char* key) {
+        return keyfile::INI_IN(setup_.settingsFolder, kIni, QString::fromUtf8(key)) == QLatin1String("1");
+    };
+    autoMode_ = flag("[AUTO_MODE]=");
+    insMode_ = flag("[INS_MODE]=");
+    setModeButtons();
+    const QString rows = keyfile::INI_IN(setup_.settingsFolder, kIni, QStringLiteral("[BUNRUI_KAZU]="));
+    barHeight_ = rows == QLatin1String("1") ? 78 : rows == QLatin1String("2") ? 55 : 101;
+}
+
+bool TFBUHIN::BUHIN_INI_WRITE() {
+    QList<QPair<QString, QString>> e = {
+        {QStringLiteral("[TOP]="), QString::number(y())},
+        {QStringLiteral("[LEFT]="), QString::number(x())},
+        {QStringLiteral("[WIDTH]="), QString::number(width())},
+        {QStringLiteral("[HEIGHT]="), QString::number(height())},
+        {QStringLiteral("[SG_WIDTH]="), QString::number(SG2View->width())},
+        {QStringLiteral("[SG_HEIGHT]="), QString::number(SG2View->height())}};
+    if (autoMode_) e.append({QStringLiteral("[AUTO_MODE]="), QStringLiteral("1")});
+    if (insMode_) e.append({QStringLiteral("[INS_MODE]="), QStringLiteral("1")});
+    if (barHeight_ == 78) e.append({QStringLiteral("[BUNRUI_KAZU]="), QStringLiteral("1")});
+    if (barHeight_ == 55) e.append({QStringLiteral("[BUNRUI_KAZU]="), QStringLiteral("2")});
+    QStringList lines;
+    for (const auto& p : e) lines << p.first + p.second;
+    if (files::readLines(files::resolve(setup_.settingsFolder, kIni)) == lines) return true;
+    return keyfile::write(setup_.settingsFolder, kIni, e);
+}
+
+void TFBUHIN::layoutBars() {
+    BUMON_Bar->setGeometry(0, 0, width(), barHeight_);
+    BUHIN_Bar->setGeometry(0, barHeight_ + 2, width(), barHeight_);
+    const int top = 2 * barHeight_ + 4;
+    SG2View->setGeometry(0, top, width(), std::max(50, height() - top));
+    const int pitch = SG2->rowHeight() + 1;
+    const int fit = pitch > 0 ? SG2View->height() / pitch + 1 : 0;
+    if (fit >= SG2->RowCount() && fit <= parts::kMaxRows) {
+        SG2->setRowCount(fit);
+        sliprows::NumberRows(*SG2, 1);
+    }
+}
+
+void TFBUHIN::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutBars();
+}
+
+void TFBUHIN::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (start_ && !activationQueued_) {
+        activationQueued_ = true;
+        FormActivate();
+    }
+}
+
+void TFBUHIN::FormActivate() {
+    if (!start_) return;
+    sliprows::NumberRows(*SG2, 1);
+    BUMON_NO = majors_->checkedId();
+    BUHIN_NO = minors_->checkedId();
+    BUMON_YOMIKOMI(0);
+    BUMON_YOMIKOMI(BUMON_NO);
+    SG_YOMIKOMI();
+    BUHIN_EDIT_FLG = false;
+    SG2Row_FUKYU();
+    start_ = false;
+}
+
+void TFBUHIN::closeEvent(QCloseEvent* e) {
+    if (!start_) BUHIN_INI_WRITE();
+    hideEditors();
+    e->accept();
+}
+
+// ---------------------------------------------------------------- classes
+
+void TFBUHIN::BUMON_YOMIKOMI(int list) {
+    for (int n = 1; n <= 20; ++n) BUHIN_BTN(n)->setText(QString());
+    if (!files::exists(partsFolder_, parts::classListName(list))) return;
+    const QStringList names = parts::readClassNames(partsFolder_, list);
+    for (int n = 1; n <= 20; ++n) {
+        QToolButton* b = list == 0 ? BUMON_BTN(n) : BUHIN_BTN(n);
+        b->setText(n - 1 < names.size() ? names[n - 1] : QString());
+    }
+}
+
+void TFBUHIN::SG_YOMIKOMI() {
+    if (SG2->RowCount() < partsgrid::kStartRows) SG2->setRowCount(partsgrid::kStartRows);
+    loaded_ = parts::SG_YOMIKOMI(*SG2, partsFolder_, BUMON_NO, BUHIN_NO);
+    if (loaded_.trailingEmptyRow) BUHIN_EDIT_FLG = true;
+}
+
+bool TFBUHIN::BUHIN_KAKIDASI() {
+    if (!BUHIN_EDIT_FLG || BUMON_NO == 0 || BUHIN_NO == 0) return true;
+    const parts::SaveResult r = parts::BUHIN_KAKIDASI(*SG2, partsFolder_, BUMON_NO, BUHIN_NO, loaded_);
+    if (r != parts::SaveResult::Saved && r != parts::SaveResult::Deleted) return false;
+    BUHIN_EDIT_FLG = false;
+    return true;
+}
+
+bool TFBUHIN::forget() {
+    if (!start_ && !BUHIN_KAKIDASI()) return false;
+    if (!start_) BUHIN_INI_WRITE();
+    start_ = true;  // saved once; the destruction that follows does not save again
+    hide();
+    return true;
+}
+
+void TFBUHIN::majorClicked(int n) {
+    const int previous = BUMON_NO;
+    rowMemo_[previous * 20 + BUHIN_NO] = SG2->Row();
+    if (!BUHIN_KAKIDASI()) {
+        // The list stays on screen with its pair; nothing is lost.
+        majors_->button(previous)->setChecked(true);
+        return;
+    }
+    BUMON_NO = n;
+    BUMON_YOMIKOMI(0);
+    BUMON_YOMIKOMI(BUMON_NO);
+    if (previous != n) SG_YOMIKOMI();
+    SG2Row_FUKYU();
+}
+
+void TFBUHIN::minorClicked(int n) {
+    const int previous = BUHIN_NO;
+    rowMemo_[BUMON_NO * 20 + previous] = SG2->Row();
+    // Also when the pressed button is the one already down: its changes are saved, not dropped.
+    if (!BUHIN_KAKIDASI()) {
+        minors_->button(previous)->setChecked(true);
+        BUMON_YOMIKOMI(0);
+        BUMON_YOMIKOMI(BUMON_NO);
+        return;
+    }
+    BUHIN_NO = n;
+    BUMON_YOMIKOMI(0);
+    BUMON_YOMIKOMI(BUMON_NO);
+    SG_YOMIKOMI();
+    SG2Row_FUKYU();
+}
+
+void TFBUHIN::SG2Row_FUKYU() {
+    SG2_EDIT_MODE = false;
+    hideEditors();
+    SG2View->setFocus();
+    const int memo = rowMemo_.value(BUMON_NO * 20 + BUHIN_NO);
+    SG2->setCurrent(SG2->Col() < 1 ? 2 : SG2->Col(), memo <= 0 ? 1 : std::min(memo, SG2->RowCount() - 1));
+}
+
+// ---------------------------------------------------------------- painting
+
+void TFBUHIN::drawCell(QPainter& p, const QRect& rect, int col, int row, int state) {
+    const slipfiles::ScreenColors& pc = slipfiles::programColors();
+    slipgrid::Colors c;
+    c.fixed = pc.fixed2 == slipfiles::clBtnFace ? canvas::fromQColor(palette().color(QPalette::Button)) : pc.fixed2;
+    c.fixedFont = pc.fixedFont2;
+    c.stripe = pc.stripe2;
+    for (int i = 0; i < 11; ++i) c.text[size_t(i + 1)] = pc.columnText[size_t(i)];
+    const bool current = row == SG2->Row() && (!SG2_EDIT_MODE || col == SG2->Col());
+    slipgrid::CellLook look = slipgrid::LookOf(*SG2, col, row, false, c, 2);
+    if (!(state & GridView::csFixed)) {
+        if (SG2->cell(3, row) == QLatin1String("1") && row % 2 == 1) look.background = Qt::white;
+        if (current) look.background = SG2_EDIT_MODE ? QColor(Qt::yellow) : WinColor(SG2View->hasFocus() ? pc.colorBar : 16645313);
+        // A cell that cannot be shown as a number is shown empty.
+        if (look.unreadable) look.text.clear();
+    }
+    p.setBrush(look.background);
+    p.setPen(look.textColor);
+    switch (look.kind) {
+        case slipgrid::CellLook::Fixed:
+        case slipgrid::CellLook::Center:
+        case slipgrid::CellLook::Percent: CENTERYOSE(p, rect, look.text); break;
+        case slipgrid::CellLook::Right: MIGIYOSE(p, rect, look.text); break;
+        case slipgrid::CellLook::Left: LEFTYOSE(p, rect, look.text); break;
+    }
+}
+
+// ---------------------------------------------------------------- editors (edit mode)
+
+void TFBUHIN::hideEditors() {
+    EditP2->hide();
+    NumP2->hide();
+}
+
+void TFBUHIN::showEditor() {
+    hideEditors();
+    const int c = SG2->Col(), r = SG2->Row();
+    const QRect cell = SG2View->CellRect(c, r);
+    if (cell.isEmpty()) return;
+    const QPoint at = SG2View->viewport()->mapTo(this, cell.topLeft());
+    if (isTextCol(c)) {
+        EditP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
+        Edit2->setGeometry(0, 0, cell.width() - 2, cell.height());
+        Edit2->setFont(SG2View->font());
+        Edit2->setText(SG2->cell(c, r));
+        EditP2->show();
+        EditP2->raise();
+        Edit2->setFocus();
+        Edit2->end(false);
+    } else if (isNumCol(c)) {
+        NumP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
+        NumEdit2->setGeometry(0, 0, cell.width() - 2, cell.height());
+        NumEdit2->setDecimalLength(c == 5 ? 3 : 2);
+        NumEdit2->setText(SG2->cell(c, r));
+        NumP2->show();
+        NumP2->raise();
+        NumEdit2->setFocus();
+    }
+}
+
+void TFBUHIN::onEditKey(int& key, bool numeric) {
+    const int c = SG2->Col(), r = SG2->Row();
+    const int last = SG2->RowCount() - 1;
+    auto go = [this, &key](int col, int row) {
+        key = 0;
+        SG2->setCurrent(col, row);
+        SG2View->MakeVisible(col, row);
+        showEditor();
+    };
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (c >= 8) {
+                if (r == last) {
+                    if (r >= parts::kMaxRows) return refuse301(), void(key = 0);
+                    SG2->setRowCount(last + 2);
+                    sliprows::NumberRows(*SG2, 1);
+                }
+                go(2, r + 1);
+            } else if (c == 2) {
+                go(sunpou_ ? 4 : 6, r);
+            } else if (c == 4) {
+                go(6, r);
+            } else {
+                go(c + 1, r);
+            }
+            break;
+        case Qt::Key_Up:
+            if (r > 1) go(c, r - 1);
+            break;
+        case Qt::Key_Down:
+            if (r < last) go(c, r + 1);
+            break;
+        case Qt::Key_PageUp: go(c, std::max(1, r - 23)); break;
+        case Qt::Key_PageDown: go(c, std::min(last, r + 23)); break;
+        case Qt::Key_Escape:
+            // Esc anywhere in the window puts it away.
+            key = 0;
+            hideEditors();
+            if (setup_.focusName) setup_.focusName();
+            hide();
+            break;
+        default: break;
+    }
+    (void)numeric;
+}
+
+// ---------------------------------------------------------------- copying and dragging
+
+void TFBUHIN::copyToSlip(bool doubleClick) {
+    SlipGrid* slip = setup_.slip.data();
+    if (!slip || SG2->Row() < 1) return;
+    partsgrid::copyToSlip(*slip->SG1, SG2->rowCells(SG2->Row()), [slip](int row) { slip->SG1_INSERT(row); });
+    slip->markEdited();
+    slip->SG1View->viewport()->update();
+    if (doubleClick) {
+        slip->EditP->hide();
+        slip->NumP->hide();
+    }
+    if (slip->AUTO_MODE) {
+        slip->SG1->setCol(5);
+        slip->GridTakeFocus();
+        show();
+    }
+}
+
+void TFBUHIN::startDrag() {
+    if (setup_.slip) {
+        setup_.slip->EditP->hide();
+        setup_.slip->NumP->hide();
+    }
+    QApplication::beep();
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(sliprows::kPartRowMime), RowLine(*SG2, SG2->Row()).toUtf8());
+    QPointer<QDrag> drag = new QDrag(SG2View);
+    drag->setMimeData(mime);
+    if (SlipGrid::execDrag)
+        SlipGrid::execDrag(drag);
+    else
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (drag) drag->deleteLater();
+}
+
+bool TFBUHIN::refuse301() {
+    dialogs::notice(kTooMany, kTag);
+    return false;
+}
+
+bool TFBUHIN::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Wheel && (o == EditP2 || o == Edit2 || o == NumP2 || o == NumEdit2)) {
+        const int r = SG2->Row();
+        const int to = static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? std::max(1, r - 1)
+                                                                         : std::min(SG2->RowCount() - 1, r + 1);
+        SG2->setRow(to);
+        SG2View->MakeVisible(SG2->Col(), to);
+        showEditor();
+        return true;
+    }
+    if (o != SG2View->viewport()) return QWidget::eventFilter(o, e);
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton) {
+                pressed_ = true;
+                pressPos_ = me->position().toPoint();
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: pressed_ = false; break;
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const QPoint p = me->position().toPoint();
+            if (!pressed_ || SG2_EDIT_MODE || !(me->buttons() & Qt::LeftButton)) break;
+            if (p.y() <= SG2->rowHeight() + 1 || p.x() <= SG2->colWidth(0)) break;
+            const QPoint d = p - pressPos_;
+            if (qAbs(d.x()) > kDragPixels || qAbs(d.y()) > kDragPixels) {
+                pressed_ = false;
+                startDrag();
+                return true;
+            }
+            break;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(e);
+            if (de->mimeData()->hasFormat(QString::fromLatin1(sliprows::kSlipRowMime))) de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(e);
+            const QString mime = QString::fromLatin1(sliprows::kSlipRowMime);
+            if (de->source() == SG2View || !de->mimeData()->hasFormat(mime)) return true;
+            int c = 0, r = 0;
+            if (!SG2View->MouseToCell(de->position().toPoint(), &c, &r) || r < 1) return true;
+            const QStringList cells = SplitRowLine(QString::fromUtf8(de->mimeData()->data(mime)));
+            if (partsgrid::dropSlipLine(*SG2, r, cells) < 0) {
+                refuse301();
+                return true;
+            }
+            if (setup_.slip) setup_.slip->setDragMode(false);
+            markEdited();
+            de->acceptProposedAction();
+            SG2View->viewport()->update();
+            return true;
+        }
+        default: break;
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// TFBUHIN, the parts window "部品": two bars of twenty class buttons, the parts list of the
+// chosen pair in the grid SG2, cell editors in edit mode, copying a part into the slip grid
+// (double click, Enter, Space, or a drag onto it) and taking a slip line (a drop from it).
+// The list files and their saving are parts_files; the row commands are parts_grid.
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "admin/parts_files.h"
+
+class GridView;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+class SlipGrid;
+class StringGrid;
+class TLeftEdit;
+class TSaNumEdit;
+
+class TFBUHIN : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        QString settingsFolder;  // with trailing slash
+        QPointer<SlipGrid> slip;  // the slip window's grid (gone first when the program ends)
+        QRect workArea;            // empty: the screen's
+        std::function<void()> focusName;          // the slip window's NAME1 takes the focus
+        std::function<void(bool)> setSunpou;      // the slip window's 形状・寸法 box (its own handler runs)
+    };
+    explicit TFBUHIN(Setup setup, QWidget* parent = nullptr);
+    ~TFBUHIN() override;
+
+    // Tests answer the colour dialog here; nullopt is Cancel.
+    static std::function<std::optional<int>(int initial)> chooseColour;
+
+    StringGrid* SG2 = nullptr;
+    GridView* SG2View = nullptr;
+    QFrame* EditP2 = nullptr;
+    TLeftEdit* Edit2 = nullptr;
+    QFrame* NumP2 = nullptr;
+    TSaNumEdit* NumEdit2 = nullptr;
+    QWidget* BUMON_Bar = nullptr;
+    QWidget* BUHIN_Bar = nullptr;
+    QToolButton* AUTOBTN = nullptr;
+    QToolButton* INSBTN = nullptr;
+    QToolButton* KIRIKAE_BTN = nullptr;
+    QMenu* gridMenu = nullptr;
+    QMenu* editorMenu = nullptr;
+    QToolButton* BUMON_BTN(int n) const;
+    QToolButton* BUHIN_BTN(int n) const;
+
+    int BUMON_NO = 0;
+    int BUHIN_NO = 0;
+    bool BUHIN_EDIT_FLG = false;
+    bool SG2_EDIT_MODE = false;
+    bool activated() const { return !start_; }
+
+    void FormActivate();
+    // Saves a changed list (compared with its file first). False when it could not be
+    // saved; the rows then stay on screen.
+    bool BUHIN_KAKIDASI();
+    // The window about to be forgotten by the slip window: its changed list is saved first.
+    // False when it could not be saved: the window then stays, with its rows.
+    bool forget();
+    void applyWidths(const QList<int>& widths);
+    void setGridFont(const QFont& f, int rowHeight);
+    // The menu commands.
+    void N35Click();  // 行挿入
+    void N36Click();  // 行削除
+    void N37Click();  // 行複写
+    void N38Click();  // 行貼り付け
+    void N82Click();  // 部品ソート
+    void ON1Click();  // 編集モードON
+    void OFF1Click(); // 編集モードOFF
+    void N46Click();  // セル幅設定保存
+    void N48Click();  // セル幅設定呼出
+    void N49Click();  // グリッド色設定
+    void N65Click();  // 全行一括削除
+    void N1Click();   // 現在行以下を一括削除
+    void N39Click();  // 閉じる
+    // Copies the current part into the slip (double click, Enter, Space).
+    void copyToSlip(bool doubleClick);
+    bool BUHIN_INI_WRITE();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildBars();
+    void buildGrid();
+    void buildMenus();
+    void readIni();
+    void layoutBars();
+    void majorClicked(int n);
+    void minorClicked(int n);
+    void SG_YOMIKOMI();
+    void BUMON_YOMIKOMI(int list);
+    void SG2Row_FUKYU();
+    void showEditor();
+    void hideEditors();
+    void editorMoved(int col, int row);
+    void onEditKey(int& key, bool numeric);
+    void markEdited() { BUHIN_EDIT_FLG = true; }
+    void drawCell(QPainter& p, const QRect& r, int col, int row, int state);
+    void startDrag();
+    void setModeButtons();
+    bool refuse301();
+
+    Setup setup_;
+    QString partsFolder_;
+    parts::Loaded loaded_;
+    QList<int> rowMemo_;
+    QButtonGroup* majors_ = nullptr;
+    QButtonGroup* minors_ = nullptr;
+    int barHeight_ = 101;
+    bool start_ = true;
+    bool activationQueued_ = false;
+    bool sunpou_ = true;
+    // The modes as this window last set them; the slip grid holds the working copy.
+    bool autoMode_ = false;
+    bool insMode_ = false;
+    QPoint pressPos_;
+    bool pressed_ = false;
+    bool focusedGrid_ = false;
+};

@@ -1,0 +1,146 @@
+// The database reset and restore of the settings window: questions, the refusal while the
+// file is in use, the backup made first, the files removed, the restored data.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "admin/database_admin.h"
+#include "admin_fixture.h"
+#include "scripted_dialogs.h"
+#include "store/backup.h"
+
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+const QString kAsk1 = QStringLiteral("データベースを削除します。\r\n\r\n販売・入金・顧客データは全て削除されます。\r\n\r\n実行します。");
+const QString kAsk2 = QStringLiteral("本当に削除しますか？");
+
+class DatabaseAdminTest : public admintest::AdminTest {
+protected:
+    dbadmin::ProgramLinks links() {
+        dbadmin::ProgramLinks p;
+        p.db = &db;
+        p.dbPath = path;
+        p.settingsFolder = folder.slashed();
+        p.closeDatabase = [this] { return db.close(); };
+        p.terminate = [this] { ++terminated; };
+        p.chooseBackupFile = [this](const QString& start) {
+            startFolder = start;
+            return chosen;
+        };
+        return p;
+    }
+    QStringList backups() { return QDir(folder.file("BACKUP")).entryList({QStringLiteral("*.Qselvobak")}); }
+    QString inUse() {
+        return QStringLiteral("データベースを初期化できませんでした。\r\n\r\n[ ") + path +
+               QStringLiteral(" ]\r\n\r\nデータベースを共有している場合は他の接続は閉じてください。");
+    }
+    int terminated = 0;
+    QString chosen, startFolder;
+};
+
+}  // namespace
+
+TEST_F(DatabaseAdminTest, ResetAsksTwiceAndNoDeletesNothing) {
+    for (int answer : {1, 2}) {
+        ScriptedDialogs d;
+        d.expect(kAsk1, answer == 1 ? 7 : 6);
+        if (answer == 2) d.expect(kAsk2, 7);
+        dbadmin::SpeedButton22Click(links());
+    }
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(DatabaseAdminTest, ResetBacksUpThenRemovesTheFilesAndEnds) {
+    run(QStringLiteral("INSERT INTO kokyaku (kcode, kname1) VALUES (1001, '残す顧客')"));
+    QFile journal(path + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    {
+        ScriptedDialogs d;
+        d.expect(kAsk1).expect(kAsk2).expect(QStringLiteral("販売管理を終了します。"));
+        dbadmin::SpeedButton22Click(links());
+    }
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_TRUE(backups().first().startsWith(QStringLiteral("Zepharo販売_")));
+    store::Database copy;
+    ASSERT_TRUE(copy.open(folder.file("BACKUP/") + backups().first()));
+    store::SqlTable t;
+    ASSERT_TRUE(copy.query(QStringLiteral("SELECT kname1 FROM kokyaku WHERE kcode=1001"), t));
+    EXPECT_EQ(t.text(0, 0), "残す顧客");
+}
+
+TEST_F(DatabaseAdminTest, ResetRefusedWhileAnotherConnectionUsesTheFile) {
+    // Another connection in the middle of a read holds a lock on the file.
+    store::Database other;
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN")));
+    store::SqlTable t;
+    ASSERT_TRUE(other.query(QStringLiteral("SELECT COUNT(*) FROM kokyaku"), t));
+    {
+        ScriptedDialogs d;
+        d.expect(kAsk1).expect(kAsk2).expect(inUse());
+        dbadmin::SpeedButton22Click(links());
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    // A save of another installation in progress.
+    QDir().mkpath(folder.file("__BUSY__"));
+    {
+        ScriptedDialogs d;
+        d.expect(kAsk1).expect(kAsk2).expect(inUse());
+        dbadmin::SpeedButton22Click(links());
+    }
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(DatabaseAdminTest, RestoreChecksTheFileBacksUpAndReplacesTheData) {
+    run(QStringLiteral("INSERT INTO kokyaku (kcode, kname1) VALUES (1001, '古い')"));
+    const QString good = folder.file("good.Qselvobak");
+    ASSERT_TRUE(store::backupDatabase(db, good));
+    run(QStringLiteral("UPDATE kokyaku SET kname1='新しい' WHERE kcode=1001"));
+    // Not a database, and a database without the program's tables: refused.
+    QFile bad(folder.file("bad.Qselvobak"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database at all, just text that is long enough to be looked at");
+    bad.close();
+    {
+        store::Database other;
+        ASSERT_TRUE(other.open(folder.file("empty.Qselvobak")));
+        ASSERT_TRUE(other.exec(QStringLiteral("CREATE TABLE seq1 (num integer)")));
+    }
+    for (const char* name : {"bad.Qselvobak", "empty.Qselvobak"}) {
+        chosen = folder.file(QString::fromUtf8(name));
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("バックアップファイルとして読み込めませんでした。\r\n\r\n[ ") + chosen + QStringLiteral(" ]"));
+        dbadmin::restore(links());
+    }
+    EXPECT_EQ(startFolder, folder.slashed() + QStringLiteral("BACKUP"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT kname1 FROM kokyaku WHERE kcode=1001")), "新しい");
+    chosen = good;
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("バックアップを復元します。\r\n\r\n現在のデータは『 BACKUP 』フォルダに保存してから置き換えます。\r\n\r\n実行しますか？"))
+            .expect(QStringLiteral("復元しました。\r\n\r\n販売管理を終了します。"));
+        dbadmin::restore(links());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT kname1 FROM kokyaku WHERE kcode=1001")), "古い");
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(backups().size(), 1);
+    store::Database copy;
+    ASSERT_TRUE(copy.open(folder.file("BACKUP/") + backups().first()));
+    store::SqlTable t;
+    ASSERT_TRUE(copy.query(QStringLiteral("SELECT kname1 FROM kokyaku WHERE kcode=1001"), t));
+    EXPECT_EQ(t.text(0, 0), "新しい");
+}

@@ -1,0 +1,152 @@
+// The parts commands of the slip window: 部品 and Ctrl+5, the parts grid's default widths,
+// 形状・寸法 and 設定 forgetting the parts window, and a part dragged onto the slip grid.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "admin/parts_window.h"
+#include "admin/settings_window.h"
+#include "app/zepharo.h"
+#include "controls/grid_view.h"
+#include "platform/files.h"
+#include "platform/string_grid.h"
+#include "scripted_dialogs.h"
+#include "slip/slip_grid.h"
+#include "slip_window_fixture.h"
+#include "temp_folder.h"
+
+using testsupport::ScriptedDialogs;
+using apptest::click;
+using apptest::clickAt;
+
+namespace {
+
+// One part in the list the parts window opens first.
+void seed(apptest::SlipWindow& f) {
+    ASSERT_TRUE(files::writeLines(f.t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,"}));
+}
+
+}  // namespace
+
+TEST(PartsCommand, ButtonAndCtrl5OpenAndShowTheWindow) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs none;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    EXPECT_TRUE(f.w->FBUHIN->isVisible());
+    EXPECT_EQ(f.w->FBUHIN->SG2->cell(2, 1), "六角ボルト");
+    TFBUHIN* first = f.w->FBUHIN;
+    first->hide();
+    // Ctrl+5 in the slip window.
+    QApplication::setActiveWindow(f.w.get());
+    click(f.w->NAME1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(f.w->FBUHIN, first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST(PartsCommand, DefaultWidthsCreateTheWindowWhenMissing) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("部品セルサイズを既定値に戻します。"), 6);
+    click(f.w->speedButton(QStringLiteral("SpeedButton24")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    const QList<int> expected = {25, -1, 225, -1, 180, -1, 35, 60, 60, -1, -1, 39};
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(f.w->FBUHIN->SG2->colWidth(c), expected[c]) << c;
+}
+
+TEST(PartsCommand, ShapeBoxForgetsTheWindowAfterSavingItsList) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs none;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    f.w->FBUHIN->SG2->setCell(2, 2, QStringLiteral("追加"));
+    f.w->FBUHIN->BUHIN_EDIT_FLG = true;
+    f.w->activateWindow();
+    clickAt(f.w->Sunpou, QPoint(7, f.w->Sunpou->height() / 2));
+    EXPECT_FALSE(f.w->Sunpou->isChecked());
+    EXPECT_FALSE(f.w->FBUHIN);
+    EXPECT_EQ(files::readLines(f.t.file("BUHIN1_1.LST")),
+              (QStringList{"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,追加,,,,,,,,,"}));
+    // The next 部品 creates a new window without the shape column.
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    EXPECT_EQ(f.w->FBUHIN->SG2->colWidth(4), -1);
+    EXPECT_EQ(f.w->FBUHIN->SG2->colWidth(2), 407);
+}
+
+TEST(PartsCommand, APartDraggedOntoTheSlip) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs none;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    TFBUHIN* p = f.w->FBUHIN;
+    ASSERT_TRUE(p);
+    auto saved = SlipGrid::execDrag;
+    QStringList carried;
+    SlipGrid::execDrag = [&](QDrag* drag) {
+        // The drag lets go over slip row 1.
+        QWidget* vp = f.w->slipGrid->SG1View->viewport();
+        const QPoint at = f.w->slipGrid->SG1View->CellRect(2, 1).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &drop);
+        return Qt::CopyAction;
+    };
+    const QPoint start = p->SG2View->viewport()->mapTo(p, p->SG2View->CellRect(2, 1).center());
+    QTest::mousePress(p->windowHandle(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(p->windowHandle(), start + QPoint(4, 0));
+    EXPECT_EQ(f.w->SG1->cell(2, 2), "");
+    QTest::mouseMove(p->windowHandle(), start + QPoint(8, 0));
+    QTest::mouseRelease(p->windowHandle(), Qt::LeftButton, Qt::NoModifier, start + QPoint(8, 0));
+    SlipGrid::execDrag = saved;
+    // Next-row mode: the part goes into the row after the drop row.
+    EXPECT_EQ(f.w->SG1->rowCells(2), (QStringList{"2", "", "六角ボルト", "", "M6", "", "本", "120", "80", "", "", ""}));
+    EXPECT_TRUE(f.w->EDIT_FLG);
+}
+
+TEST(PartsCommand, SettingsForgetsTheWindow) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs d;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    d.allowAll(7);
+    QTimer::singleShot(100, [] {
+        if (auto* s = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget())) s->close();
+    });
+    click(f.w->speedButton(QStringLiteral("SpeedButton1")));
+    EXPECT_FALSE(f.w->FBUHIN);
+}
+
+TEST(PartsCommand, AListThatCannotBeSavedKeepsItsWindow) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs d;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    f.w->FBUHIN->SG2->setCell(2, 2, QStringLiteral("追加"));
+    f.w->FBUHIN->BUHIN_EDIT_FLG = true;
+    ASSERT_TRUE(QDir().mkdir(f.t.file("__BHN_BUSY__")));
+    d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+    f.w->activateWindow();
+    clickAt(f.w->Sunpou, QPoint(7, f.w->Sunpou->height() / 2));
+    ASSERT_TRUE(f.w->FBUHIN);
+    EXPECT_TRUE(f.w->FBUHIN->isVisible());
+    EXPECT_EQ(f.w->FBUHIN->SG2->cell(2, 2), "追加");
+    QDir().rmdir(f.t.file("__BHN_BUSY__"));
+}

@@ -1,0 +1,105 @@
+// The 設定 command of the slip window: the settings window opened modally from the tool bar
+// and from Ctrl+-, and what the slip window takes over from PRINT.ixi when it closes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "admin/settings_window.h"
+#include "app/zepharo.h"
+#include "platform/string_grid.h"
+#include "print/slip_print_data.h"
+#include "scripted_dialogs.h"
+#include "slip/slip_grid.h"
+#include "slip_window_fixture.h"
+#include "temp_folder.h"
+
+using testsupport::ScriptedDialogs;
+using apptest::click;
+using apptest::tick;
+
+namespace {
+
+// Runs `f` on the settings window once it is shown modally.
+void whenOpen(std::function<void(TSetHanyou&)> f, bool* seen) {
+    QTimer::singleShot(100, [f, seen] {
+        auto* w = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget());
+        *seen = w != nullptr;
+        if (!w) return;
+        QCoreApplication::processEvents();
+        f(*w);
+    });
+}
+
+const QString kNoFiscal = QStringLiteral("会計年度の取得ができませんでした。\r\n\r\n設定を行ってください。");
+
+}  // namespace
+
+TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
+    apptest::SlipWindow f;
+    ASSERT_FALSE(f.w->ZERO_PRINT);
+    ASSERT_FALSE(f.w->RUI_MODE);
+    ScriptedDialogs d;
+    d.expect(kNoFiscal).expect(QStringLiteral("『 設定1 』を保存しますか？"), 7).expect(QStringLiteral("登録しました。"));
+    bool seen = false;
+    whenOpen(
+        [](TSetHanyou& s) {
+            s.tabs()->setCurrentIndex(5);
+            for (const char* name : {"ZERO_CHK", "RUI_CHK", "RIEKI_CHK"}) tick(s.control(QString::fromUtf8(name)));
+            s.tabs()->setCurrentIndex(1);
+            click(s.control(QStringLiteral("KAZU_TXT")));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QTY"));
+            click(s.toolButton(QStringLiteral("登録")));
+            s.close();
+        },
+        &seen);
+    click(f.w->speedButton(QStringLiteral("SpeedButton1")));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(f.w->ZERO_PRINT);
+    EXPECT_TRUE(f.w->RUI_MODE);
+    EXPECT_TRUE(f.w->RIEKI_MODE);
+    EXPECT_EQ(f.w->SG1->colWidth(1), 20);
+    EXPECT_EQ(f.w->SG1->cell(5, 0), "QTY");
+    EXPECT_EQ(f.w->SG1->cell(11, 0), "利益率");
+    // The next print reads the registered file.
+    const SlipPrintData print = f.w->slipPrintData();
+    EXPECT_EQ(print.settings.value(QStringLiteral("[数量]=")), "QTY");
+    EXPECT_TRUE(print.ZERO_PRINT);
+}
+
+TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
+    apptest::SlipWindow f;
+    ScriptedDialogs d;
+    QFile set2(f.t.file("2_PRINT2.ixi"));
+    ASSERT_TRUE(set2.open(QIODevice::WriteOnly));
+    set2.write("[\x94\x5b\x95\x69\x8f\x91]=DN\r\n");  // [納品書]=DN
+    set2.close();
+    d.expect(kNoFiscal)
+        .expect(QStringLiteral("『 設定1 』を保存しますか？"), 7)
+        .expect(QStringLiteral("表示データをクリアしますか？"), 7)
+        .expect(QStringLiteral("変更を登録しますか？"), 7);
+    bool seen = false;
+    QString shownWhileOpen;
+    whenOpen(
+        [&f, &shownWhileOpen](TSetHanyou& s) {
+            // Loading a set changes the slip window's captions while the window is open ...
+            click(s.SB(2));
+            shownWhileOpen = f.w->NOUHIN->text();
+            s.close();
+        },
+        &seen);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.w.get(), Qt::Key_Minus,
+                    Qt::ControlModifier);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(shownWhileOpen, "DN");
+    // ... but what was not registered is not what the slip window shows afterwards.
+    EXPECT_EQ(f.w->NOUHIN->text(), "納品書");
+    EXPECT_EQ(f.w->SG1->cell(5, 0), "数量");
+}
