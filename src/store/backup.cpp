@@ -1,8 +1,14 @@
 #include "store/backup.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 namespace store {
@@ -13,14 +19,45 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
+// Renames without replacing an existing entry: 0, or -1 with errno (EEXIST when taken).
+int renameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a hard link fails on a taken name just the same.
+    if (::link(from.constData(), to.constData()) != 0) return -1;
+    ::unlink(from.constData());
+    return 0;
+}
+
 }  // namespace
 
-bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
+QString numberedName(const QString& name, int n) {
+    if (n <= 1) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral("_") + QString::number(n);
+    if (dot <= 0) return name + suffix;
+    return name.left(dot) + suffix + name.mid(dot);
+}
+
+QString moveToFreeName(const QString& from, const QString& folder, const QString& name) {
+    const QByteArray source = QFile::encodeName(from);
+    const QDir dir(folder);
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = dir.filePath(numberedName(name, n));
+        if (renameNoReplace(source, QFile::encodeName(target)) == 0) return target;
+        if (errno != EEXIST) return QString();
+    }
+    return QString();
+}
+
+bool backupDatabase(Database& db, const QString& targetPath, QString* error, QString* written) {
     if (!db.isOpen()) {
         setError(error, QStringLiteral("database is not open"));
         return false;
     }
-    const QString tmpPath = targetPath + QStringLiteral(".part");
+    // Two programs backing up into one folder at once each write their own temporary file.
+    const QString tmpPath =
+        targetPath + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part");
     QFile::remove(tmpPath);
     sqlite3* dest = nullptr;
     const QByteArray tmpName = QFile::encodeName(tmpPath);
@@ -50,11 +87,14 @@ bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
         QFile::remove(tmpPath);
         return false;
     }
-    if (::rename(tmpName.constData(), QFile::encodeName(targetPath).constData()) != 0) {
-        setError(error, QStringLiteral("cannot rename the copy to %1").arg(targetPath));
+    const QFileInfo target(targetPath);
+    const QString used = moveToFreeName(tmpPath, target.absolutePath(), target.fileName());
+    if (used.isEmpty()) {
+        setError(error, QStringLiteral("cannot move the copy to %1").arg(targetPath));
         QFile::remove(tmpPath);
         return false;
     }
+    if (written) *written = used;
     return true;
 }
 
