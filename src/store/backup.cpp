@@ -19,17 +19,26 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-// Renames without replacing an existing entry: 0, or -1 with errno (EEXIST when taken).
-int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without the flag: a hard link fails on a taken name just the same.
-    if (::link(from.constData(), to.constData()) != 0) return -1;
-    ::unlink(from.constData());
-    return 0;
-}
-
 }  // namespace
+
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on a taken name just the same; a
+    // folder is renamed after a look, which leaves only a narrow race.
+    if (QFileInfo(from).isDir()) {
+        if (QFileInfo::exists(to)) {
+            errno = EEXIST;
+            return false;
+        }
+        return ::rename(source.constData(), target.constData()) == 0;
+    }
+    if (::link(source.constData(), target.constData()) != 0) return false;
+    ::unlink(source.constData());
+    return true;
+}
 
 QString numberedName(const QString& name, int n) {
     if (n <= 1) return name;
@@ -40,11 +49,10 @@ QString numberedName(const QString& name, int n) {
 }
 
 QString moveToFreeName(const QString& from, const QString& folder, const QString& name) {
-    const QByteArray source = QFile::encodeName(from);
     const QDir dir(folder);
     for (int n = 1; n < 10000; ++n) {
         const QString target = dir.filePath(numberedName(name, n));
-        if (renameNoReplace(source, QFile::encodeName(target)) == 0) return target;
+        if (renameWithoutReplacing(from, target)) return target;
         if (errno != EEXIST) return QString();
     }
     return QString();

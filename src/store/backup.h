@@ -18,6 +18,10 @@ bool backupDatabase(Database& db, const QString& targetPath, QString* error = nu
 // before its extension ("a.Qselvobak" -> "a_2.Qselvobak"; "a" -> "a_2").
 QString numberedName(const QString& name, int n);
 
+// Renames a file or folder unless `to` exists already (errno EEXIST then); atomic where the
+// file system supports it. Nothing is ever replaced.
+bool renameWithoutReplacing(const QString& from, const QString& to);
+
 // Moves the file `from` into `folder` under `name`, or, when that name is taken, under the
 // first free numbered name. Nothing is ever replaced, also when another process takes a name
 // at the same moment. The path used; empty when the file could not be moved.
