@@ -2,7 +2,8 @@
 // slips, re-saves and deletes of the newest slips, as the concurrency test does), then one
 // process doing the same work alone. Prints how many save presses ended with the number error
 // (and had to be pressed again), the conflicts found, the time of each run and their ratio, and
-// checks that nothing was lost, overwritten or numbered twice.
+// checks that nothing was lost, overwritten or numbered twice. Each process waits for the file
+// as the program does on a shared database (1000 ms); a longer wait shows as a failure.
 //
 //   bench_slip_concurrency <book folder> [operations per process, default 40]
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() >= 6 && args[1] == QLatin1String("--worker")) {
         const workload::Counts n =
-            workload::runWorker(args[2], args[3], args[4].toInt(), args[5], quint32(qHash(args[3])));
+            workload::runWorker(args[2], args[3], args[4].toInt(), args[5], quint32(qHash(args[3])), 1000);
         std::printf("counts %s\n", qPrintable(workload::countsLine(n)));
         return n.otherMessages == 0 ? 0 : 1;
     }

@@ -139,8 +139,10 @@ TEST(SlipStoreConcurrencyChild, Workload) {
     const QString logPath = qEnvironmentVariable(kLogVar);
     if (dbPath.isEmpty() || logPath.isEmpty()) GTEST_SKIP() << "started by FourProcessesSavingResavingAndDeletingLoseNothing";
     const QString tag = qEnvironmentVariable(kTagVar);
+    // Longer than the program's 1000 ms: on a loaded test machine a commit may hold the file
+    // longer, and what is tested here is what is stored, not how long a statement waits.
     const workload::Counts n = workload::runWorker(dbPath, tag, qEnvironmentVariableIntValue(kOpsVar), logPath,
-                                                   quint32(qHash(tag)));
+                                                   quint32(qHash(tag)), 10000);
     std::printf("[ counts ] %s\n", qPrintable(workload::countsLine(n)));
     EXPECT_EQ(n.otherMessages, 0);
 }

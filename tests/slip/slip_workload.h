@@ -52,10 +52,12 @@ inline QString lineName(const QString& version, int k) { return version + QLatin
 
 // One worker: `ops` operations on the database at `dbPath`, logged to `logPath` one line each:
 // "NEW num version", "RESAVE num old new", "DELETE num old", separated by tabs.
-inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, const QString& logPath, quint32 seed) {
+// `busyTimeoutMs` is how long a statement waits for the file while another process writes it.
+inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, const QString& logPath, quint32 seed,
+                        int busyTimeoutMs) {
     Counts n;
     store::Database db;
-    if (!db.open(dbPath, 1000)) {
+    if (!db.open(dbPath, busyTimeoutMs)) {
         ++n.otherMessages;
         return n;
     }
