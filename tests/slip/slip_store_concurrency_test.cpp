@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
+#include <signal.h>
 
 #include "slip/slip_store.h"
 #include "store/save_lock.h"
@@ -180,4 +183,59 @@ TEST_F(SlipStoreTest, FourProcessesSavingResavingAndDeletingLoseNothing) {
     EXPECT_FALSE(lockFolderExists());
     // At most one number error per new slip: the number it shows then is kept for it.
     EXPECT_LE(total.numberErrors, total.news - total.movedToNew);
+}
+
+// Three processes work while a fourth is killed at random moments, over and over, in the
+// middle of whatever it does. Nothing is ever half written, the others are never refused or
+// stalled by a save lock the killed one left (it is taken over at once, not after ten seconds),
+// no number is given twice, and the file stays sound.
+TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallNobody) {
+    constexpr int kKills = 12;
+    QStringList logs;
+    QList<QProcess*> workers;
+    auto start = [&](const QString& tag, int ops) {
+        logs << folder.file(tag + QStringLiteral(".log"));
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kDbVar), path);
+        env.insert(QLatin1String(kTagVar), tag);
+        env.insert(QLatin1String(kLogVar), logs.last());
+        env.insert(QLatin1String(kOpsVar), QString::number(ops));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SlipStoreConcurrencyChild.Workload")});
+        return p;
+    };
+    for (int i = 0; i < 3; ++i) workers << start(QStringLiteral("S%1").arg(i), kOpsPerWorker);
+    QRandomGenerator rng(20261214);
+    int killedHoldingTheLock = 0;
+    for (int k = 0; k < kKills; ++k) {
+        QProcess* victim = start(QStringLiteral("K%1").arg(k), 1000);
+        ASSERT_TRUE(victim->waitForStarted(10000));
+        QThread::msleep(150 + rng.bounded(300));
+        ::kill(pid_t(victim->processId()), SIGKILL);
+        victim->waitForFinished(10000);
+        if (store::SaveLock::readOwner(folder.file(QStringLiteral("__BUSY__"))).pid == victim->processId())
+            ++killedHoldingTheLock;
+        delete victim;
+    }
+    workload::Counts survivors;
+    for (QProcess* p : workers) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        const QByteArray out = p->readAll();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("[ counts ] ")) survivors += workload::parseCounts(QString::fromUtf8(line.mid(11)));
+        delete p;
+    }
+    std::printf("[ killed ] %d kills, %d while holding the save lock; survivors: %s\n", kKills, killedHoldingTheLock,
+                qPrintable(workload::countsLine(survivors)));
+    EXPECT_EQ(survivors.otherMessages, 0);
+    // A lock left behind and waited out by its age would keep a survivor at least 344 x 34 ms.
+    EXPECT_LT(survivors.longestLockWaitMs, 11000);
+    EXPECT_EQ(workload::halfWritten(win->db), QStringList());
+    // Numbers the killed processes were told about are as unique as everyone else's.
+    const workload::Verdict v = workload::verifyWorkload(win->db, logs);
+    EXPECT_EQ(v.givenTwice, 0) << v.problems.join('\n').toStdString();
+    EXPECT_TRUE(v.integrityOk) << v.problems.join('\n').toStdString();
 }

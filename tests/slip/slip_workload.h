@@ -6,6 +6,7 @@
 // overwritten unseen and no number given twice. Used by the concurrency test and its
 // benchmark; no test framework here.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
@@ -46,6 +47,7 @@ struct Counts {
     int conflicts = 0;      // re-saves and deletes refused because another worker got there first
     int movedToNew = 0;     // refused re-saves kept under a new number
     int otherMessages = 0;  // anything else shown (a failure): must stay 0
+    int longestLockWaitMs = 0;  // the longest wait for the save lock
 };
 
 inline QString lineName(const QString& version, int k) { return version + QLatin1Char('/') + QString::number(k); }
@@ -70,6 +72,13 @@ inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, cons
     c.data = &data;
     c.databaseFolder = QFileInfo(dbPath).absolutePath();
     c.settingsFolder = c.databaseFolder;
+    QElapsedTimer waiting;
+    c.hooks.busyCursor = [&](bool on) {
+        if (on)
+            waiting.start();
+        else
+            n.longestLockWaitMs = std::max(n.longestLockWaitMs, int(waiting.elapsed()));
+    };
     QRandomGenerator rng(seed);
 
     QStringList shown;  // the messages of the current press
@@ -178,7 +187,8 @@ inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, cons
 }
 
 inline QString countsLine(const Counts& n) {
-    return QStringLiteral("presses %1 numberErrors %2 news %3 resaves %4 deletes %5 conflicts %6 movedToNew %7 other %8")
+    return QStringLiteral("presses %1 numberErrors %2 news %3 resaves %4 deletes %5 conflicts %6 movedToNew %7 other %8 "
+                          "longestLockWaitMs %9")
         .arg(n.presses)
         .arg(n.numberErrors)
         .arg(n.news)
@@ -186,7 +196,8 @@ inline QString countsLine(const Counts& n) {
         .arg(n.deletes)
         .arg(n.conflicts)
         .arg(n.movedToNew)
-        .arg(n.otherMessages);
+        .arg(n.otherMessages)
+        .arg(n.longestLockWaitMs);
 }
 
 inline Counts parseCounts(const QString& line) {
@@ -204,6 +215,7 @@ inline Counts parseCounts(const QString& line) {
     n.conflicts = at("conflicts");
     n.movedToNew = at("movedToNew");
     n.otherMessages = at("other");
+    n.longestLockWaitMs = at("longestLockWaitMs");
     return n;
 }
 
@@ -216,6 +228,7 @@ inline Counts& operator+=(Counts& a, const Counts& b) {
     a.conflicts += b.conflicts;
     a.movedToNew += b.movedToNew;
     a.otherMessages += b.otherMessages;
+    a.longestLockWaitMs = std::max(a.longestLockWaitMs, b.longestLockWaitMs);
     return a;
 }
 
@@ -340,6 +353,25 @@ inline Verdict verifyWorkload(store::Database& db, const QStringList& logPaths,
         problem(QStringLiteral("orphan lines %1, counter above the numbers %2").arg(orphans.text(0, 0), counter.text(0, 0)));
     }
     return v;
+}
+
+// Slips written by the workers that are not whole: a header without exactly its own lines, or
+// lines without a header. A killed worker may leave a write unconfirmed, never half done.
+inline QStringList halfWritten(store::Database& db) {
+    QStringList bad;
+    store::SqlTable t;
+    db.query(QStringLiteral("SELECT h.num, h.name1, (SELECT group_concat(hinmei, ',') FROM (SELECT hinmei FROM seq2 "
+                            "WHERE num = h.num ORDER BY gyo)) FROM seq1 h"),
+             t);
+    for (int r = 0; r < t.RowCount(); ++r) {
+        QStringList want;
+        for (int k = 1; k <= kLines; ++k) want << lineName(t.text(r, 1), k);
+        if (t.text(r, 2) != want.join(QLatin1Char(',')))
+            bad << QStringLiteral("slip %1 (%2): %3").arg(t.text(r, 0), t.text(r, 1), t.text(r, 2));
+    }
+    db.query(QStringLiteral("SELECT DISTINCT num FROM seq2 WHERE num NOT IN (SELECT num FROM seq1)"), t);
+    for (int r = 0; r < t.RowCount(); ++r) bad << QStringLiteral("lines of %1 without a header").arg(t.text(r, 0));
+    return bad;
 }
 
 }  // namespace workload
