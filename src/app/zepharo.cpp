@@ -201,19 +201,26 @@ bool TZEPHARO::openDatabase() {
         // The shared path may be written with the other system's separators.
         QString path = shared;
         path.replace('\\', '/');
-        if (DB_OBJ.open(path, kSharedBusyTimeoutMs)) {
+        // A share that is not mounted shows as its empty mount folder: a missing file is a
+        // failed open, never a new empty database that vanishes when the share comes back.
+        if (DB_OBJ.open(path, kSharedBusyTimeoutMs, false)) {
             DB_PATH = path;
             sharedDb_ = true;
         } else {
             if (dialogs::ask(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"))) return false;
-            dialogs::notice(QStringLiteral(
-                "自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。"));
+            // The shared set-up (and its parts folder) is kept in BACKUP/ for the user to restore.
+            const QString kept = setAsideNetworkFile();
+            QString notice = QStringLiteral(
+                "自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。");
+            if (!kept.isEmpty())
+                notice += QStringLiteral("\r\n\r\n接続先の設定は [ ") + QDir::toNativeSeparators(kept) +
+                          QStringLiteral(" ] に移しました。");
+            dialogs::notice(notice);
             if (!DB_OBJ.open(local)) {
                 dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
                 return false;
             }
             DB_PATH = local;
-            QFile::remove(files::resolve(MYDOC_PATH, kNetworkFile));
         }
     } else {
         if (!DB_OBJ.open(local)) {
@@ -224,6 +231,14 @@ bool TZEPHARO::openDatabase() {
     }
     gw_.setDatabase(&DB_OBJ);
     return true;
+}
+
+QString TZEPHARO::setAsideNetworkFile() {
+    const QString file = files::resolve(MYDOC_PATH, kNetworkFile);
+    if (!QFileInfo::exists(file)) return QString();
+    const QString name = QStringLiteral("NETWORK_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".ixi");
+    return store::moveToFreeName(file, MYDOC_PATH + QStringLiteral("BACKUP"), name);
 }
 
 bool TZEPHARO::probeTables(int& p) {
@@ -272,7 +287,15 @@ bool TZEPHARO::probeTables(int& p) {
 bool TZEPHARO::checkBusinessTables(bool& newDatabase) {
     bool missing = false;
     for (const char* t : {"seq1", "seq2", "kokyaku", "newkin"}) {
-        if (!gw_.TABLE_CHK(QString::fromLatin1(t))) {
+        const auto presence = gw_.tablePresence(QString::fromLatin1(t));
+        if (presence == store::SqlGateway::TablePresence::Unknown) {
+            // Busy or locked by another installation even after the busy timeout: the tables
+            // are not known to be missing, and a healthy shared file must never be replaced.
+            dialogs::notice(QStringLiteral("SQL Error(001)"));
+            dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+            return false;
+        }
+        if (presence == store::SqlGateway::TablePresence::Missing) {
             dialogs::notice(QStringLiteral("「") + QString::fromLatin1(t) + QStringLiteral("」テーブルが見つかりませんでした。"));
             missing = true;
         }

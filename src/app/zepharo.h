@@ -309,6 +309,8 @@ private:
     void runSlipLayout(SlipRun run);
     void stop() { END_FLG = true; }
     bool openDatabase();
+    // Moves NETWORK.ixi into BACKUP/ under a dated name; the path used, empty when there was none.
+    QString setAsideNetworkFile();
     bool probeTables(int& result);
     bool checkBusinessTables(bool& newDatabase);
     void readPrintSettings();

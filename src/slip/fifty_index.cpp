@@ -43,18 +43,26 @@ std::optional<qint64> firstNum(store::SqlGateway& gw, const QString& sql, const 
 }  // namespace
 
 std::optional<qint64> findSlipByName(store::SqlGateway& gw, const QString& text, SlipNameSearch how, qint64 shown) {
-    const QString pattern = QStringLiteral("%") + store::TEXT_ONE_LINE(text) + QStringLiteral("%");
+    // What the user typed is matched as it stands: "%" and "_" are letters of a name here, and
+    // the escape character itself (a yen sign in Shift-JIS names) is escaped too.
+    QString typed = store::TEXT_ONE_LINE(text);
+    typed.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    typed.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    typed.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
     switch (how) {
     case SlipNameSearch::Newest:
-        return firstNum(gw, QStringLiteral("SELECT num FROM seq1 WHERE name1 LIKE ? ORDER BY num DESC LIMIT 1"),
+        return firstNum(gw,
+                        QStringLiteral("SELECT num FROM seq1 WHERE name1 LIKE ? ESCAPE '\\' ORDER BY num DESC LIMIT 1"),
                         {pattern});
     case SlipNameSearch::Older:
-        return firstNum(gw,
-                        QStringLiteral("SELECT num FROM seq1 WHERE num<? AND name1 LIKE ? ORDER BY num DESC LIMIT 1"),
-                        {shown, pattern});
+        return firstNum(
+            gw, QStringLiteral("SELECT num FROM seq1 WHERE num<? AND name1 LIKE ? ESCAPE '\\' ORDER BY num DESC LIMIT 1"),
+            {shown, pattern});
     case SlipNameSearch::Newer:
-        return firstNum(gw, QStringLiteral("SELECT num FROM seq1 WHERE num>? AND name1 LIKE ? ORDER BY num LIMIT 1"),
-                        {shown, pattern});
+        return firstNum(
+            gw, QStringLiteral("SELECT num FROM seq1 WHERE num>? AND name1 LIKE ? ESCAPE '\\' ORDER BY num LIMIT 1"),
+            {shown, pattern});
     }
     return std::nullopt;
 }

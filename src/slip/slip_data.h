@@ -32,6 +32,16 @@ QString zeisyoriText(int mode);
 // Code of the sundry customer (諸口).
 inline const QString kSundryCode = QStringLiteral("999");
 
+// The rows of one slip as the database held them when the window last read or wrote them. A
+// re-save or a delete writes only while the stored slip still equals them, so that a slip
+// another installation changed or deleted meanwhile is never overwritten or removed unseen.
+struct StoredRows {
+    qint64 num = 0;          // the slip number they belong to; 0 when nothing is known
+    bool linesRead = false;  // the lines were read too
+    store::SqlTable header;  // its seq1 row
+    store::SqlTable lines;   // its seq2 rows, every one, ordered by gyo and id
+};
+
 struct SlipData {
     // ---- header controls
     QString Bangou;   // slip number box (filled by the program)
@@ -77,6 +87,8 @@ struct SlipData {
     store::DataRec DataRec2;   // stored header read by the change check
     store::SeqRec SeqRec2;     // stored line read by the change check
     store::KyakuRec KyakuRec;  // customer last read
+    StoredRows STORED;         // the shown slip's rows as last loaded or saved
+    qint64 RESERVED_NUM = 0;   // number reserved for the shown new slip when a save had to change it
 
     // ---- derived values
     // 0 外税, 1 内税, 2 非課税 as the save writes it: UTIZEI, else HIKAZEI, else 0.

@@ -181,9 +181,66 @@ bool SpeedButton5Click(SlipContext& c) {
     return true;
 }
 
+namespace {
+
+const QString kStoredHeader = QStringLiteral("SELECT * FROM seq1 WHERE num=?");
+const QString kStoredLines = QStringLiteral("SELECT * FROM seq2 WHERE num=? ORDER BY gyo, id");
+const QString kChangedElsewhere = QStringLiteral("この伝票は、他のユーザーにより変更されています。");
+const QString kDeletedElsewhere = QStringLiteral("この伝票は削除されています。");
+const QString kNumberChanged = QStringLiteral("伝票№エラー\r\n\r\n戻ります。");
+const QString kToNewNumber = QStringLiteral("表示データを新規請求№に変換移行します。");
+
+// Rows equal column by column; the line ids are left out, as every save numbers its lines anew
+// (a slip saved again unchanged by someone else is still the slip that was read).
+bool sameRows(const store::SqlTable& a, const store::SqlTable& b) {
+    if (a.RowCount() != b.RowCount()) return false;
+    if (a.RowCount() == 0) return true;  // a query without rows may keep no column names
+    if (a.columns() != b.columns()) return false;
+    const int id = a.columnIndex(QStringLiteral("id"));
+    for (int r = 0; r < a.RowCount(); ++r) {
+        for (int col = 0; col < a.ColCount(); ++col) {
+            if (col == id) continue;
+            const QVariant x = a.value(r, col);
+            const QVariant y = b.value(r, col);
+            if (x.isValid() != y.isValid() || (x.isValid() && x != y)) return false;
+        }
+    }
+    return true;
+}
+
+enum class Stored { AsRead, Changed, Deleted, Unreadable };
+
+// Reads the slip's rows as they are now (inside the caller's transaction) into `now` and
+// compares them with what the window last read or wrote. A new slip expects nothing stored.
+Stored storedState(SilentSteps& steps, const SlipData& d, qint64 num, StoredRows& now, const QString& failure) {
+    now = StoredRows();
+    now.num = num;
+    now.linesRead = true;
+    if (!steps.query(kStoredHeader, {num}, now.header, failure) || !steps.query(kStoredLines, {num}, now.lines, failure))
+        return Stored::Unreadable;
+    if (d.SINKI_FLG)
+        return now.header.RowCount() == 0 && now.lines.RowCount() == 0 ? Stored::AsRead : Stored::Changed;
+    if (now.header.RowCount() == 0) return Stored::Deleted;
+    const StoredRows& then = d.STORED;
+    // A slip on screen whose stored rows were never read cannot be vouched for.
+    if (then.num != num || !then.linesRead) return Stored::Changed;
+    return sameRows(then.header, now.header) && sameRows(then.lines, now.lines) ? Stored::AsRead : Stored::Changed;
+}
+
+// How a new slip takes its number.
+enum class NumberRule {
+    AsShown,  // the number on screen, or a refusal that shows the number it must take instead
+    AnyNew,   // whatever number the counter gives (the user asked for a new number)
+};
+
+enum class SaveOutcome { Saved, Failed, NumberChanged, ChangedElsewhere, DeletedElsewhere, NotSaved };
+
+SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule);
+
+}  // namespace
+
 bool QTOUROKU(SlipContext& c, const QString& number) {
     SlipData& d = c.d();
-    store::SqlGateway& gw = c.g();
     const auto kcode = wholeNumber(d.KCODE);
     if (d.KCODE.isEmpty() || !kcode) {
         say(QStringLiteral("顧客コードがありません。"));
@@ -196,23 +253,49 @@ bool QTOUROKU(SlipContext& c, const QString& number) {
         return false;
     }
     if (!d.SG1) return false;
+    // Nobody watches the numbers of a batch conversion: its slips take the counter's number.
+    const SaveOutcome outcome = saveSlip(c, *given, d.HENKAN_MODE ? NumberRule::AnyNew : NumberRule::AsShown);
+    if (outcome != SaveOutcome::ChangedElsewhere && outcome != SaveOutcome::DeletedElsewhere)
+        return outcome == SaveOutcome::Saved;
+    // Another installation changed or deleted the slip since it was read: nothing was written.
+    // The slip on screen can still be kept, under a number of its own.
+    say(outcome == SaveOutcome::DeletedElsewhere ? kDeletedElsewhere : kChangedElsewhere);
+    if (!dialogs::ask(kToNewNumber)) return false;
+    const qint64 next = nextSlipNumber(c.g());
+    if (next < 0) {
+        say(kNoNewNumber);
+        return false;
+    }
+    d.Bangou = QString::number(next);
+    d.OLD_NUM.clear();
+    d.SINKI_FLG = true;
+    c.refresh();
+    return saveSlip(c, next, NumberRule::AnyNew) == SaveOutcome::Saved;
+}
+
+namespace {
+
+SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
+    SlipData& d = c.d();
+    store::SqlGateway& gw = c.g();
+    const qint64 kcode = wholeNumber(d.KCODE).value_or(0);
 
     runKeisan(c);
     if (!GET_KAISI_DATE(c)) {
         say(QStringLiteral("開始日付を取得できませんでした。\r\n\r\n登録ができません。"));
-        return false;
+        return SaveOutcome::NotSaved;
     }
     const auto start = periodStart(d.KAISI_DATE, d.SIMEBI);
     if (!start) {
         // A closing day that names no day leaves no limit to test against: nothing is saved.
         c.beep();
         say(QStringLiteral("締め日 [ ") + d.SIMEBI + QStringLiteral(" ] が正しくありません。\r\n\r\n登録ができません。"));
-        return false;
+        return SaveOutcome::NotSaved;
     }
     if (!d.HENKAN_MODE && d.DTP1 < *start) {
         c.beep();
         say(QStringLiteral("今期より前のデータは登録できません。"));
-        return false;
+        return SaveOutcome::NotSaved;
     }
     d.FURI = ZEN_to_HANKAKU(d.FURI);
     c.refresh();
@@ -220,7 +303,7 @@ bool QTOUROKU(SlipContext& c, const QString& number) {
     store::Database* db = gw.database();
     if (!db) {
         say(QStringLiteral("登録エラー(202)"));
-        return false;
+        return SaveOutcome::Failed;
     }
 
     store::SaveLock lock(c.databaseFolder, c.lockRetries, c.lockPauseMs);
@@ -234,102 +317,142 @@ bool QTOUROKU(SlipContext& c, const QString& number) {
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
             say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
-            return false;
+            return SaveOutcome::NotSaved;
         }
         d.BUSY_HELD = true;
 
-        enum class Outcome { Saved, Failed, NumberError } outcome = Outcome::Failed;
+        SaveOutcome outcome = SaveOutcome::Failed;
         SilentSteps steps(*db);
-        qint64 num = *given;
+        qint64 num = given;
+        StoredRows written;
         {
             QuietTransaction tx(*db);
-            auto body = [&]() -> Outcome {
+            auto body = [&]() -> SaveOutcome {
                 if (!tx.active()) {
                     steps.failStatement();
-                    return Outcome::Failed;
+                    return SaveOutcome::Failed;
                 }
                 store::SqlTable t;
-                // A new slip whose number another installation stored meanwhile moves to the
-                // largest stored number + 1. Tested under the database's write lock, so two
-                // saves can never both find the same number free.
                 if (d.SINKI_FLG) {
-                    if (!steps.query(QStringLiteral("SELECT num FROM seq1 WHERE num=?"), {num}, t,
-                                     QStringLiteral("新規伝票№を取得できませんでした。(C500)")))
-                        return Outcome::Failed;
-                    if (t.RowCount() > 0) {
-                        if (!steps.query(QStringLiteral("SELECT MAX(num) AS num FROM seq1"), {}, t,
-                                         QStringLiteral("新規伝票№を取得できませんでした。(C500)")))
-                            return Outcome::Failed;
-                        const auto highest = store::strictInt(t.text(0, QStringLiteral("num")));
-                        if (!highest) {
-                            steps.failWith(QStringLiteral("新規伝票№を取得できませんでした。(C500)"));
-                            return Outcome::Failed;
+                    // A new slip's number comes only from the counter, taken here under the
+                    // database's write lock: a number once given out (kept, deleted or
+                    // cleared) is never given again, and two saves never take the same one.
+                    const QString noNumber = QStringLiteral("新規伝票№を取得できませんでした。(C500)");
+                    bool reservedBefore = false;
+                    if (d.RESERVED_NUM > 0 && d.RESERVED_NUM == given) {
+                        if (!steps.query(QStringLiteral("SELECT num FROM seq1 WHERE num=?"), {given}, t, noNumber))
+                            return SaveOutcome::Failed;
+                        reservedBefore = t.RowCount() == 0;
+                    }
+                    if (!reservedBefore) {
+                        if (!steps.query(QStringLiteral("SELECT (SELECT MAX(id) FROM seq_bangou) AS next, "
+                                                        "(SELECT MAX(num) FROM seq1) AS high"),
+                                         {}, t, noNumber))
+                            return SaveOutcome::Failed;
+                        const auto next = store::strictInt(t.text(0, QStringLiteral("next")));
+                        if (!next) {
+                            steps.failWith(QStringLiteral("登録できませんでした。(005)"));
+                            return SaveOutcome::Failed;
                         }
-                        num = *highest + 1;
-                        d.Bangou = QString::number(num);
-                        if (!db->exec(QStringLiteral("INSERT INTO seq_bangou VALUES(?, 'dummy')"), {num}))
-                            return Outcome::NumberError;
+                        // Slips stored past the counter (by an import, say) are stepped over.
+                        const qint64 high = store::strictInt(t.text(0, QStringLiteral("high"))).value_or(0);
+                        num = std::max(*next, high + 1);
+                        if (!steps.exec(QStringLiteral("INSERT INTO seq_bangou VALUES(?, 'dummy')"), {num + 1},
+                                        QStringLiteral("登録できませんでした。(005)")))
+                            return SaveOutcome::Failed;
+                        if (num != given && rule == NumberRule::AsShown) {
+                            // The number on screen went to someone else: keep the one reserved
+                            // for this slip and show it, so that the next press saves under it.
+                            if (tx.commit()) return SaveOutcome::NumberChanged;
+                            steps.failStatement();
+                            return SaveOutcome::Failed;
+                        }
                     }
                 } else {
+                    StoredRows now;
+                    switch (storedState(steps, d, num, now, QStringLiteral("「seq1」の登録が出来ませんでした。(E01)"))) {
+                    case Stored::Unreadable:
+                        return SaveOutcome::Failed;
+                    case Stored::Deleted:
+                        return SaveOutcome::DeletedElsewhere;
+                    case Stored::Changed:
+                        return SaveOutcome::ChangedElsewhere;
+                    case Stored::AsRead:
+                        break;
+                    }
                     if (!steps.exec(QStringLiteral("DELETE FROM seq1 WHERE num=?"), {num},
                                     QStringLiteral("「seq1」の登録が出来ませんでした。(E01)")))
-                        return Outcome::Failed;
+                        return SaveOutcome::Failed;
                     if (!steps.exec(QStringLiteral("DELETE FROM seq2 WHERE num=?"), {num},
                                     QStringLiteral("「seq2」の登録が出来ませんでした。(E02)")))
-                        return Outcome::Failed;
+                        return SaveOutcome::Failed;
                 }
-                if (!steps.exec(kInsertSeq1, headerValues(d, num, *kcode),
-                                QStringLiteral("登録できませんでした。(ER001)")))
-                    return Outcome::Failed;
+                if (!steps.exec(kInsertSeq1, headerValues(d, num, kcode), QStringLiteral("登録できませんでした。(ER001)")))
+                    return SaveOutcome::Failed;
                 if (!steps.query(QStringLiteral("SELECT MAX(id) AS id FROM seq2"), {}, t,
                                  QStringLiteral("登録できませんでした。(ER002)")))
-                    return Outcome::Failed;
+                    return SaveOutcome::Failed;
                 qint64 id = store::strictInt(t.text(0, QStringLiteral("id"))).value_or(0);
                 const StringGrid& g = *d.SG1;
                 const int last = END_GYO(g);
                 const QString lineFailed = QStringLiteral("登録できませんでした。(003)");
                 for (int r = 1; r <= last; ++r) {
-                    QVariantList v{++id, num, qint64(r), QString(), *kcode, d.DTP1};
+                    QVariantList v{++id, num, qint64(r), QString(), kcode, d.DTP1};
                     for (int col = 1; col <= 11; ++col) v << textValue(g.cell(col, r));
-                    if (!steps.exec(kInsertSeq2, v, lineFailed)) return Outcome::Failed;
+                    if (!steps.exec(kInsertSeq2, v, lineFailed)) return SaveOutcome::Failed;
                 }
-                if (gw.GET_ID_SQL(QStringLiteral("seq_bangou"), true) < 0) {
-                    steps.failWith(QStringLiteral("登録できませんでした。(005)"));
-                    return Outcome::Failed;
-                }
+                // What this save stored, as the next re-save or delete will expect to find it.
+                written.num = num;
+                written.linesRead = true;
+                if (!steps.query(kStoredHeader, {num}, written.header, QStringLiteral("登録できませんでした。(ER002)")) ||
+                    !steps.query(kStoredLines, {num}, written.lines, QStringLiteral("登録できませんでした。(ER002)")))
+                    return SaveOutcome::Failed;
                 // A failed COMMIT is rolled back and reported as a failed save.
-                if (tx.commit()) return Outcome::Saved;
+                if (tx.commit()) return SaveOutcome::Saved;
                 steps.failStatement();
-                return Outcome::Failed;
+                return SaveOutcome::Failed;
             };
             outcome = body();
         }  // the guard rolls back whatever was not committed
         releaseLock();
 
-        if (outcome == Outcome::NumberError) {
+        switch (outcome) {
+        case SaveOutcome::NumberChanged:
+            d.RESERVED_NUM = num;
+            d.Bangou = QString::number(num);
             c.refresh();
-            say(QStringLiteral("伝票№エラー\r\n\r\n戻ります。"));
-            return false;
-        }
-        if (outcome == Outcome::Failed) {
+            say(kNumberChanged);
+            return outcome;
+        case SaveOutcome::Failed: {
             c.refresh();
             const TxFailure& f = steps.failure();
             if (!f.gatewayNotice.isEmpty()) say(f.gatewayNotice);
             if (!f.stepMessage.isEmpty()) say(f.stepMessage);
             say(kSaveFailed);
-            return false;
+            return outcome;
         }
+        case SaveOutcome::Saved:
+            break;
+        default:
+            c.refresh();
+            return outcome;
+        }
+        d.Bangou = QString::number(num);
+        d.RESERVED_NUM = 0;
+        d.STORED = written;
         d.SINKI_FLG = false;
         c.refresh();
         if (!d.HENKAN_MODE) say(QStringLiteral("『 売上げ伝票 』 を登録しました。"));
         if (c.hooks.reloadSalesList) c.hooks.reloadSalesList();
-        return true;
+        return SaveOutcome::Saved;
     } catch (const std::exception&) {
         if (lock.held()) releaseLock();
         say(QStringLiteral("登録エラー(202)"));
-        return false;
+        return SaveOutcome::Failed;
     }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- loading
 
@@ -394,6 +517,11 @@ bool GET_SEQ1_READ_Rec(SlipContext& c, ReadMode mode, const QString& number, boo
     if (!show) return true;
 
     SpeedButton11Click(c, false);
+    // The rows the slip is shown from, for the check of a later re-save or delete; the lines
+    // are added by SEQ2_TO_SG1.
+    d.STORED = StoredRows();
+    d.STORED.num = d.DataRec.num;
+    d.STORED.header = row;
     const store::DataRec& rec = d.DataRec;
     d.Bangou = QString::number(rec.num);
     d.DTP1 = qint64(rec.date);
@@ -433,11 +561,25 @@ void SEQ2_TO_SG1(SlipContext& c, qint64 number) {
     SlipData& d = c.d();
     store::SqlGateway& gw = c.g();
     if (!d.SG1) return;
-    const int r = gw.SQL_EXE(QStringLiteral("SELECT * FROM seq2 WHERE num=? AND (del='' OR del IS NULL) ORDER BY gyo"),
-                             {number});
+    // Every line is read, the ones marked deleted too, so that what is kept for the check of a
+    // later re-save is the whole stored slip; only the live lines are shown.
+    const int r = gw.SQL_EXE(kStoredLines, {number});
     if (r == 255) return;
-    const store::SqlTable lines = r == 1 ? gw.SQL_TABLE : store::SqlTable();
+    const store::SqlTable all = r == 1 ? gw.SQL_TABLE : store::SqlTable();
     gw.SQL_TABLE.clear();
+    if (d.STORED.num == number) {
+        d.STORED.lines = all;
+        d.STORED.linesRead = true;
+    }
+    std::vector<std::vector<QVariant>> live;
+    const int delCol = all.columnIndex(QStringLiteral("del"));
+    for (int k = 0; k < all.RowCount(); ++k) {
+        if (!all.text(k, delCol).isEmpty()) continue;
+        std::vector<QVariant> row;
+        for (int col = 0; col < all.ColCount(); ++col) row.push_back(all.value(k, col));
+        live.push_back(std::move(row));
+    }
+    const store::SqlTable lines(all.columns(), std::move(live));
 
     StringGrid& g = *d.SG1;
     const int count = lines.RowCount();
@@ -540,17 +682,29 @@ bool SpeedButton44Click(SlipContext& c) {
                       QStringLiteral("\r\n\r\n") + QStringLiteral("の『 売上げ伝票 』を削除します。")))
         return false;
     bool done = false;
-    store::Database* db = gw.database();
-    if (db) {
+    Stored state = Stored::Unreadable;
+    QString notice = QStringLiteral("SQL Error(002)");
+    if (store::Database* db = gw.database()) {
+        // Only the slip that was read is deleted: one changed or deleted meanwhile by another
+        // installation stays as that one left it.
         QuietTransaction tx(*db);
-        done = tx.active() && db->exec(QStringLiteral("DELETE FROM seq1 WHERE num=?"), {*n}) &&
+        SilentSteps steps(*db);
+        StoredRows now;
+        if (tx.active()) state = storedState(steps, d, *n, now, QString());
+        if (!steps.failure().gatewayNotice.isEmpty()) notice = steps.failure().gatewayNotice;
+        done = state == Stored::AsRead && db->exec(QStringLiteral("DELETE FROM seq1 WHERE num=?"), {*n}) &&
                db->exec(QStringLiteral("DELETE FROM seq2 WHERE num=?"), {*n}) && tx.commit();
     }  // rolled back unless committed; the messages come after
+    if (state == Stored::Changed || state == Stored::Deleted) {
+        say(state == Stored::Deleted ? kDeletedElsewhere : kChangedElsewhere);
+        return false;
+    }
     if (!done) {
-        say(QStringLiteral("SQL Error(002)"));
+        say(notice);
         say(QStringLiteral("削除できませんでした。"));
         return false;
     }
+    d.STORED = StoredRows();
     if (c.hooks.closeSalesList) c.hooks.closeSalesList();
     if (c.hooks.closeHistoryWindow) c.hooks.closeHistoryWindow();
     SpeedButton11Click(c, false);

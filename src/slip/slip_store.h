@@ -40,6 +40,18 @@ bool SpeedButton5Click(SlipContext& c);
 // Saves the shown slip under `number` (the text of the number box). True when the slip is
 // stored and committed; on any refusal or failure nothing of the slip is written and false
 // is returned after the messages.
+//
+// A new slip's number is reserved in `seq_bangou` inside the save's transaction. When the
+// counter gives another number than the one shown (someone else took it, or slips were stored
+// past the counter), the save stops with "伝票№エラー\r\n\r\n戻ります。", the number box shows the
+// new number and it stays reserved for this slip (RESERVED_NUM), so the next press saves. A
+// batch conversion takes the counter's number without stopping.
+//
+// A stored slip is saved again only while its stored header and lines still equal what the
+// window read (GET_SEQ1_READ_Rec and SEQ2_TO_SG1) or last wrote; a slip changed or deleted
+// by another installation is left as it is: "この伝票は、他のユーザーにより変更されています。" or
+// "この伝票は削除されています。", then the offer "表示データを新規請求№に変換移行します。", whose
+// "はい" saves the shown slip as a new slip under the next number.
 bool QTOUROKU(SlipContext& c, const QString& number);
 
 // ---- loading ------------------------------------------------------------------------------
@@ -64,7 +76,8 @@ bool GET_SEQ1_READ_Rec(SlipContext& c, ReadMode mode, const QString& number, boo
 bool GET_SEQ1_READ_Rec(SlipContext& c, const QString& mode, const QString& number, bool show);
 
 // Loads the live lines of the slip into SG1 (each loaded line lengthens the grid by one row),
-// recalculates, makes row 1 current and clears SINKI_FLG.
+// recalculates, makes row 1 current and clears SINKI_FLG. Every stored line of the slip read by
+// GET_SEQ1_READ_Rec just before is kept in STORED for the check of a later re-save or delete.
 void SEQ2_TO_SG1(SlipContext& c, qint64 number);
 
 // ---- blank slip, new number, delete -------------------------------------------------------
@@ -80,7 +93,9 @@ bool SpeedButton11Click(SlipContext& c, bool asButton);
 void SpeedButton12Click(SlipContext& c);
 
 // 削除: deletes the slip of the shown number after a question, in one immediate
-// transaction, then shows a blank slip. True when deleted.
+// transaction, then shows a blank slip. True when deleted. Only the slip as it was read is
+// deleted (a new slip's number only while nothing is stored under it); one changed or deleted
+// by another installation is left with the changed-slip message.
 bool SpeedButton44Click(SlipContext& c);
 
 // ---- marks --------------------------------------------------------------------------------

@@ -1,8 +1,14 @@
 #include "store/backup.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 namespace store {
@@ -30,12 +36,51 @@ bool copyPages(sqlite3* dest, sqlite3* src) {
 
 }  // namespace
 
-bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on a taken name just the same; a
+    // folder is renamed after a look, which leaves only a narrow race.
+    if (QFileInfo(from).isDir()) {
+        if (QFileInfo::exists(to)) {
+            errno = EEXIST;
+            return false;
+        }
+        return ::rename(source.constData(), target.constData()) == 0;
+    }
+    if (::link(source.constData(), target.constData()) != 0) return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+QString numberedName(const QString& name, int n) {
+    if (n <= 1) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral("_") + QString::number(n);
+    if (dot <= 0) return name + suffix;
+    return name.left(dot) + suffix + name.mid(dot);
+}
+
+QString moveToFreeName(const QString& from, const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = dir.filePath(numberedName(name, n));
+        if (renameWithoutReplacing(from, target)) return target;
+        if (errno != EEXIST) return QString();
+    }
+    return QString();
+}
+
+bool backupDatabase(Database& db, const QString& targetPath, QString* error, QString* written) {
     if (!db.isOpen()) {
         setError(error, QStringLiteral("database is not open"));
         return false;
     }
-    const QString tmpPath = targetPath + QStringLiteral(".part");
+    // Two programs backing up into one folder at once each write their own temporary file.
+    const QString tmpPath =
+        targetPath + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part");
     QFile::remove(tmpPath);
     sqlite3* dest = nullptr;
     const QByteArray tmpName = QFile::encodeName(tmpPath);
@@ -53,11 +98,14 @@ bool backupDatabase(Database& db, const QString& targetPath, QString* error) {
         QFile::remove(tmpPath);
         return false;
     }
-    if (::rename(tmpName.constData(), QFile::encodeName(targetPath).constData()) != 0) {
-        setError(error, QStringLiteral("cannot rename the copy to %1").arg(targetPath));
+    const QFileInfo target(targetPath);
+    const QString used = moveToFreeName(tmpPath, target.absolutePath(), target.fileName());
+    if (used.isEmpty()) {
+        setError(error, QStringLiteral("cannot move the copy to %1").arg(targetPath));
         QFile::remove(tmpPath);
         return false;
     }
+    if (written) *written = used;
     return true;
 }
 

@@ -97,19 +97,24 @@ Database::~Database() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-bool Database::open(const QString& path, std::optional<int> busyTimeoutMs) {
+bool Database::open(const QString& path, std::optional<int> busyTimeoutMs, bool createWhenMissing) {
     if (!close()) return false;
     path_ = path;
     lastError_.clear();
-    // SQLite creates the file only at the first write; a new database should exist on disk
-    // at once, empty, as the first start expects.
     if (!QFile::exists(path)) {
+        if (!createWhenMissing) {
+            lastError_ = QStringLiteral("no such file");
+            return false;
+        }
+        // SQLite creates the file only at the first write; a new database should exist on
+        // disk at once, empty, as the first start expects.
         QFile f(path);
         if (f.open(QIODevice::WriteOnly)) f.close();
     }
     sqlite3* db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (createWhenMissing ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         if (db) sqlite3_close(db);

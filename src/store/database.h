@@ -70,9 +70,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (and creates when missing) the file; a busy timeout in milliseconds, or none.
-    // An open connection is closed first. False when the file cannot be opened.
-    bool open(const QString& path, std::optional<int> busyTimeoutMs = std::nullopt);
+    // Opens the file, creating it empty when missing unless `createWhenMissing` is false (then
+    // a missing file is a failed open); a busy timeout in milliseconds, or none. An open
+    // connection is closed first. False when the file cannot be opened.
+    bool open(const QString& path, std::optional<int> busyTimeoutMs = std::nullopt, bool createWhenMissing = true);
     // Closes and frees the connection; false only when SQLite refuses to close.
     bool close();
     bool Q_DB_NIL() { return close(); }

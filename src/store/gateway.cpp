@@ -46,15 +46,18 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
     return 1;
 }
 
-bool SqlGateway::TABLE_CHK(const QString& name) {
-    if (!db_) return false;
+bool SqlGateway::TABLE_CHK(const QString& name) { return tablePresence(name) == TablePresence::Present; }
+
+SqlGateway::TablePresence SqlGateway::tablePresence(const QString& name) {
+    if (!db_) return TablePresence::Unknown;
     SqlTable t;
-    if (!db_->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), t)) return false;
+    if (!db_->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), t))
+        return TablePresence::Unknown;
     const QString wanted = name.toLower();
     for (int r = 0; r < t.RowCount(); ++r) {
-        if (t.text(r, 0).toLower() == wanted) return true;
+        if (t.text(r, 0).toLower() == wanted) return TablePresence::Present;
     }
-    return false;
+    return TablePresence::Missing;
 }
 
 qint64 SqlGateway::GET_ID_SQL(const QString& table, bool reserve) {
@@ -119,6 +122,8 @@ QString TEXT_ONE_LINE(const QString& text) {
     s.remove(QChar('\r'));
     s.remove(QChar('\n'));
     s.remove(QChar('\v'));
+    // A NUL pasted into a box would cut the stored text for length() and LIKE.
+    s.remove(QChar(u'\0'));
     return s;
 }
 

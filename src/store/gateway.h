@@ -37,6 +37,11 @@ public:
     // Whether the database holds a table of that name (compared in lower case); false on
     // any error.
     bool TABLE_CHK(const QString& name);
+    // The same, telling a table that is really absent (the schema was read and holds no such
+    // table) from a schema that could not be read (the file busy or locked by another
+    // installation beyond the busy timeout, or unreadable). Silent.
+    enum class TablePresence { Present, Missing, Unknown };
+    TablePresence tablePresence(const QString& name);
     // Next number of a counter table; with `reserve` also reserves it. -2 on failure.
     qint64 GET_ID_SQL(const QString& table, bool reserve);
     // Number of rows of the query, -2 on failure (silent).
@@ -74,7 +79,7 @@ private:
 };
 
 // The text made safe for a quoted SQL literal: every CR LF pair removed, then every TAB,
-// CR, LF and VT, then single quotes doubled. Backslashes stay as they are.
+// CR, LF, VT and NUL, then single quotes doubled. Backslashes stay as they are.
 QString SQL_TEXT_ESC(const QString& text);
 // The same removals without doubling quotes.
 QString TEXT_ONE_LINE(const QString& text);

@@ -3,16 +3,32 @@
 // slip, a customer or a payment and removed afterwards, so that installations sharing one
 // database never save at the same time. The protocol (folder name, retries, the ten-second
 // age after which a folder counts as abandoned) is shared with other installations.
+//
+// Inside the folder this program also writes who holds it ("OWNER.ixi": host name, process
+// id, the process's start time and a token of this one lock). A lock whose owner is a process
+// of this machine that no longer runs is taken over at once; a lock of another machine, or
+// one without an owner file (another installation's), keeps the age rule.
 #include <QString>
 #include <functional>
 
 namespace store {
+
+// Who holds a save lock, as written in its folder.
+struct LockOwner {
+    QString host;
+    qint64 pid = 0;
+    QString start;  // the process's start time as the system counts it; empty when unknown
+    QString token;  // tells two locks of one process apart
+    bool known() const { return !host.isEmpty() && pid > 0; }
+    bool operator==(const LockOwner&) const = default;
+};
 
 class SaveLock {
 public:
     static constexpr int kDefaultRetries = 344;
     static constexpr int kDefaultPauseMs = 34;
     static constexpr int kAbandonedSeconds = 10;
+    static constexpr const char* kOwnerFile = "OWNER.ixi";
 
     enum class TakeResult { Taken, TakenOver, TimedOut };
     enum class ReleaseResult {
@@ -43,12 +59,14 @@ public:
     // Sounds the beep of a failed removal (QApplication::beep by default).
     void setBeepHook(std::function<void()> hook) { beepHook_ = std::move(hook); }
 
-    // Creates the folder, retrying `retries` times `pauseMs` apart; a folder found at least
-    // ten seconds old is taken over. TimedOut: the caller shows its own message and writes
-    // nothing.
+    // Creates the folder, retrying `retries` times `pauseMs` apart. A folder whose owner is a
+    // process of this machine that has ended is taken over at the first attempt; otherwise a
+    // folder found at least ten seconds old after the wait is taken over. A lock taken over is
+    // moved aside and made anew, so that exactly one waiting process wins it. TimedOut: the
+    // caller shows its own message and writes nothing.
     TakeResult take();
-    // Removes the folder while it is still the one this lock created or took over; beeps
-    // when it cannot be removed or is no longer ours. Clears the held mark in every case.
+    // Removes the folder while it is still the one this lock made; beeps when it cannot be
+    // removed or is no longer ours. Clears the held mark in every case.
     ReleaseResult release();
     // The held mark (BUSY_HELD).
     bool held() const { return held_; }
@@ -62,14 +80,25 @@ public:
     // The same test for a lock folder of another name and age.
     static bool DEAD_LOCK_CHK(const QString& folder, const QString& lockName, int abandonedSeconds);
 
+    // This process as a lock owner (with an empty token).
+    static LockOwner currentProcess();
+    // The owner written in a lock folder; an empty owner when there is no readable one.
+    static LockOwner readOwner(const QString& lockFolder);
+    // Whether the owner is a process of this machine that no longer runs (its id is free, or
+    // now belongs to a process started at another time).
+    static bool ownerHasEnded(const LockOwner& owner);
+
 private:
     struct Identity {
         unsigned long long dev = 0, ino = 0;
-        long long ctimeSec = 0, ctimeNsec = 0;
         bool operator==(const Identity&) const = default;
     };
     static bool identify(const QString& path, Identity& id);
     bool tryCreate();
+    enum class Stale { OwnerEnded, Abandoned };
+    // Moves the lock folder aside when it is stale by the rule, checking that the folder moved
+    // is the one judged; true when a stale lock was removed and the name is free again.
+    bool clearStale(Stale rule);
 
     QString dbFolder_;
     QString name_ = QStringLiteral("__BUSY__");
@@ -78,6 +107,7 @@ private:
     int pauseMs_;
     bool held_ = false;
     Identity mine_;
+    LockOwner me_;
     std::function<void(bool)> waitHook_;
     std::function<void()> beepHook_;
 };

@@ -256,7 +256,13 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
         QStringLiteral("newkin_bangou"),  QStringLiteral("meisai_bangou"), QStringLiteral("kaisi_date")};
     bool missing = false;
     for (const QString& name : presence) {
-        if (!gw.TABLE_CHK(name)) {
+        const SqlGateway::TablePresence p = gw.tablePresence(name);
+        if (p == SqlGateway::TablePresence::Unknown) {
+            // The file is busy or locked by another installation: no table is known missing.
+            say(gw, QStringLiteral("SQL Error(001)"));
+            return fail();
+        }
+        if (p == SqlGateway::TablePresence::Missing) {
             say(gw, QStringLiteral("「") + name + QStringLiteral("」テーブルが見つかりませんでした。"));
             missing = true;
         }

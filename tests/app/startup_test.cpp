@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <QThread>
+#include <QTime>
+
 #include "app/used_marker.h"
+#include "store/backup.h"
+#include "store/database.h"
 #include "app/zepharo.h"
 #include "platform/files.h"
 #include "platform/keyfile.h"
@@ -181,22 +186,90 @@ TEST(Startup, SecondLiveInstanceOfSameInstallationIsAsked) {
     EXPECT_TRUE(second.END_FLG);
 }
 
-TEST(Startup, UnreachableSharedDatabaseFallsBackToLocal) {
+// An unreachable share (a missing folder) and an unmounted one (its mount folder exists but
+// is empty): both are a failed open. "いいえ" goes on with the local database and keeps the
+// shared set-up in BACKUP/, naming it in the notice; "はい" ends. Nothing is created on the share.
+TEST(Startup, SharedPathWithoutItsFileIsAFailedOpen) {
+    const QString question = QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？");
+    const QString local = QStringLiteral(
+        "自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。");
+    struct Case {
+        const char* what;
+        bool mountFolderExists;
+        int answer;
+    } cases[] = {{"missing folder, いいえ", false, 7}, {"empty mount folder, いいえ", true, 7}, {"empty mount folder, はい", true, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder t;
+        TempFolder share;
+        initialise(t);
+        const QString sharedFile = c.mountFolderExists ? share.file("selvo.qdb") : share.file("gone/selvo.qdb");
+        const QList<QPair<QString, QString>> setup = {{"[NETWORK]=", sharedFile}, {"[BUHIN_PATH]=", "/srv/parts"}};
+        keyfile::write(t.path(), "NETWORK.ixi", setup);
+        const QStringList written = files::readLines(t.file("NETWORK.ixi"));
+        ScriptedDialogs d;
+        d.expect(question, c.answer);
+        if (c.answer == 7) d.expectAny();
+        {
+            TZEPHARO w(t.path());
+            EXPECT_EQ(w.END_FLG, c.answer == 6);
+            if (c.answer == 7) {
+                EXPECT_EQ(QFileInfo(w.CALL_DB_PATH()).absoluteFilePath(), QFileInfo(t.file("selvo.qdb")).absoluteFilePath());
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(sharedFile));
+        EXPECT_TRUE(QDir(share.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        const QStringList kept = QDir(t.file("BACKUP")).entryList({"NETWORK_*.ixi"}, QDir::Files);
+        if (c.answer == 6) {
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_EQ(files::readLines(t.file("NETWORK.ixi")), written);
+            continue;
+        }
+        // Moved whole into BACKUP/ under its date and time, and the notice says where.
+        EXPECT_FALSE(QFileInfo::exists(t.file("NETWORK.ixi")));
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(QRegularExpression("^NETWORK_\\d{8}_\\d{6}\\.ixi$").match(kept[0]).hasMatch()) << kept[0].toStdString();
+        const QString movedTo = t.file("BACKUP/" + kept[0]);
+        EXPECT_EQ(files::readLines(movedTo), written);
+        ASSERT_EQ(d.messages().size(), 2);
+        EXPECT_EQ(d.messages()[1], local + QStringLiteral("\r\n\r\n接続先の設定は [ ") + movedTo + QStringLiteral(" ] に移しました。"));
+    }
+}
+
+TEST(Startup, SharedSetUpKeptAgainInBackupTakesAFreeName) {
     TempFolder t;
     initialise(t);
-    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", "/nonexistent-folder/share/selvo.qdb"}});
+    // Two refusals within one second: the second set-up file never replaces the first.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s <= 2; ++s)
+        keyfile::write(t.file("BACKUP"), "NETWORK_" + now.addSecs(s).toString("yyyyMMdd_hhmmss") + ".ixi", {{"[NETWORK]=", "old"}});
+    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", "/nonexistent-folder/selvo.qdb"}});
     ScriptedDialogs d;
-    d.expect(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"), 7)
-        .expect(QStringLiteral("自PCのデータベースに接続します。\r\n\r\nネットワークの再設定を行う場合は起動後『 変換 』で再設定してください。"));
+    d.expect(QStringLiteral("ネットワーク接続ができませんでした。\r\n\r\n終了しますか？"), 7).expectAny();
     TZEPHARO w(t.path());
     EXPECT_FALSE(w.END_FLG);
-    EXPECT_EQ(QFileInfo(w.CALL_DB_PATH()).absoluteFilePath(), QFileInfo(t.file("selvo.qdb")).absoluteFilePath());
-    EXPECT_FALSE(QFileInfo::exists(t.file("NETWORK.ixi")));
+    const QStringList kept = QDir(t.file("BACKUP")).entryList({"NETWORK_*.ixi"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 4);
+    int fresh = 0;
+    for (const QString& k : kept) {
+        const QString v = keyfile::INI_IN(t.file("BACKUP"), k, "[NETWORK]=");
+        if (v == "/nonexistent-folder/selvo.qdb") {
+            ++fresh;
+            EXPECT_TRUE(d.messages()[1].contains(k)) << k.toStdString();
+        } else {
+            EXPECT_EQ(v, "old") << k.toStdString();
+        }
+    }
+    EXPECT_EQ(fresh, 1);
 }
 
 TEST(Startup, SharedDatabaseIsUsedAndNamedInCaption) {
     TempFolder t;
     TempFolder share;
+    // The shared file exists (made empty by the network set-up); the program never creates it.
+    QFile shared(share.file("selvo.qdb"));
+    ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+    shared.close();
     keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", "  " + share.file("selvo.qdb") + "  "}});
     ScriptedDialogs d;
     d.expect(kNoData).expect(kInitQuestion, 6);
@@ -222,6 +295,67 @@ TEST(Startup, LostBusinessTableRecreatesDatabaseKeepingOldFile) {
     EXPECT_EQ(w.gateway().SQL_COUNT_2("SELECT kcode FROM kokyaku"), 1);
     const QStringList kept = QDir(t.file("BACKUP")).entryList({"selvo.qdb_*.damaged"}, QDir::Files);
     EXPECT_EQ(kept.size(), 1);
+}
+
+namespace {
+// Another installation that takes the shared file exclusively at the moment this program
+// reads the schema for its business tables, and keeps it beyond the busy timeout. Attached to
+// every connection the program opens through SQLite's automatic extensions.
+struct BusyAtTableCheck {
+    static inline sqlite3* holder = nullptr;
+    static inline QString when;
+    static inline int fired = 0;
+    static int trace(unsigned type, void*, void* p, void*) {
+        if (type != SQLITE_TRACE_STMT || fired || !holder) return 0;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+        if (sql && when == QString::fromUtf8(sql))
+            fired = sqlite3_exec(holder, "BEGIN EXCLUSIVE TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : -1;
+        return 0;
+    }
+    static int attach(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, nullptr);
+        return SQLITE_OK;
+    }
+};
+}  // namespace
+
+// The share is busy during the table check: start-up ends with the SQL error and never offers
+// to re-initialise; the healthy shared file stays where it is, untouched.
+TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
+    TempFolder t;
+    TempFolder share;
+    initialise(t);
+    ASSERT_TRUE(QFile::copy(t.file("selvo.qdb"), share.file("selvo.qdb")));
+    execSql(share.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (1001, '共有');");
+    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", share.file("selvo.qdb")}});
+    const QByteArray before = [&] {
+        QFile f(share.file("selvo.qdb"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    ASSERT_EQ(sqlite3_open(share.file("selvo.qdb").toUtf8().constData(), &BusyAtTableCheck::holder), SQLITE_OK);
+    BusyAtTableCheck::when = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
+    BusyAtTableCheck::fired = 0;
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach)), SQLITE_OK);
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("SQL Error(001)")).expect(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+        TZEPHARO w(t.path());
+        EXPECT_TRUE(w.END_FLG);
+        w.FormActivate();
+        EXPECT_TRUE(w.terminated());
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach));
+    EXPECT_EQ(BusyAtTableCheck::fired, 1);
+    sqlite3_exec(BusyAtTableCheck::holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(BusyAtTableCheck::holder);
+    BusyAtTableCheck::holder = nullptr;
+
+    QFile f(share.file("selvo.qdb"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(QDir(t.file("BACKUP")).entryList({"*.damaged"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(t.file("NETWORK.ixi")));
 }
 
 TEST(Startup, EmptySlipCounterEndsStartup) {
@@ -293,6 +427,36 @@ TEST(Shutdown, BackupAndSettingsFilesAtClose) {
                     .match(backups[0])
                     .hasMatch());
     EXPECT_EQ(files::readLines(t.file("Tanto.LST")), QStringList{QStringLiteral("佐藤")});
+}
+
+// Two closes within one minute: the second backup takes "_2" and the first stays as it was.
+TEST(Shutdown, TwoClosesInOneMinuteKeepBothBackups) {
+    TempFolder t;
+    initialise(t);
+    // Both closes must fall into one minute; each takes a few milliseconds.
+    while (QTime::currentTime().second() >= 45) QThread::msleep(200);
+    const QString name = store::backupFileName(QDateTime::currentDateTime());
+    const QString question = QStringLiteral("バックアップを開始します。\r\n\r\n『 ") + t.slashed() +
+                             QStringLiteral(" 』 → 『 BACKUP 』 フォルダに保存します。");
+    for (int close = 1; close <= 2; ++close) {
+        if (close == 2) execSql(t.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (500, '二回目');");
+        ScriptedDialogs d;
+        TZEPHARO w(t.path());
+        w.openSettingsWindow = [] {};
+        w.FormActivate();
+        d.expect(kQuit, 6).expect(question, 6);
+        EXPECT_TRUE(w.FormClose());
+    }
+    const QStringList backups = QDir(t.file("BACKUP")).entryList({QStringLiteral("*.Qselvobak")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(backups, QStringList({name, store::numberedName(name, 2)}));
+    const qint64 customers[] = {1, 2};
+    for (int i = 0; i < 2; ++i) {
+        store::Database copy;
+        ASSERT_TRUE(copy.open(t.file("BACKUP/" + backups[i]), std::nullopt, false));
+        store::SqlTable rows;
+        ASSERT_TRUE(copy.query("SELECT COUNT(*) FROM kokyaku", rows));
+        EXPECT_EQ(rows.text(0, 0).toLongLong(), customers[i]) << backups[i].toStdString();
+    }
 }
 
 TEST(Shutdown, UnsavedSlipSaveRefusedKeepsWindowOpen) {

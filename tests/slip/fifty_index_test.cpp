@@ -96,6 +96,33 @@ TEST_F(SlipSearchTest, ByCustomerNameNewestThenOlderAndNewer) {
     EXPECT_EQ(slip::findSlipByName(*gw, QStringLiteral("' OR 1=1 --"), S::Newest), std::nullopt);
 }
 
+TEST_F(SlipSearchTest, WildcardsInTheTypedNameMatchOnlyThemselves) {
+    using S = slip::SlipNameSearch;
+    ScriptedDialogs none;
+    run(QStringLiteral("UPDATE seq1 SET name1='100%商事' WHERE num=2"));
+    run(QStringLiteral("UPDATE seq1 SET name1='A_B\\C' WHERE num=4"));
+    struct Case {
+        QString typed;
+        std::optional<qint64> found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("%"), 2},           // only the name that holds a percent sign
+        {QStringLiteral("100%"), 2},
+        {QStringLiteral("1%商"), std::nullopt},
+        {QStringLiteral("_"), 4},           // only the name that holds an underscore
+        {QStringLiteral("A_B"), 4},
+        {QStringLiteral("山_"), std::nullopt},  // "山田" no longer matches "山" and any letter
+        {QStringLiteral("\\"), 4},          // a backslash (yen sign) is a letter too
+        {QStringLiteral("B\\C"), 4},
+        {QStringLiteral("\\%"), std::nullopt},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(slip::findSlipByName(*gw, k.typed, S::Newest), k.found) << k.typed.toStdString();
+    EXPECT_EQ(slip::findSlipByName(*gw, QStringLiteral("%"), S::Older, 4), std::optional<qint64>(2));
+    EXPECT_EQ(slip::findSlipByName(*gw, QStringLiteral("_"), S::Newer, 1), std::optional<qint64>(4));
+    EXPECT_EQ(slip::findSlipByName(*gw, QStringLiteral("%"), S::Newer, 2), std::nullopt);
+}
+
 TEST_F(SlipSearchTest, ByNumberAndOldNumberAsValues) {
     ScriptedDialogs none;
     EXPECT_EQ(slip::findSlipByNumber(*gw, QStringLiteral("2")), std::optional<qint64>(2));

@@ -59,6 +59,7 @@ protected:
             {day(2011, 4, 1)});
         addLine(1, 1, QStringLiteral("ボルト"));
         addLine(2, 1, QStringLiteral("ナット"));
+        run(QStringLiteral("INSERT INTO seq_bangou VALUES (4, 'dummy')"));  // the counter past the stored slips
     }
 
     TFURIAGE::Setup setup(bool customerMode = false) {

@@ -142,18 +142,25 @@ TEST_F(NavTest, DecliningAtTheEndKeepsTheOfferForNextTime) {
     EXPECT_EQ(scalar("SELECT hinmei FROM seq2 WHERE num=3 AND gyo=1"), "変更");
 }
 
-TEST_F(NavTest, ASlipDeletedMeanwhileCanBeSavedAgain) {
+// A slip deleted by another installation is never stored again under its number (a number
+// once given out is never given again); it can be kept under a new one.
+TEST_F(NavTest, ASlipDeletedMeanwhileCanBeSavedUnderANewNumber) {
     ScriptedDialogs dlg;
     ASSERT_TRUE(slip::SpeedButton40Click(c()));
     auto b = other();
     ASSERT_TRUE(b->db.exec(QStringLiteral("DELETE FROM seq1 WHERE num=1")));
     ASSERT_TRUE(b->db.exec(QStringLiteral("DELETE FROM seq2 WHERE num=1")));
+    const qint64 next = scalar("SELECT MAX(id) FROM seq_bangou").toLongLong();
     dlg.expect(QStringLiteral("この伝票は削除されています。"));
     dlg.expect(kSaveQuestion, 6);
+    dlg.expect(QStringLiteral("この伝票は削除されています。"));
+    dlg.expect(QStringLiteral("表示データを新規請求№に変換移行します。"), 6);
     dlg.expect(kSaved);
     EXPECT_TRUE(slip::SpeedButton42Click(c()));
-    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=1"), "客1");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM seq2 WHERE num=1"), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM seq1 WHERE num=1"), "0");
+    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=?", {next}), "客1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM seq2 WHERE num=?", {next}), "1");
+    EXPECT_EQ(scalar("SELECT MAX(id) FROM seq_bangou").toLongLong(), next + 1);
 }
 
 TEST_F(NavTest, ANewSlipIsLeftWithoutQuestionUnlessMarked) {

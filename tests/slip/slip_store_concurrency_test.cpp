@@ -1,15 +1,20 @@
-// Two installations saving into one database file at the same time: two real processes (this
-// test binary started again with a filter), each with its own connection, each saving 50 new
-// slips as fast as it can. Nothing may be lost and no number may be handed out twice.
+// Installations saving into one database file at the same time: real processes (this test
+// binary started again with a filter), each with its own connection. Two saving new slips as
+// fast as they can; four saving, re-saving and deleting the same slips. Nothing may be lost,
+// nothing overwritten unseen and no number handed out twice.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
+#include <signal.h>
 
 #include "slip/slip_store.h"
 #include "store/save_lock.h"
 #include "slip_store_fixture.h"
+#include "slip_workload.h"
 
 using sliptest::day;
 using sliptest::SlipStoreTest;
@@ -21,9 +26,40 @@ constexpr int kSlipsPerProcess = 50;
 constexpr int kLinesPerSlip = 3;
 const char kDbVar[] = "ZEPH_SLIP_CHILD_DB";
 const char kTagVar[] = "ZEPH_SLIP_CHILD_TAG";
+const char kLogVar[] = "ZEPH_SLIP_CHILD_LOG";
+const char kOpsVar[] = "ZEPH_SLIP_CHILD_OPS";
+constexpr int kWorkers = 4;
+constexpr int kOpsPerWorker = 40;
 
 QString slipName(const QString& tag, int i) { return tag + QStringLiteral("-%1").arg(i); }
 QString lineName(const QString& tag, int i, int k) { return slipName(tag, i) + QStringLiteral("/%1").arg(k); }
+
+// Starts this test binary once per environment, running only the tests of `filter`; waits for
+// every one and returns what each printed.
+QList<QByteArray> runChildren(const QString& filter, const QList<QList<QPair<QString, QString>>>& environments) {
+    QList<QProcess*> children;
+    for (const auto& vars : environments) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : vars) env.insert(name, value);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+        children << p;
+    }
+    QList<QByteArray> outputs;
+    for (QProcess* p : children) {
+        EXPECT_TRUE(p->waitForStarted(10000));
+        const bool finished = p->waitForFinished(300000);
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        outputs << out;
+        delete p;
+    }
+    return outputs;
+}
 
 }  // namespace
 
@@ -62,30 +98,11 @@ TEST(SlipStoreConcurrencyChild, SaveSlips) {
 
 TEST_F(SlipStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
     const QStringList tags{QStringLiteral("A"), QStringLiteral("B")};
-    QList<QProcess*> children;
-    for (const QString& tag : tags) {
-        auto* p = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kDbVar), path);
-        env.insert(QLatin1String(kTagVar), tag);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SlipStoreConcurrencyChild.*")});
-        children << p;
-    }
-    for (QProcess* p : children) {
-        ASSERT_TRUE(p->waitForStarted(10000));
-    }
-    for (QProcess* p : children) {
-        const bool finished = p->waitForFinished(300000);
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(finished);
-        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+    QList<QList<QPair<QString, QString>>> envs;
+    for (const QString& tag : tags) envs.append({{QLatin1String(kDbVar), path}, {QLatin1String(kTagVar), tag}});
+    for (const QByteArray& out : runChildren(QStringLiteral("SlipStoreConcurrencyChild.SaveSlips"), envs))
         for (const QByteArray& line : out.split('\n'))
             if (line.startsWith("[ child")) std::printf("%s\n", line.constData());
-        delete p;
-    }
 
     EXPECT_EQ(count("seq1"), 2 * kSlipsPerProcess);
     EXPECT_EQ(count("seq2"), 2 * kSlipsPerProcess * kLinesPerSlip);
@@ -116,4 +133,109 @@ TEST_F(SlipStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
     EXPECT_GT(nextNumber(), scalar("SELECT MAX(num) FROM seq1").toLongLong());
     EXPECT_FALSE(lockFolderExists());
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT id) FROM seq2").toLongLong(), count("seq2"));
+}
+
+
+// Runs only inside a child process started by the test below.
+TEST(SlipStoreConcurrencyChild, Workload) {
+    const QString dbPath = qEnvironmentVariable(kDbVar);
+    const QString logPath = qEnvironmentVariable(kLogVar);
+    if (dbPath.isEmpty() || logPath.isEmpty()) GTEST_SKIP() << "started by FourProcessesSavingResavingAndDeletingLoseNothing";
+    const QString tag = qEnvironmentVariable(kTagVar);
+    // Longer than the program's 1000 ms: on a loaded test machine a commit may hold the file
+    // longer, and what is tested here is what is stored, not how long a statement waits.
+    const workload::Counts n = workload::runWorker(dbPath, tag, qEnvironmentVariableIntValue(kOpsVar), logPath,
+                                                   quint32(qHash(tag)), 10000);
+    std::printf("[ counts ] %s\n", qPrintable(workload::countsLine(n)));
+    EXPECT_EQ(n.otherMessages, 0);
+}
+
+TEST_F(SlipStoreTest, FourProcessesSavingResavingAndDeletingLoseNothing) {
+    QStringList logs;
+    QList<QList<QPair<QString, QString>>> envs;
+    for (int i = 0; i < kWorkers; ++i) {
+        const QString tag = QStringLiteral("W%1").arg(i);
+        logs << folder.file(tag + QStringLiteral(".log"));
+        envs.append({{QLatin1String(kDbVar), path},
+                     {QLatin1String(kTagVar), tag},
+                     {QLatin1String(kLogVar), logs.last()},
+                     {QLatin1String(kOpsVar), QString::number(kOpsPerWorker)}});
+    }
+    workload::Counts total;
+    for (const QByteArray& out : runChildren(QStringLiteral("SlipStoreConcurrencyChild.Workload"), envs))
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("[ counts ] ")) total += workload::parseCounts(QString::fromUtf8(line.mid(11)));
+    std::printf("[ workers ] %s\n", qPrintable(workload::countsLine(total)));
+    std::printf("[ workers ] refusal rate %.1f %% of %d save presses\n",
+                total.presses ? 100.0 * total.numberErrors / total.presses : 0.0, total.presses);
+    // Every kind of write happened and no press ended in a failure.
+    EXPECT_GT(total.news, 0);
+    EXPECT_GT(total.resaves, 0);
+    EXPECT_GT(total.deletes, 0);
+    EXPECT_EQ(total.otherMessages, 0);
+
+    const workload::Verdict v = workload::verifyWorkload(win->db, logs);
+    EXPECT_EQ(v.lost, 0) << v.problems.join('\n').toStdString();
+    EXPECT_EQ(v.overwritten, 0) << v.problems.join('\n').toStdString();
+    EXPECT_EQ(v.givenTwice, 0) << v.problems.join('\n').toStdString();
+    EXPECT_EQ(v.stray, 0) << v.problems.join('\n').toStdString();
+    EXPECT_TRUE(v.integrityOk) << v.problems.join('\n').toStdString();
+    EXPECT_FALSE(lockFolderExists());
+    // At most one number error per new slip: the number it shows then is kept for it.
+    EXPECT_LE(total.numberErrors, total.news - total.movedToNew);
+}
+
+// Three processes work while a fourth is killed at random moments, over and over, in the
+// middle of whatever it does. Nothing is ever half written, the others are never refused or
+// stalled by a save lock the killed one left (it is taken over at once, not after ten seconds),
+// no number is given twice, and the file stays sound.
+TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallNobody) {
+    constexpr int kKills = 12;
+    QStringList logs;
+    QList<QProcess*> workers;
+    auto start = [&](const QString& tag, int ops) {
+        logs << folder.file(tag + QStringLiteral(".log"));
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kDbVar), path);
+        env.insert(QLatin1String(kTagVar), tag);
+        env.insert(QLatin1String(kLogVar), logs.last());
+        env.insert(QLatin1String(kOpsVar), QString::number(ops));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SlipStoreConcurrencyChild.Workload")});
+        return p;
+    };
+    for (int i = 0; i < 3; ++i) workers << start(QStringLiteral("S%1").arg(i), kOpsPerWorker);
+    QRandomGenerator rng(20261214);
+    int killedHoldingTheLock = 0;
+    for (int k = 0; k < kKills; ++k) {
+        QProcess* victim = start(QStringLiteral("K%1").arg(k), 1000);
+        ASSERT_TRUE(victim->waitForStarted(10000));
+        QThread::msleep(150 + rng.bounded(300));
+        ::kill(pid_t(victim->processId()), SIGKILL);
+        victim->waitForFinished(10000);
+        if (store::SaveLock::readOwner(folder.file(QStringLiteral("__BUSY__"))).pid == victim->processId())
+            ++killedHoldingTheLock;
+        delete victim;
+    }
+    workload::Counts survivors;
+    for (QProcess* p : workers) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        const QByteArray out = p->readAll();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("[ counts ] ")) survivors += workload::parseCounts(QString::fromUtf8(line.mid(11)));
+        delete p;
+    }
+    std::printf("[ killed ] %d kills, %d while holding the save lock; survivors: %s\n", kKills, killedHoldingTheLock,
+                qPrintable(workload::countsLine(survivors)));
+    EXPECT_EQ(survivors.otherMessages, 0);
+    // A lock left behind and waited out by its age would keep a survivor at least 344 x 34 ms.
+    EXPECT_LT(survivors.longestLockWaitMs, 11000);
+    EXPECT_EQ(workload::halfWritten(win->db), QStringList());
+    // Numbers the killed processes were told about are as unique as everyone else's.
+    const workload::Verdict v = workload::verifyWorkload(win->db, logs);
+    EXPECT_EQ(v.givenTwice, 0) << v.problems.join('\n').toStdString();
+    EXPECT_TRUE(v.integrityOk) << v.problems.join('\n').toStdString();
 }

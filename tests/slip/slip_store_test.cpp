@@ -182,6 +182,13 @@ TEST_F(SlipStoreTest, ATakenNumberMovesToTheLargestStoredNumberPlusOne) {
     run("INSERT INTO seq1 (num, date, hasuu, zeisyori, kcode, name1) VALUES (1, 40000, 0, 0, 999, 'x')");
     run("INSERT INTO seq1 (num, date, hasuu, zeisyori, kcode, name1) VALUES (4, 40000, 0, 0, 999, 'y')");
     win->header(QStringLiteral("新"), day(2011, 5, 1));
+    // The number on screen changes, so the user sees it before it is stored; it stays reserved
+    // for this slip, and the next press saves under it.
+    dlg.expect(QStringLiteral("伝票№エラー\r\n\r\n戻ります。"));
+    EXPECT_FALSE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(d().Bangou, "5");
+    EXPECT_EQ(nextNumber(), 6);
+    EXPECT_EQ(count("seq1"), 2);
     dlg.expect(kSaved);
     ASSERT_TRUE(slip::SpeedButton5Click(c()));
     EXPECT_EQ(d().Bangou, "5");
@@ -209,6 +216,202 @@ TEST_F(SlipStoreTest, NewNumberKeepsTheStoredSlipAndSavesACopy) {
     EXPECT_EQ(count("seq1"), 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM seq2 WHERE num=2"), "2");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM seq2 WHERE num=1"), "2");
+}
+
+// ---------------------------------------------------------------- several installations
+
+namespace {
+const QString kNumberError = QStringLiteral("伝票№エラー\r\n\r\n戻ります。");
+const QString kChanged = QStringLiteral("この伝票は、他のユーザーにより変更されています。");
+const QString kDeleted = QStringLiteral("この伝票は削除されています。");
+const QString kToNew = QStringLiteral("表示データを新規請求№に変換移行します。");
+
+void showSlip(Window& w, qint64 num) {
+    ASSERT_TRUE(slip::GET_SEQ1_READ_Rec(w.ctx, slip::ReadMode::ByNumber, QString::number(num), true));
+    slip::SEQ2_TO_SG1(w.ctx, num);
+}
+}  // namespace
+
+// The fault as it was met: a deleted slip's number handed out again, and a PC still showing
+// the deleted slip then overwriting the new one without a word.
+TEST_F(SlipStoreTest, ADeletedNumberIsNeverGivenAgainNorOverwrittenByAStaleScreen) {
+    auto pc1 = other();
+    auto pc3 = other();
+    auto pc4 = other();
+    storeSlip(*win, QStringLiteral("一"), 1);
+    storeSlip(*win, QStringLiteral("二"), 2);
+    ScriptedDialogs dlg;
+    slip::SpeedButton11Click(pc1->ctx, false);  // PC1 shows the next number, 3
+    ASSERT_EQ(pc1->data.Bangou, "3");
+    storeSlip(*win, QStringLiteral("三"), 1);  // another PC saves 3 meanwhile
+    showSlip(*pc4, 2);                           // PC4 shows slip 2
+    showSlip(*pc3, 2);
+    showSlip(*pc3, 3);
+    dlg.expect(QStringLiteral("請求№ [ 3 ] 三\r\n\r\nの『 売上げ伝票 』を削除します。")).expect(QStringLiteral("削除しました。"));
+    ASSERT_TRUE(slip::SpeedButton44Click(pc3->ctx));
+    showSlip(*pc3, 2);
+    dlg.expect(QStringLiteral("請求№ [ 2 ] 二\r\n\r\nの『 売上げ伝票 』を削除します。")).expect(QStringLiteral("削除しました。"));
+    ASSERT_TRUE(slip::SpeedButton44Click(pc3->ctx));
+
+    // PC1's number 3 was given out (and deleted): its slip takes 4, shown before it is stored.
+    pc1->header(QStringLiteral("PC1の伝票"), day(2011, 5, 3));
+    pc1->line(1, QStringLiteral("PC1品"), QStringLiteral("1"), QStringLiteral("10"));
+    dlg.expect(kNumberError);
+    EXPECT_FALSE(slip::SpeedButton5Click(pc1->ctx));
+    EXPECT_EQ(pc1->data.Bangou, "4");
+    dlg.expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(pc1->ctx));
+    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=4"), "PC1の伝票");
+
+    // PC4 saves the slip 2 it still shows: told, nothing written; "いいえ" keeps it on screen.
+    pc4->data.Tel = QStringLiteral("03-0000-0000");
+    dlg.expect(kDeleted).expect(kToNew, 7);
+    EXPECT_FALSE(slip::SpeedButton5Click(pc4->ctx));
+    EXPECT_EQ(pc4->data.Bangou, "2");
+    EXPECT_EQ(count("seq1"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM seq2 WHERE num=2"), "0");
+    // "はい": saved as a new slip under the next number; nothing else is touched.
+    dlg.expect(kDeleted).expect(kToNew, 6).expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(pc4->ctx));
+    EXPECT_EQ(pc4->data.Bangou, "5");
+    EXPECT_FALSE(pc4->data.SINKI_FLG);
+    EXPECT_EQ(scalar("SELECT name1 || '/' || tel FROM seq1 WHERE num=5"), "二/03-0000-0000");
+    EXPECT_EQ(scalar("SELECT group_concat(hinmei, ',') FROM (SELECT hinmei FROM seq2 WHERE num=5 ORDER BY gyo)"), "二1,二2");
+    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=4"), "PC1の伝票");
+    EXPECT_EQ(scalar("SELECT group_concat(num, ',') FROM (SELECT num FROM seq1 ORDER BY num)"), "1,4,5");
+    EXPECT_EQ(nextNumber(), 6);
+    EXPECT_FALSE(lockFolderExists());
+}
+
+// A re-save or a delete writes only while the stored slip is still the one that was read.
+TEST_F(SlipStoreTest, ASlipChangedByAnotherInstallationIsNeverOverwrittenOrDeleted) {
+    struct Case {
+        const char* what;
+        const char* change;  // what the other installation did to the slip (its number bound)
+        bool deleted;
+    } cases[] = {
+        {"header changed", "UPDATE seq1 SET tel='099' WHERE num=?", false},
+        {"line changed", "UPDATE seq2 SET tanka='1' WHERE num=? AND gyo=2", false},
+        {"line added", "INSERT INTO seq2 (id, num, gyo, del, hinmei) VALUES (900, ?, 3, '', '追加')", false},
+        {"line marked deleted", "UPDATE seq2 SET del='true' WHERE num=? AND gyo=1", false},
+        {"lines deleted", "DELETE FROM seq2 WHERE num=?", false},
+        {"slip deleted", "DELETE FROM seq1 WHERE num=?", true},
+    };
+    const QString everything = QStringLiteral(
+        "SELECT group_concat(x, '|') FROM (SELECT * FROM (SELECT 'h' || num || name1 || tel AS x FROM seq1 UNION ALL "
+        "SELECT 'l' || id || num || gyo || ifnull(hinmei,'') || ifnull(tanka,'') || ifnull(del,'') FROM seq2) ORDER BY x)");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        storeSlip(*win, QStringLiteral("元"), 2);
+        const QString num = d().Bangou;
+        auto b = other();
+        showSlip(*b, num.toLongLong());
+        run(QString::fromUtf8(k.change), {num.toLongLong()});
+        const QString before = scalar(everything);
+        ScriptedDialogs dlg;
+        b->data.NAME1 = QStringLiteral("上書き");
+        dlg.expect(k.deleted ? kDeleted : kChanged).expect(kToNew, 7);
+        EXPECT_FALSE(slip::SpeedButton5Click(b->ctx));
+        dlg.expect(QStringLiteral("請求№ [ ") + num + QStringLiteral(" ] 上書き\r\n\r\nの『 売上げ伝票 』を削除します。"))
+            .expect(k.deleted ? kDeleted : kChanged);
+        EXPECT_FALSE(slip::SpeedButton44Click(b->ctx));
+        EXPECT_EQ(scalar(everything), before);
+        EXPECT_FALSE(b->db.inTransaction());
+        EXPECT_FALSE(lockFolderExists());
+    }
+}
+
+TEST_F(SlipStoreTest, ASlipSavedAgainUnchangedElsewhereCanStillBeSavedAndDeleted) {
+    storeSlip(*win, QStringLiteral("元"), 2);
+    storeSlip(*win, QStringLiteral("次"), 2);
+    auto b = other();
+    showSlip(*b, 1);
+    ScriptedDialogs dlg;
+    // The first window saves it again as it is: new line ids, the same slip.
+    showSlip(*win, 1);
+    dlg.expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM seq2 WHERE num=1 ORDER BY id)"), "5,6");
+    b->data.NAME1 = QStringLiteral("変更");
+    dlg.expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(b->ctx));
+    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=1"), "変更");
+    // Its own save is what it expects to find next time.
+    b->data.NAME1 = QStringLiteral("再変更");
+    dlg.expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(b->ctx));
+    dlg.expect(QStringLiteral("請求№ [ 1 ] 再変更\r\n\r\nの『 売上げ伝票 』を削除します。")).expect(QStringLiteral("削除しました。"));
+    ASSERT_TRUE(slip::SpeedButton44Click(b->ctx));
+    EXPECT_EQ(count("seq1"), 1);
+    // The first window still shows the slip as it saved it: gone now.
+    dlg.expect(QStringLiteral("請求№ [ 1 ] 元\r\n\r\nの『 売上げ伝票 』を削除します。")).expect(kDeleted);
+    EXPECT_FALSE(slip::SpeedButton44Click(c()));
+}
+
+TEST_F(SlipStoreTest, DeletingANewSlipsNumberLeavesASlipSavedThereMeanwhile) {
+    auto b = other();
+    ScriptedDialogs dlg;
+    slip::SpeedButton11Click(c(), false);
+    storeSlip(*b, QStringLiteral("他"), 1);
+    d().NAME1 = QStringLiteral("新");
+    dlg.expect(QStringLiteral("請求№ [ 1 ] 新\r\n\r\nの『 売上げ伝票 』を削除します。")).expect(kChanged);
+    EXPECT_FALSE(slip::SpeedButton44Click(c()));
+    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=1"), "他");
+}
+
+// A number changed by a save is reserved for that slip: the next press saves under it even
+// when other installations have saved new slips in between.
+TEST_F(SlipStoreTest, ANumberChangedOnceIsKeptForTheSlip) {
+    auto b = other();
+    ScriptedDialogs dlg;
+    slip::SpeedButton11Click(c(), false);
+    win->header(QStringLiteral("遅い"), day(2011, 5, 1));
+    storeSlip(*b, QStringLiteral("速い1"), 1);
+    dlg.expect(kNumberError);
+    EXPECT_FALSE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(d().Bangou, "2");
+    storeSlip(*b, QStringLiteral("速い2"), 1);
+    storeSlip(*b, QStringLiteral("速い3"), 1);
+    dlg.expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(d().Bangou, "2");
+    EXPECT_EQ(scalar("SELECT group_concat(num || name1, ',') FROM (SELECT num, name1 FROM seq1 ORDER BY num)"),
+              "1速い1,2遅い,3速い2,4速い3");
+    EXPECT_EQ(nextNumber(), 5);
+    // A number stays given out when its slip is cleared: the blank slip shows the next one.
+    slip::SpeedButton11Click(c(), false);
+    win->header(QStringLiteral("取消"), day(2011, 5, 1));
+    storeSlip(*b, QStringLiteral("速い4"), 1);
+    dlg.expect(kNumberError);
+    EXPECT_FALSE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(d().Bangou, "6");
+    slip::SpeedButton11Click(c(), false);
+    EXPECT_EQ(d().Bangou, "7");
+}
+
+TEST_F(SlipStoreTest, ConversionModeTakesTheCountersNumberWithoutRefusal) {
+    auto b = other();
+    ScriptedDialogs dlg;
+    slip::SpeedButton11Click(c(), false);
+    d().HENKAN_MODE = true;
+    win->header(QStringLiteral("変換"), day(2011, 5, 1));
+    storeSlip(*b, QStringLiteral("他"), 1);
+    ASSERT_TRUE(slip::SpeedButton5Click(c()));  // no message at all
+    EXPECT_EQ(d().Bangou, "2");
+    EXPECT_EQ(scalar("SELECT name1 FROM seq1 WHERE num=2"), "変換");
+}
+
+TEST_F(SlipStoreTest, APastedNulNeverReachesTheDatabase) {
+    const QChar nul(u'\0');
+    ScriptedDialogs dlg;
+    slip::SpeedButton11Click(c(), false);
+    win->header(QStringLiteral("nul") + nul + QStringLiteral("inside"), day(2011, 5, 1));
+    win->line(1, QStringLiteral("品") + nul + QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("10"));
+    dlg.expect(kSaved);
+    ASSERT_TRUE(slip::SpeedButton5Click(c()));
+    EXPECT_EQ(scalar("SELECT length(name1) || ':' || name1 FROM seq1"), "9:nulinside");
+    EXPECT_EQ(scalar("SELECT num FROM seq1 WHERE name1 LIKE '%inside'"), "1");
+    EXPECT_EQ(scalar("SELECT length(hinmei) || ':' || hinmei FROM seq2"), "2:品名");
 }
 
 // ---------------------------------------------------------------- period

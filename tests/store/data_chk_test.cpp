@@ -77,6 +77,21 @@ TEST_F(DataChkTest, MissingTablesAreNamedInOrder) {
     EXPECT_EQ(check().outcome, Outcome::Failed);
 }
 
+TEST_F(DataChkTest, BusyDatabaseIsAnSqlErrorNotMissingTables) {
+    // Another installation holds the file beyond the busy timeout.
+    store::Database holder;
+    ASSERT_TRUE(holder.open(path));
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE TRANSACTION"));
+    store::Database shared;
+    ASSERT_TRUE(shared.open(path, 100));
+    store::SqlGateway sharedGw(&shared);
+    ScriptedDialogs dlg;
+    dlg.expect("SQL Error(001)");
+    EXPECT_EQ(store::DATA_CHK(sharedGw, counters).outcome, Outcome::Failed);
+    ASSERT_TRUE(holder.exec("ROLLBACK"));
+    EXPECT_EQ(store::DATA_CHK(sharedGw, counters).outcome, Outcome::Ok);
+}
+
 TEST_F(DataChkTest, UnreadableCountersFail) {
     run("DELETE FROM kokyaku_bangou");
     ScriptedDialogs dlg;

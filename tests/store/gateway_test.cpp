@@ -130,6 +130,21 @@ TEST_F(StoreTest, OpenCreatesAnEmptyFile) {
     EXPECT_FALSE(other.isOpen());
 }
 
+TEST_F(StoreTest, OpenWithoutCreatingFailsOnAMissingFile) {
+    store::Database other;
+    const QString p = folder.file("share.qdb");
+    EXPECT_FALSE(other.open(p, 1000, false));
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_FALSE(QFile::exists(p));  // nothing left behind
+    // An existing file, even an empty one, opens.
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(other.open(p, 1000, false));
+    EXPECT_TRUE(other.isOpen());
+    EXPECT_TRUE(other.exec("CREATE TABLE t (a)"));
+}
+
 TEST_F(StoreTest, BusyTimeoutWaitsBeforeFailing) {
     run("CREATE TABLE t (a integer)");
     store::Database holder;
@@ -238,6 +253,29 @@ TEST_F(StoreTest, TableCheckIgnoresCase) {
     EXPECT_FALSE(gw.TABLE_CHK("x' OR '1'='1"));
 }
 
+TEST_F(StoreTest, TablePresenceTellsAbsentFromUnreadable) {
+    ScriptedDialogs dlg;  // silent in every case
+    run("CREATE TABLE seq1 (a)");
+    using P = store::SqlGateway::TablePresence;
+    EXPECT_EQ(gw.tablePresence("SEQ1"), P::Present);
+    EXPECT_EQ(gw.tablePresence("seq2"), P::Missing);
+    // Another installation holds the file exclusively beyond the busy timeout.
+    store::Database holder;
+    ASSERT_TRUE(holder.open(path));
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE TRANSACTION"));
+    store::Database waiting;
+    ASSERT_TRUE(waiting.open(path, 100));
+    store::SqlGateway busy(&waiting);
+    EXPECT_EQ(busy.tablePresence("seq1"), P::Unknown);
+    EXPECT_EQ(busy.tablePresence("seq2"), P::Unknown);
+    EXPECT_FALSE(busy.TABLE_CHK("seq1"));
+    ASSERT_TRUE(holder.exec("ROLLBACK"));
+    EXPECT_EQ(busy.tablePresence("seq1"), P::Present);
+    EXPECT_EQ(busy.tablePresence("seq2"), P::Missing);
+    store::SqlGateway closed(nullptr);
+    EXPECT_EQ(closed.tablePresence("seq1"), P::Unknown);
+}
+
 TEST_F(StoreTest, GetIdSql) {
     ScriptedDialogs dlg;  // silent in every case
     run("CREATE TABLE seq_bangou (id integer PRIMARY KEY, id2 text)");
@@ -288,6 +326,17 @@ TEST(TextHelpers, SqlTextEscAndOneLine) {
     for (const auto& c : cases) {
         EXPECT_EQ(store::SQL_TEXT_ESC(QString::fromUtf8(c.in)), QString::fromUtf8(c.esc)) << c.in;
         EXPECT_EQ(store::TEXT_ONE_LINE(QString::fromUtf8(c.in)), QString::fromUtf8(c.oneLine)) << c.in;
+    }
+    // A pasted NUL goes like the other control characters, wherever it stands.
+    const QChar nul(u'\0');
+    const QString nuls[][3] = {
+        {QStringLiteral("nul") + nul + QStringLiteral("inside"), "nulinside", "nulinside"},
+        {nul + QStringLiteral("O'") + nul + QStringLiteral("\r\n") + nul, "O''", "O'"},
+        {QString(3, nul), "", ""},
+    };
+    for (const auto& c : nuls) {
+        EXPECT_EQ(store::SQL_TEXT_ESC(c[0]), c[1]);
+        EXPECT_EQ(store::TEXT_ONE_LINE(c[0]), c[2]);
     }
 }
 
