@@ -38,6 +38,7 @@ class QWidget;
 class SalesListLauncher;
 class TF50ON;
 class TFKOKYAKU;
+class TSYUUKEI2;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -243,6 +244,12 @@ public:
     void SpeedButton25Click();                     // 顧客 (also NAME1's double click)
     void SpeedButton38Click();                     // 50音
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
+    // Work windows of the aggregation: shown in place of the slip window.
+    void wireReports();
+    QPointer<TSYUUKEI2> SYUUKEI2;  // 集計, the window made last
+    void SpeedButton19Click();     // 集計
+    // What every work window's button does first: the customer list hidden, the sales list closed.
+    void leaveForWorkWindow();
 
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.

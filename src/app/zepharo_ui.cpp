@@ -118,6 +118,7 @@ void TZEPHARO::buildUi() {
     wireSideWindows();
     wireReceipts();
     wireEnvelopes();
+    wireReports();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

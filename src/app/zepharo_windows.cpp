@@ -13,6 +13,7 @@
 #include "print/receipt/envelope.h"
 #include "print/receipt/envelope_commands.h"
 #include "print/receipt/receipt.h"
+#include "reports/syuukei2_window.h"
 #include "slip/customer_list_window.h"
 #include "slip/fifty_index_window.h"
 #include "slip/sales_list_window.h"
@@ -143,7 +144,20 @@ TFKOKYAKU* TZEPHARO::customerList() {
         main.take = [this](const QString& code, const QString&) {
             if (runSlip([code](slip::SlipContext& c) { return slip::pickIntoSlip(c, code); })) slipGrid->GridTakeFocus();
         };
-        l.pickTargets = {main};
+        slip::KokyakuPickTarget aggregation;
+        aggregation.name = QStringLiteral("SYUUKEI2");
+        aggregation.visible = [this] { return SYUUKEI2 && SYUUKEI2->isVisible(); };
+        aggregation.take = [this](const QString& code, const QString&) {
+            SYUUKEI2->SYUUKEI_CALL(code);
+            SYUUKEI2->SG1View->setFocus();
+        };
+        l.pickTargets = {main, aggregation};
+        l.aggregationExists = [this] { return !SYUUKEI2.isNull(); };
+        l.aggregationSalesList = [this](const QString& code) {
+            if (!SYUUKEI2) return;
+            SYUUKEI2->URI_BTN->setChecked(true);
+            SYUUKEI2->URI_ITIRAN(code);
+        };
         l.slipWindowVisible = [this] { return isVisible(); };
         l.customerDeleted = [this](const QString& code) {
             runSlip([code](slip::SlipContext& c) {
