@@ -39,6 +39,7 @@ class SalesListLauncher;
 class TF50ON;
 class TFKOKYAKU;
 class TSYUUKEI2;
+class TSYUUKEI;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -248,6 +249,8 @@ public:
     void wireReports();
     QPointer<TSYUUKEI2> SYUUKEI2;  // 集計, the window made last
     void SpeedButton19Click();     // 集計
+    QPointer<TSYUUKEI> SYUUKEI;    // 年間, the window made last
+    void SpeedButton13Click();     // 年間
     // What every work window's button does first: the customer list hidden, the sales list closed.
     void leaveForWorkWindow();
 

@@ -8,6 +8,7 @@
 #include "controls/sa_num_edit.h"
 #include "platform/string_grid.h"
 #include "reports/syuukei2_window.h"
+#include "reports/syuukei_window.h"
 #include "slip/customer_list_window.h"
 #include "slip/fifty_index_window.h"
 #include "slip/sales_list_window.h"
@@ -16,6 +17,7 @@
 
 void TZEPHARO::wireReports() {
     connect(speedButton(QStringLiteral("SpeedButton19")), &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
+    connect(speedButton(QStringLiteral("SpeedButton13")), &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
 }
 
 void TZEPHARO::leaveForWorkWindow() {
@@ -57,5 +59,21 @@ void TZEPHARO::SpeedButton19Click() {
     if (SYUUKEI2) SYUUKEI2->deleteLater();
     SYUUKEI2 = new TSYUUKEI2(s, this);
     SYUUKEI2->show();
+    hide();
+}
+
+void TZEPHARO::SpeedButton13Click() {
+    leaveForWorkWindow();
+    TSYUUKEI::Setup s;
+    s.db = DB_CALL();
+    s.settingsFolder = CALL_MYDOC_PATH();
+    s.databaseFolder = databaseFolder();
+    s.gridFont = slipGrid->SG1View->font();
+    s.rowHeight = SG1->rowHeight();
+    s.showMainWindow = [this] { show(); };
+    s.fiftyIndex = [this] { SpeedButton38Click(); };
+    if (SYUUKEI) SYUUKEI->deleteLater();
+    SYUUKEI = new TSYUUKEI(s, this);
+    SYUUKEI->show();
     hide();
 }

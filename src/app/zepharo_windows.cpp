@@ -14,6 +14,7 @@
 #include "print/receipt/envelope_commands.h"
 #include "print/receipt/receipt.h"
 #include "reports/syuukei2_window.h"
+#include "reports/syuukei_window.h"
 #include "slip/customer_list_window.h"
 #include "slip/fifty_index_window.h"
 #include "slip/sales_list_window.h"
@@ -144,6 +145,14 @@ TFKOKYAKU* TZEPHARO::customerList() {
         main.take = [this](const QString& code, const QString&) {
             if (runSlip([code](slip::SlipContext& c) { return slip::pickIntoSlip(c, code); })) slipGrid->GridTakeFocus();
         };
+        slip::KokyakuPickTarget annualTable;
+        annualTable.name = QStringLiteral("SYUUKEI");
+        annualTable.visible = [this] { return SYUUKEI && SYUUKEI->isVisible(); };
+        annualTable.take = [this](const QString& code, const QString&) {
+            if (code.isEmpty() || !slip::pickIntoAnnualGrid(*SYUUKEI->SG1, code)) return;
+            SYUUKEI->SG1View->MakeVisible(SYUUKEI->SG1->Col(), SYUUKEI->SG1->Row());
+            SYUUKEI->SG1View->setFocus();
+        };
         slip::KokyakuPickTarget aggregation;
         aggregation.name = QStringLiteral("SYUUKEI2");
         aggregation.visible = [this] { return SYUUKEI2 && SYUUKEI2->isVisible(); };
@@ -151,7 +160,7 @@ TFKOKYAKU* TZEPHARO::customerList() {
             SYUUKEI2->SYUUKEI_CALL(code);
             SYUUKEI2->SG1View->setFocus();
         };
-        l.pickTargets = {main, aggregation};
+        l.pickTargets = {main, annualTable, aggregation};
         l.aggregationExists = [this] { return !SYUUKEI2.isNull(); };
         l.aggregationSalesList = [this](const QString& code) {
             if (!SYUUKEI2) return;

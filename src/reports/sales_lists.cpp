@@ -354,7 +354,7 @@ void sortLines(StringGrid& g, SortKind kind) {
         }
         order.emplace_back(*it, r);
     }
-    QCollator coll;
+    QCollator coll{QLocale(QLocale::Japanese)};
     coll.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<int> byKey(keys.size());
     for (int i = 0; i < int(byKey.size()); ++i) byKey[i] = i;

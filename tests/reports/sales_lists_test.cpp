@@ -239,7 +239,7 @@ TEST_F(SalesListsTest, SortsKeepFixedRowsAndRenumber) {
     }
     EXPECT_EQ(codes, (QStringList{"1001", "1001", "1002", "999", "999", "999", "999"}));
     EXPECT_EQ(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_EQ((QStringList{g.cell(col::Person, 6), g.cell(col::Person, 7)}), (QStringList{"佐藤", "高橋"}));
+    EXPECT_EQ((QStringList{g.cell(col::Person, 6), g.cell(col::Person, 7)}), (QStringList{"高橋", "佐藤"}));  // kanji in the Japanese order (高 before 佐)
     sortLines(g, SortKind::Date);
     EXPECT_EQ(g.cell(col::Date, 6), QStringLiteral("2024/04/01"));
     EXPECT_EQ(g.cell(col::Date, 12), QStringLiteral("2024/04/04"));
