@@ -12,6 +12,7 @@
 #include "platform/string_grid.h"
 #include "reports/sales_lists.h"
 #include "reports/syuukei2_window.h"
+#include "reports/syuukei_window.h"
 #include "scripted_dialogs.h"
 #include "slip/customer_list_window.h"
 #include "temp_folder.h"
@@ -73,4 +74,37 @@ TEST(ReportsWiring, AggregationReplacesTheSlipWindowUntilItCloses) {
     EXPECT_FALSE(a->isVisible());
     EXPECT_TRUE(s.w->isVisible());
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST(ReportsWiring, AnnualTableTakesTheCustomerListsPick) {
+    Started s;
+    s.w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
+    ASSERT_EQ(s.w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
+                                     QVariantList{daynum::fromDate(QDate(2024, 4, 1))}),
+              1);
+    reportstest::click(s.w->speedButton(QStringLiteral("SpeedButton13")));
+    TSYUUKEI* a = s.w->SYUUKEI;
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(s.w->isVisible());
+    reportstest::click(a->SpeedButton2);
+    const int row999 = a->SG1->cell(1, 2) == QLatin1String("999") ? 2 : -1;
+    ASSERT_EQ(row999, 2);
+    a->SG1->setCurrent(4, 3);
+
+    TFKOKYAKU* list = s.w->customerList();
+    int row = -1;
+    for (int r = 1; r < list->SG_K->RowCount(); ++r)
+        if (list->SG_K->cell(0, r) == QLatin1String("999")) row = r;
+    ASSERT_GT(row, 0);
+    list->SG_K->setCurrent(2, row);
+    list->activateWindow();
+    QApplication::setActiveWindow(list);
+    list->SG_KView->setFocus();
+    QApplication::processEvents();
+    reportstest::key(Qt::Key_Return);
+    EXPECT_EQ(a->SG1->Row(), 2);
+
+    reportstest::click(a->SpeedButton4);
+    EXPECT_TRUE(s.w->isVisible());
 }
