@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_raw.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
@@ -23,8 +24,6 @@ namespace {
 
 // The month sums of slips and payments per customer, grouped by SQLite.
 double rawGrouped(sqlite3* db, qint64 from, qint64 to, qint64* rows) {
-    QElapsedTimer t;
-    t.start();
     *rows = 0;
     const char* sqls[] = {
         "SELECT kcode, strftime('%Y%m', date + 2415018.5), SUM(zeikomi), SUM(zei), SUM(kazei) FROM seq1 "
@@ -32,20 +31,9 @@ double rawGrouped(sqlite3* db, qint64 from, qint64 to, qint64* rows) {
         "SELECT nkcode, strftime('%Y%m', ndate + 2415018.5), SUM(nkin) FROM newkin WHERE ndate>=?1 AND ndate<=?2 "
         "GROUP BY nkcode, strftime('%Y%m', ndate + 2415018.5)",
         "SELECT kcode, furi, kname1, hasuu, sime, kzan, szan, ikatu FROM kokyaku ORDER BY kcode"};
-    for (const char* sql : sqls) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        if (sqlite3_bind_parameter_count(s) >= 2) {
-            sqlite3_bind_int64(s, 1, from);
-            sqlite3_bind_int64(s, 2, to);
-        }
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
-            ++*rows;
-        }
-        sqlite3_finalize(s);
-    }
-    return t.nsecsElapsed() / 1e6;
+    double ms = 0;
+    for (const char* sql : sqls) ms += benchraw::stepAll(db, sql, from, to, rows);
+    return ms;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_raw.h"
 #include "platform/daynum.h"
 #include "platform/string_grid.h"
 #include "reports/sales_lists.h"
@@ -18,19 +19,8 @@
 namespace {
 
 double rawQuery(sqlite3* db, const char* sql, qint64 from, qint64 to, qint64* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    sqlite3_bind_int64(s, 1, from);
-    sqlite3_bind_int64(s, 2, to);
     *rows = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
-        ++*rows;
-    }
-    sqlite3_finalize(s);
-    return t.nsecsElapsed() / 1e6;
+    return benchraw::stepAll(db, sql, from, to, rows);
 }
 
 const char* const kRawLines =

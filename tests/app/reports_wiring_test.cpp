@@ -36,6 +36,21 @@ struct Started {
     }
 };
 
+// Enter on the sundry customer's row of the customer list, with the list active.
+void pickSundry(TFKOKYAKU* list) {
+    int row = -1;
+    for (int r = 1; r < list->SG_K->RowCount(); ++r)
+        if (list->SG_K->cell(0, r) == QLatin1String("999")) row = r;
+    ASSERT_GT(row, 0);
+    list->SG_K->setCurrent(2, row);
+    list->activateWindow();
+    QApplication::setActiveWindow(list);
+    list->SG_KView->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), list->SG_KView);
+    reportstest::key(Qt::Key_Return);
+}
+
 }  // namespace
 
 TEST(ReportsWiring, AggregationReplacesTheSlipWindowUntilItCloses) {
@@ -55,17 +70,7 @@ TEST(ReportsWiring, AggregationReplacesTheSlipWindowUntilItCloses) {
     TFKOKYAKU* list = s.w->customerList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->currentPopupMenu(), list->PopupMenu2);
-    int row = -1;
-    for (int r = 1; r < list->SG_K->RowCount(); ++r)
-        if (list->SG_K->cell(0, r) == QLatin1String("999")) row = r;
-    ASSERT_GT(row, 0);
-    list->SG_K->setCurrent(2, row);
-    list->activateWindow();
-    QApplication::setActiveWindow(list);
-    list->SG_KView->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), list->SG_KView);
-    reportstest::key(Qt::Key_Return);
+    pickSundry(list);
     EXPECT_TRUE(a->URI_BTN->isChecked());
     EXPECT_EQ(a->SG1->cell(sales::col::Code, 2), QStringLiteral("999"));
     EXPECT_EQ(a->SG1->cell(sales::col::Amount, 1), QStringLiteral("10"));
@@ -93,16 +98,7 @@ TEST(ReportsWiring, AnnualTableTakesTheCustomerListsPick) {
     a->SG1->setCurrent(4, 3);
 
     TFKOKYAKU* list = s.w->customerList();
-    int row = -1;
-    for (int r = 1; r < list->SG_K->RowCount(); ++r)
-        if (list->SG_K->cell(0, r) == QLatin1String("999")) row = r;
-    ASSERT_GT(row, 0);
-    list->SG_K->setCurrent(2, row);
-    list->activateWindow();
-    QApplication::setActiveWindow(list);
-    list->SG_KView->setFocus();
-    QApplication::processEvents();
-    reportstest::key(Qt::Key_Return);
+    pickSundry(list);
     EXPECT_EQ(a->SG1->Row(), 2);
 
     reportstest::click(a->SpeedButton4);
