@@ -335,21 +335,25 @@ void sortLines(StringGrid& g, SortKind kind) {
     std::vector<std::pair<int, int>> order;  // (key index, row)
     for (int r = first; r < g.RowCount(); ++r) {
         if (emptyRow(g, r)) continue;
-        QString key;
-        switch (kind) {
-        case SortKind::Item:
-            key = padded(g.cell(col::Item, r), 200) + g.cell(col::Person, r);
-            break;
-        case SortKind::Code:
-            key = padded(g.cell(col::Code, r), 7) + g.cell(col::Person, r);
-            break;
-        case SortKind::Date:
-            key = g.cell(col::Date, r);
-            break;
-        }
-        auto it = keyIndex.constFind(key);
+        // Rows are looked up by their short texts; the padded key is built once per distinct one.
+        const QString& a = g.cell(kind == SortKind::Item ? col::Item : kind == SortKind::Code ? col::Code : col::Date, r);
+        const QString& b = g.cell(col::Person, r);
+        const QString lookup = kind == SortKind::Date ? a : a + QChar(0x1F) + b;
+        auto it = keyIndex.constFind(lookup);
         if (it == keyIndex.constEnd()) {
-            it = keyIndex.insert(key, int(keys.size()));
+            QString key;
+            switch (kind) {
+            case SortKind::Item:
+                key = padded(a, 200) + b;
+                break;
+            case SortKind::Code:
+                key = padded(a, 7) + b;
+                break;
+            case SortKind::Date:
+                key = a;
+                break;
+            }
+            it = keyIndex.insert(lookup, int(keys.size()));
             keys << key;
         }
         order.emplace_back(*it, r);
