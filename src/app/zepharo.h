@@ -46,6 +46,8 @@ class TSEQ;
 namespace slip {
 struct KokyakuPickTarget;
 }
+class TSYUUKEI2;
+class TSYUUKEI;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -268,6 +270,14 @@ public:
     void wireStatements();
     slip::KokyakuPickTarget statementPickTarget();  // the customer list's pick into TSEQ
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
+    // Work windows of the aggregation: shown in place of the slip window.
+    void wireReports();
+    QPointer<TSYUUKEI2> SYUUKEI2;  // 集計, the window made last
+    void SpeedButton19Click();     // 集計
+    QPointer<TSYUUKEI> SYUUKEI;    // 年間, the window made last
+    void SpeedButton13Click();     // 年間
+    // What every work window's button does first: the customer list hidden, the sales list closed.
+    void leaveForWorkWindow();
 
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.

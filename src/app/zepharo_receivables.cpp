@@ -5,6 +5,8 @@
 #include <QToolButton>
 
 #include "app/zepharo.h"
+#include "reports/syuukei2_window.h"
+#include "reports/syuukei_window.h"
 #include "statements/seq_window.h"
 #include "controls/grid_view.h"
 #include "receivables/moto_window.h"
@@ -123,4 +125,6 @@ void TZEPHARO::deleteWorkWindows() {
     delete SEQ.data();
     delete NYUKIN.data();
     delete MOTO.data();
+    delete SYUUKEI2.data();
+    delete SYUUKEI.data();
 }

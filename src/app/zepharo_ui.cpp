@@ -122,6 +122,7 @@ void TZEPHARO::buildUi() {
     wireReceivables();
     wireStatements();
     wireAdmin();
+    wireReports();
 }
 
 void TZEPHARO::buildHeader(QWidget* c) {

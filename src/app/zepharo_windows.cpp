@@ -14,6 +14,8 @@
 #include "print/receipt/envelope.h"
 #include "print/receipt/envelope_commands.h"
 #include "print/receipt/receipt.h"
+#include "reports/syuukei2_window.h"
+#include "reports/syuukei_window.h"
 #include "slip/customer_list_window.h"
 #include "slip/fifty_index_window.h"
 #include "slip/sales_list_window.h"
@@ -134,6 +136,28 @@ TFKOKYAKU* TZEPHARO::customerList() {
         };
         l.pickTargets = {main, statementPickTarget()};
         addReceivablesLinks(FKOKYAKU);
+        slip::KokyakuPickTarget annualTable;
+        annualTable.name = QStringLiteral("SYUUKEI");
+        annualTable.visible = [this] { return SYUUKEI && SYUUKEI->isVisible(); };
+        annualTable.take = [this](const QString& code, const QString&) {
+            if (code.isEmpty() || !slip::pickIntoAnnualGrid(*SYUUKEI->SG1, code)) return;
+            SYUUKEI->SG1View->MakeVisible(SYUUKEI->SG1->Col(), SYUUKEI->SG1->Row());
+            SYUUKEI->SG1View->setFocus();
+        };
+        slip::KokyakuPickTarget aggregation;
+        aggregation.name = QStringLiteral("SYUUKEI2");
+        aggregation.visible = [this] { return SYUUKEI2 && SYUUKEI2->isVisible(); };
+        aggregation.take = [this](const QString& code, const QString&) {
+            SYUUKEI2->SYUUKEI_CALL(code);
+            SYUUKEI2->SG1View->setFocus();
+        };
+        l.aggregationExists = [this] { return !SYUUKEI2.isNull(); };
+        l.aggregationSalesList = [this](const QString& code) {
+            if (!SYUUKEI2) return;
+            SYUUKEI2->URI_BTN->setChecked(true);
+            SYUUKEI2->URI_ITIRAN(code);
+        };
+        l.pickTargets << annualTable << aggregation;
         l.slipWindowVisible = [this] { return isVisible(); };
         l.statementExists = [this] { return !SEQ.isNull(); };
         l.customerDeleted = [this](const QString& code) {

@@ -126,6 +126,30 @@ void StringGrid::clearAll(int fromRow) {
     emit dataChanged(index(fromRow, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
 }
 
+void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
+    if (from < 0 || rows.isEmpty()) return;
+    const int end = from + int(rows.size());
+    const bool grows = end > rows_;
+    if (grows) beginResetModel();
+    // Rows between the old end and `from` stay empty.
+    while (cells_.size() < from) cells_.append(QStringList(QList<QString>(cols_)));
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList& r = rows[i];
+        if (r.size() != cols_) r.resize(cols_);
+        if (from + i < cells_.size())
+            cells_[from + i] = std::move(r);
+        else
+            cells_.append(std::move(r));
+    }
+    rows.clear();
+    if (grows) {
+        rows_ = int(cells_.size());
+        endResetModel();
+    } else {
+        emit dataChanged(index(from, 0), index(end - 1, cols_ - 1), {Qt::DisplayRole});
+    }
+}
+
 void StringGrid::insertRowAt(int row) {
     if (row < 0) row = 0;
     if (row > rows_) row = rows_;

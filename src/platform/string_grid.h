@@ -48,6 +48,9 @@ public:
     void setRowCells(int row, const QStringList& cells);
     void clearRow(int row);
     void clearAll(int fromRow = 0);
+    // Puts whole rows in at `from` (moved, each cut or padded to the column count), growing
+    // the grid when they reach past its end; the views are told once.
+    void replaceRows(int from, QList<QStringList>&& rows);
 
     // Row operations keep the row count unless said otherwise.
     void insertRowAt(int row);      // adds one row, shifting later rows down

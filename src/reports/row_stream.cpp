@@ -1,0 +1,120 @@
+#include "reports/row_stream.h"
+
+#include <sqlite3.h>
+
+#include "platform/dialogs.h"
+#include "store/database.h"
+
+namespace reports {
+
+namespace {
+sqlite3_stmt* st(void* p) { return static_cast<sqlite3_stmt*>(p); }
+
+bool bind(sqlite3_stmt* s, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(s, i + 1);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
+                   v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(s, i + 1, v.toDouble());
+        } else {
+            const QByteArray u = v.toString().toUtf8();
+            rc = sqlite3_bind_text(s, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) return false;
+    }
+    return true;
+}
+}  // namespace
+
+QString TextPool::get(std::string_view utf8) {
+    const auto it = map_.find(utf8);
+    if (it != map_.end()) return it->second;
+    keys_.emplace_back(utf8);
+    const std::string& key = keys_.back();
+    QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    map_.emplace(std::string_view(key), text);
+    return text;
+}
+
+QString StreamRow::text(int col, TextPool& pool) const {
+    sqlite3_stmt* s = st(stmt_);
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_FLOAT:
+        return pool.get(store::formatReal(sqlite3_column_double(s, col)).toStdString());
+    default: {
+        // Integers come as their decimal digits, texts as stored.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        if (!p) return QString();
+        return pool.get(std::string_view(p, size_t(sqlite3_column_bytes(s, col))));
+    }
+    }
+}
+
+int StreamRow::columns() const { return sqlite3_column_count(st(stmt_)); }
+
+bool StreamRow::isNull(int col) const { return sqlite3_column_type(st(stmt_), col) == SQLITE_NULL; }
+
+QString StreamRow::text(int col) const {
+    sqlite3_stmt* s = st(stmt_);
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(s, col));
+    case SQLITE_FLOAT:
+        return store::formatReal(sqlite3_column_double(s, col));
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, col)) : QString();
+    }
+    }
+}
+
+bool StreamRow::integer(int col, qint64* out) const {
+    sqlite3_stmt* s = st(stmt_);
+    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) return false;
+    if (out) *out = sqlite3_column_int64(s, col);
+    return true;
+}
+
+StreamResult streamRows(store::Database* db, const QString& sql, const QVariantList& params,
+                        const std::function<bool(const StreamRow&)>& row, const QString& tag) {
+    auto fail = [&] {
+        dialogs::notice(QStringLiteral("SQL Error(001)"), tag);
+        return StreamResult::Failed;
+    };
+    if (!db || !db->isOpen()) return fail();
+    sqlite3_stmt* s = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(db->handle(), u.constData(), int(u.size()), &s, nullptr) != SQLITE_OK || !s) {
+        if (s) sqlite3_finalize(s);
+        return fail();
+    }
+    if (!bind(s, params)) {
+        sqlite3_finalize(s);
+        return fail();
+    }
+    bool any = false;
+    const StreamRow r(s);
+    for (;;) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_finalize(s);
+            return fail();
+        }
+        any = true;
+        if (!row(r)) break;
+    }
+    sqlite3_finalize(s);
+    return any ? StreamResult::Rows : StreamResult::Empty;
+}
+
+}  // namespace reports

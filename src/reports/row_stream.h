@@ -1,0 +1,55 @@
+#pragma once
+// Rows of a long query read one at a time from the connection, without the in-memory result
+// table of the gateway: a year of sales lines is hundreds of thousands of rows, and holding
+// them twice (result table and grid) would double the memory and the time of a load.
+// Values are bound; a failing query shows "SQL Error(001)" as the gateway does.
+#include <QString>
+#include <QVariantList>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace store {
+class Database;
+}
+
+namespace reports {
+
+// Texts read from many rows kept once: equal texts share one string, so a long list costs one
+// allocation per distinct text instead of one per cell.
+class TextPool {
+public:
+    QString get(std::string_view utf8);
+
+private:
+    std::deque<std::string> keys_;
+    std::unordered_map<std::string_view, QString> map_;
+};
+
+// One result row: the columns as text, read the way the gateway reads them (NULL as "",
+// integers in decimal, reals as plain decimal of 15 significant digits).
+class StreamRow {
+public:
+    explicit StreamRow(void* stmt) : stmt_(stmt) {}
+    int columns() const;
+    QString text(int col) const;
+    // The same text taken from the pool.
+    QString text(int col, TextPool& pool) const;
+    bool isNull(int col) const;
+    // The column as a whole number; false when it is not an integer value.
+    bool integer(int col, qint64* out) const;
+
+private:
+    void* stmt_;
+};
+
+enum class StreamResult { Rows, Empty, Failed };
+
+// Runs the query and calls `row` for every result row in order; `row` returns false to stop.
+// Failed after the notice "SQL Error(001)" (caller tag `tag`) when the query cannot run.
+StreamResult streamRows(store::Database* db, const QString& sql, const QVariantList& params,
+                        const std::function<bool(const StreamRow&)>& row, const QString& tag);
+
+}  // namespace reports

@@ -1,0 +1,503 @@
+#include "reports/sales_lists.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QHash>
+#include <QSignalBlocker>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/daynum.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/keyfile.h"
+#include "platform/numfmt.h"
+#include "reports/row_stream.h"
+#include "store/gateway.h"
+#include "slip/calc.h"
+#include "slip/settings_files.h"
+
+namespace sales {
+
+namespace {
+
+const QString kPrintIxi = QStringLiteral("PRINT.ixi");
+
+QString ini(const QString& folder, const char* key) {
+    return keyfile::INI_IN(folder, kPrintIxi, QString::fromUtf8(key));
+}
+
+// Tells the views once, after rows were written with the model's signals held back.
+void announceRows(StringGrid& g, int from, int to) {
+    if (to < from || g.ColCount() == 0) return;
+    emit g.dataChanged(g.index(from, 0), g.index(to, g.ColCount() - 1), {Qt::DisplayRole});
+}
+
+void ensureRows(StringGrid& g, int rows) {
+    if (g.RowCount() < rows) g.setRowCount(rows);
+}
+
+// The lines of the range with the name, person and tax class of each line's own slip.
+const char* const kLinesSql =
+    "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
+    "seq2.skin, seq2.genka, (seq2.skin - seq2.genka) AS arari, seq2.ritu, seq2.skcode, seq1.name1, "
+    "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END AS zeisyori, "
+    "seq1.tanto FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=?";
+
+const char* const kPersonsSql =
+    "SELECT SUM(seq2.skin) AS skin, SUM(seq2.genka) AS genka, (SUM(seq2.skin)-SUM(seq2.genka)) AS arari, "
+    "seq1.tanto AS tanto FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? "
+    "GROUP BY seq1.tanto ORDER BY seq1.tanto";
+
+// Person rows from row 2; the number of rows written.
+int loadPersons(store::Database* db, StringGrid& g, const LoadRange& range) {
+    QList<QStringList> rows;
+    const auto r = reports::streamRows(
+        db, QString::fromUtf8(kPersonsSql), {range.from, range.to},
+        [&](const reports::StreamRow& s) {
+            QStringList cells(col::Count);
+            cells[col::Item] = s.text(3);
+            cells[col::Amount] = s.text(0);
+            cells[col::Cost] = s.text(1);
+            cells[col::Profit] = s.text(2);
+            cells[col::Rate] = personRate(cells[col::Profit], cells[col::Amount]);
+            rows.append(cells);
+            return true;
+        },
+        kTag);
+    if (r != reports::StreamResult::Rows) return 0;
+    // The person rows are fixed rows: the grid keeps at least one line row below them.
+    const int n = int(rows.size());
+    ensureRows(g, 2 + n + 1);
+    g.replaceRows(2, std::move(rows));
+    return n;
+}
+
+// QURIAGE_DATA: the lines from `first` down, then the totals row.
+int loadLines(store::Database* db, StringGrid& g, Mode mode, qint64 code, const LoadRange& range, int first,
+              bool rieki, bool* ok) {
+    QString sql = QString::fromUtf8(kLinesSql);
+    QVariantList params{range.from, range.to};
+    if (mode == Mode::Customer) {
+        sql += QStringLiteral(" AND seq2.skcode=?");
+        params << code;
+    }
+    sql += mode == Mode::Person ? QStringLiteral(" ORDER BY seq1.tanto, seq2.sdate, seq2.num, seq2.gyo")
+                                : QStringLiteral(" ORDER BY seq2.sdate, seq2.num, seq2.gyo");
+
+    QList<QStringList> rows;
+    Money amount, cost;
+    bool readFailed = false;
+    QHash<qint64, QString> dates;
+    reports::TextPool pool;
+    // Grid column of each result column (result column 1, the day number, is formatted).
+    static const int target[] = {col::Num,   col::Date,      col::Item,   col::Shape, col::Qty,    col::Unit,
+                                 col::Price, col::CostPrice, col::Amount, col::Cost,  col::Profit, col::Rate,
+                                 col::Code,  col::Name,      col::Tax,    col::Person};
+    const auto r = reports::streamRows(
+        db, sql, params,
+        [&](const reports::StreamRow& s) {
+            qint64 day = 0;
+            if (!s.integer(1, &day)) {
+                readFailed = true;
+                return false;
+            }
+            QStringList cells(col::Count);
+            cells[col::No] = QString::number(rows.size() + 1);
+            for (int i = 0; i < 16; ++i) {
+                if (i == 1) {
+                    auto it = dates.find(day);
+                    if (it == dates.end())
+                        it = dates.insert(day, daynum::toDate(day).toString(QStringLiteral("yyyy/MM/dd")));
+                    cells[target[i]] = *it;
+                } else {
+                    cells[target[i]] = s.text(i, pool);
+                }
+            }
+            qint64 whole = 0;
+            amount += s.integer(8, &whole) ? Money::fromInt(whole) : cellMoney(cells[col::Amount]);
+            cost += s.integer(9, &whole) ? Money::fromInt(whole) : cellMoney(cells[col::Cost]);
+            rows.append(std::move(cells));
+            return true;
+        },
+        kTag);
+
+    const int written = int(rows.size());
+    g.replaceRows(first, std::move(rows));
+    if (readFailed) {
+        dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
+        *ok = false;
+        return written;
+    }
+    if (r != reports::StreamResult::Rows) {
+        *ok = r != reports::StreamResult::Failed;
+        return 0;
+    }
+    g.setCell(col::Amount, 1, amount.toString());
+    g.setCell(col::Cost, 1, cost.toString());
+    g.setCell(col::Profit, 1, (amount - cost).toString());
+    g.setCell(col::Rate, 1, sumRate(amount, cost, rieki));
+    return written;
+}
+
+}  // namespace
+
+TitleSource TitleSource::read(const QString& folder, const QStringList& slipTitles) {
+    TitleSource t;
+    t.slipTitles = slipTitles;
+    t.hinmei = ini(folder, "[品名の変更]=");
+    t.keijo = ini(folder, "[形状]=");
+    t.suryo = ini(folder, "[数量]=");
+    t.tani = ini(folder, "[単位]=");
+    t.tanka = ini(folder, "[単価]=");
+    t.kingaku = ini(folder, "[金額]=");
+    t.rieki = ini(folder, "[利益率]=") == QLatin1String("1");
+    return t;
+}
+
+QStringList columnTitles(const TitleSource& t, bool overrides) {
+    QStringList s(col::Count);
+    s[0] = QStringLiteral("№");
+    s[1] = QStringLiteral("日付");
+    s[2] = QStringLiteral("請求№");
+    s[3] = t.hinmei.isEmpty() ? QStringLiteral("品名") : t.hinmei;
+    s[4] = t.keijo.isEmpty() ? QStringLiteral("形状・寸法") : t.keijo;
+    for (int c = 5; c <= 10; ++c) s[c] = t.slipTitles.value(c);
+    s[11] = QStringLiteral("粗利");
+    s[12] = t.rieki ? QStringLiteral("利益率") : QStringLiteral("原価率");
+    s[13] = QStringLiteral("コード");
+    s[14] = QStringLiteral("顧　　客　　名");
+    s[15] = QStringLiteral("課税");
+    s[16] = QStringLiteral("担当者");
+    if (overrides) {
+        if (!t.suryo.isEmpty()) s[5] = t.suryo;
+        if (!t.tani.isEmpty()) s[6] = t.tani;
+        if (!t.tanka.isEmpty()) s[7] = t.tanka;
+        if (!t.kingaku.isEmpty()) s[9] = t.kingaku;
+    }
+    return s;
+}
+
+QList<int> setUpWidths(bool sunpou) {
+    return {40, 70, 50, sunpou ? 305 : 460, sunpou ? 155 : -1, 60, 40, 70, 70, 70, 70, 70, 60, 50, 250, 50, 120, -1, -1};
+}
+
+Mode modeOf(const QString& t) {
+    if (t.isEmpty()) return Mode::All;
+    if (t == QLatin1String("TANTOU")) return Mode::Person;
+    if (t == QLatin1String("KIDOU")) return Mode::LayoutOnly;
+    return Mode::Customer;
+}
+
+void setUpGrid(StringGrid& g, int visibleRows, const TitleSource& t, bool sunpou) {
+    g.setColCount(col::Count);
+    g.setFixedRows(2);
+    g.setFixedCols(1);
+    g.setRowCount(std::max(visibleRows, 1) + 2);
+    {
+        const QSignalBlocker hold(&g);
+        g.clearAll(1);
+        for (int r = 2; r < g.RowCount(); ++r) g.setCell(col::No, r, QString::number(r - 1));
+        const QStringList titles = columnTitles(t, true);
+        g.setRowCells(0, titles);
+        g.setCell(col::Item, 1, kTotalCaption);
+    }
+    announceRows(g, 0, g.RowCount() - 1);
+    const QList<int> w = setUpWidths(sunpou);
+    for (int c = 0; c < col::Count; ++c) g.setColWidth(c, w[c]);
+}
+
+LoadResult loadList(store::Database* db, StringGrid& g, const QString& modeText, const LoadRange& range, bool rieki) {
+    LoadResult res;
+    const Mode mode = modeOf(modeText);
+    if (mode == Mode::LayoutOnly) return res;
+    try {
+        qint64 code = 0;
+        if (mode == Mode::Customer) {
+            const auto c = store::strictInt(modeText.trimmed());
+            if (!c) return res;  // no customer has such a code: nothing to list
+            code = *c;
+        }
+        if (mode == Mode::Person) {
+            res.persons = loadPersons(db, g, range);
+            res.firstLineRow = 2 + res.persons;
+        }
+        ensureRows(g, res.firstLineRow + 1);
+        g.setFixedRows(res.firstLineRow);
+        res.lines = loadLines(db, g, mode, code, range, res.firstLineRow, rieki, &res.ok);
+    } catch (const std::exception&) {
+        dialogs::notice(QStringLiteral("Read Error(185)"), kTag);
+        res.ok = false;
+    }
+    return res;
+}
+
+Money cellMoney(const QString& text) {
+    if (text.isEmpty()) return Money();
+    return Money::fromText(text).value_or(Money());
+}
+
+QString personRate(const QString& profit, const QString& amount) {
+    if (profit.isEmpty() || profit == QLatin1String("0")) return QString();
+    const Money a = cellMoney(amount);
+    if (a.isZero()) return QString();
+    const long double r = cellMoney(profit).toLongDouble() / a.toLongDouble() * 100.0L;
+    return numfmt::formatFloat(QStringLiteral("###.##"), r);
+}
+
+QString sumRate(const Money& amount, const Money& cost, bool rieki) {
+    const QString a = QString::number(amount.wholePart());
+    return rieki ? WARIZAN(QString::number((amount - cost).wholePart()), a) : WARIZAN(QString::number(cost.wholePart()), a);
+}
+
+QString Trim2(const QString& text) {
+    if (text.isEmpty()) return QString();
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QChar(0x3000)) ++b;
+    while (e > b && text[e - 1] == QChar(0x3000)) --e;
+    while (b < e && text[b].unicode() <= 32) ++b;
+    while (e > b && text[e - 1].unicode() <= 32) --e;
+    return text.mid(b, e - b);
+}
+
+bool emptyRow(const StringGrid& g, int row) {
+    for (int c = 1; c < g.ColCount(); ++c)
+        if (!g.cell(c, row).isEmpty()) return false;
+    return true;
+}
+
+int HIN_KEI(const StringGrid& SG1, StringGrid& SGH, bool rieki) {
+    struct Group {
+        QStringList cells;
+        Money qty, amount, cost;
+    };
+    std::vector<Group> groups;
+    QHash<QString, int> index;
+    for (int r = 2; r < SG1.RowCount(); ++r) {
+        if (emptyRow(SG1, r)) continue;
+        const QString item = Trim2(SG1.cell(col::Item, r));
+        const QString shape = Trim2(SG1.cell(col::Shape, r));
+        const QString& tax = SG1.cell(col::Tax, r);
+        const QString key = item + QChar(0x1F) + shape + QChar(0x1F) + tax;
+        const auto it = index.constFind(key);
+        if (it != index.constEnd()) {
+            Group& grp = groups[*it];
+            grp.qty += cellMoney(SG1.cell(col::Qty, r));
+            grp.amount += cellMoney(SG1.cell(col::Amount, r));
+            grp.cost += cellMoney(SG1.cell(col::Cost, r));
+            continue;
+        }
+        const QString& qty = SG1.cell(col::Qty, r);
+        if (qty.isEmpty() || qty == QLatin1String("0")) continue;
+        Group grp;
+        grp.cells = SG1.rowCells(r);
+        grp.cells[col::Item] = item;
+        grp.cells[col::Shape] = shape;
+        grp.qty = cellMoney(qty);
+        grp.amount = cellMoney(SG1.cell(col::Amount, r));
+        grp.cost = cellMoney(SG1.cell(col::Cost, r));
+        index.insert(key, int(groups.size()));
+        groups.push_back(std::move(grp));
+    }
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(groups.size()));
+    for (Group& grp : groups) {
+        grp.cells[col::Qty] = grp.qty.toString();
+        grp.cells[col::Amount] = grp.amount.toString();
+        grp.cells[col::Cost] = grp.cost.toString();
+        grp.cells[col::Profit] = (grp.amount - grp.cost).toString();
+        grp.cells[col::Rate] = sumRate(grp.amount, grp.cost, rieki);
+        rows.append(std::move(grp.cells));
+    }
+    SGH.replaceRows(2, std::move(rows));
+    {
+        const QSignalBlocker hold(&SGH);
+        for (int r = 2; r < SGH.RowCount(); ++r) SGH.setCell(col::No, r, QString::number(r - 1));
+    }
+    announceRows(SGH, 2, SGH.RowCount() - 1);
+    return int(groups.size());
+}
+
+void sortLines(StringGrid& g, SortKind kind) {
+    const int first = g.FixedRows();
+    auto padded = [](const QString& text, int bytes) {
+        const int have = cp932::byteLength(text);
+        return have >= bytes ? text : text + QString(bytes - have, QLatin1Char('0'));
+    };
+    // Lines repeat their keys: each distinct key is compared once, the rows by its rank.
+    QHash<QString, int> keyIndex;
+    QStringList keys;
+    std::vector<std::pair<int, int>> order;  // (key index, row)
+    for (int r = first; r < g.RowCount(); ++r) {
+        if (emptyRow(g, r)) continue;
+        // Rows are looked up by their short texts; the padded key is built once per distinct one.
+        const QString& a = g.cell(kind == SortKind::Item ? col::Item : kind == SortKind::Code ? col::Code : col::Date, r);
+        const QString& b = g.cell(col::Person, r);
+        const QString lookup = kind == SortKind::Date ? a : a + QChar(0x1F) + b;
+        auto it = keyIndex.constFind(lookup);
+        if (it == keyIndex.constEnd()) {
+            QString key;
+            switch (kind) {
+            case SortKind::Item:
+                key = padded(a, 200) + b;
+                break;
+            case SortKind::Code:
+                key = padded(a, 7) + b;
+                break;
+            case SortKind::Date:
+                key = a;
+                break;
+            }
+            it = keyIndex.insert(lookup, int(keys.size()));
+            keys << key;
+        }
+        order.emplace_back(*it, r);
+    }
+    QCollator coll{QLocale(QLocale::Japanese)};
+    coll.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> byKey(keys.size());
+    for (int i = 0; i < int(byKey.size()); ++i) byKey[i] = i;
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return coll.compare(keys[a], keys[b]) < 0; });
+    std::vector<int> rank(keys.size());
+    for (int i = 0; i < int(byKey.size()); ++i) rank[byKey[i]] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const auto& a, const auto& b) { return rank[a.first] < rank[b.first]; });
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(order.size()));
+    for (int i = 0; i < int(order.size()); ++i) {
+        QStringList cells = g.rowCells(order[i].second);
+        cells[col::No] = QString::number(i + 1);
+        rows.append(std::move(cells));
+    }
+    g.replaceRows(first, std::move(rows));
+}
+
+// ---- files -----------------------------------------------------------------------------
+
+std::optional<QList<int>> readWidthFile(const QString& folder, const QString& name) {
+    if (!files::exists(folder, name)) return std::nullopt;
+    QFile f(files::resolve(folder, name));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray b = f.readAll();
+    QList<int> w;
+    for (qsizetype i = 0; i + 4 <= b.size(); i += 4) w.append(qFromLittleEndian<qint32>(b.constData() + i));
+    return w;
+}
+
+QList<int> itemWidthsFromFile(const QList<int>& stored, const QList<int>& current, int gridWidth) {
+    QList<int> w = current;
+    for (int i = 0; i < stored.size() && i < w.size(); ++i) {
+        const int s = stored[i];
+        if (i == 1 || i == 2 || i == 7 || i == 8 || i == 11 || i == 13 || i == 14 || i > 15)
+            w[i] = -1;
+        else if (i == 0)
+            w[i] = 35;
+        else if (s < 0)
+            w[i] = -1;  // a column the file keeps hidden stays hidden
+        else if (s < 30)
+            w[i] = 100;
+        else if (s <= gridWidth / 2)
+            w[i] = s;
+    }
+    return w;
+}
+
+QString widthsText(const StringGrid& g) {
+    QString t;
+    for (int c = 0; c < g.ColCount(); ++c) t += QString::number(g.colWidth(c)) + QLatin1Char('\t');
+    return t;
+}
+
+void applyWidthsText(StringGrid& g, const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    for (int c = 0; c < parts.size() && c < g.ColCount(); ++c) {
+        if (c == parts.size() - 1 && parts[c].isEmpty()) break;  // after the last tab
+        bool ok = false;
+        const int v = parts[c].toInt(&ok);
+        g.setColWidth(c, ok ? v : -1);
+    }
+}
+
+std::optional<std::pair<QDate, QDate>> readPeriod(const QString& folder) {
+    const QString name = QStringLiteral("DATE2.ixi");
+    if (!files::exists(folder, name)) return std::nullopt;
+    QFile f(files::resolve(folder, name));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray b = f.readAll();
+    std::optional<std::pair<QDate, QDate>> last;
+    auto dateAt = [&](qsizetype at) {
+        const quint64 bits = qFromLittleEndian<quint64>(b.constData() + at);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || std::fabs(v) > 3e6) return QDate();
+        return daynum::toDate(qint64(std::floor(v)));
+    };
+    for (qsizetype i = 0; i + 16 <= b.size(); i += 16) {
+        const QDate from = dateAt(i), to = dateAt(i + 8);
+        if (from.isValid() && to.isValid()) last = std::make_pair(from, to);
+    }
+    return last;
+}
+
+bool writePeriod(const QString& folder, const QDate& from, const QDate& to) {
+    QByteArray b(16, '\0');
+    auto put = [&](int at, const QDate& d) {
+        const double v = double(daynum::fromDate(d));
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        qToLittleEndian<quint64>(bits, b.data() + at);
+    };
+    put(0, from);
+    put(8, to);
+    return files::writeWhole(files::resolve(folder, QStringLiteral("DATE2.ixi")), b);
+}
+
+Geometry readGeometry(const QString& folder, const Geometry& start, const QSize& wa, int frameExtra) {
+    const QString file = QStringLiteral("SYUUKEI.ixi");
+    Geometry g = start;
+    if (!files::exists(folder, file)) {
+        g.top = g.left = 0;
+        g.width = wa.width();
+        g.height = wa.height();
+        return g;
+    }
+    auto value = [&](const char* key) -> std::optional<int> {
+        return slipfiles::strictInt(keyfile::INI_IN(folder, file, QString::fromUtf8(key)).trimmed());
+    };
+    if (const auto v = value("[TOP]=")) g.top = std::max(0, *v);
+    if (const auto v = value("[WIDTH]="); v && *v > 50) g.width = std::min(*v, wa.width());
+    if (const auto v = value("[LEFT]=")) {
+        g.left = std::max(0, *v);
+        if (g.left + g.width > wa.width()) g.left = std::max(0, wa.width() - g.width);
+    }
+    if (const auto v = value("[HEIGHT]="); v && *v > 50) {
+        g.height = *v;
+        if (g.height > wa.height()) {
+            g.height = wa.height();
+            g.top = 0;
+        }
+    }
+    if (const auto v = value("[SG_WIDTH]="); v && *v > 50) g.sgWidth = std::min(*v, wa.width());
+    if (const auto v = value("[SG_HEIGHT]="); v && *v > 50) {
+        g.sgHeight = *v;
+        if (g.sgHeight > g.height) g.sgHeight = g.height - frameExtra;
+    }
+    return g;
+}
+
+bool writeGeometry(const QString& folder, const Geometry& g) {
+    return keyfile::write(folder, QStringLiteral("SYUUKEI.ixi"),
+                          {{QStringLiteral("[TOP]="), QString::number(g.top)},
+                           {QStringLiteral("[LEFT]="), QString::number(g.left)},
+                           {QStringLiteral("[WIDTH]="), QString::number(g.width)},
+                           {QStringLiteral("[HEIGHT]="), QString::number(g.height)},
+                           {QStringLiteral("[SG_WIDTH]="), QString::number(g.sgWidth)},
+                           {QStringLiteral("[SG_HEIGHT]="), QString::number(g.sgHeight)}});
+}
+
+}  // namespace sales

@@ -1,0 +1,299 @@
+// The sales lists: lines, per-person rows, totals and rates, item totals, sorts and files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QtEndian>
+
+#include "reports/sales_lists.h"
+#include "reports_fixture.h"
+#include "scripted_dialogs.h"
+
+using namespace sales;
+using reportstest::day;
+
+namespace {
+
+const QStringList kSlipTitles{"", "類", "品名", "", "形状・寸法", "数量", "単位", "単価", "原単価", "金額", "原価計", "原価率"};
+
+class SalesListsTest : public reportstest::ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        // Two slips of the sundry customer with different names, a slip without a person, a
+        // line whose slip is gone, a 非課税 slip and a person whose amounts sum to 0.
+        slip(1, day(2024, 4, 1), 999, "山田商店", "佐藤", 0);
+        slip(2, day(2024, 4, 2), 999, "鈴木工業", "", 1);
+        slip(3, day(2024, 4, 3), 1001, "田中", "佐藤", 2);
+        slip(4, day(2024, 4, 4), 1001, "田中", "高橋", 0);
+        line(1, 1, 999, day(2024, 4, 1), "ボルト　", "M8", "10", "本", "100", "60", "1000", "600", "60");
+        line(1, 2, 999, day(2024, 4, 1), "ナット", "", "5", "個", "50", "30", "250", "150", "60");
+        line(1, 3, 999, day(2024, 4, 1), "ボルト ", "M8", "0", "本", "100", "50", "100", "50", "50");
+        line(2, 1, 999, day(2024, 4, 2), "ボルト", "M8", "2", "本", "105", "60", "210", "120", "57.1");
+        line(9, 1, 1002, day(2024, 4, 2), "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "39.6");
+        line(3, 1, 1001, day(2024, 4, 3), "ワッシャー", "", "0", "個", "0", "0", "30", "10", "33.3");
+        line(4, 1, 1001, day(2024, 4, 4), "調整", "", "1", "式", "0", "100", "0", "100", "");
+        // Outside the range.
+        line(1, 4, 999, day(2024, 3, 31), "前月", "", "1", "個", "1", "1", "1", "1", "100");
+        line(4, 2, 1001, day(2024, 4, 5), "翌日", "", "1", "個", "1", "1", "1", "1", "100");
+    }
+    TitleSource titles(bool rieki = false) {
+        TitleSource t;
+        t.slipTitles = kSlipTitles;
+        t.rieki = rieki;
+        return t;
+    }
+    LoadResult load(const QString& mode, bool rieki = false, qint64 from = day(2024, 4, 1), qint64 to = day(2024, 4, 4)) {
+        setUpGrid(g, 10, titles(rieki), true);
+        return loadList(&db, g, mode, {from, to}, rieki);
+    }
+    StringGrid g{col::Count, 5};
+};
+
+TEST_F(SalesListsTest, SalesListCellByCell) {
+    const LoadResult r = load(QString());
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.lines, 7);
+    EXPECT_EQ(g.FixedRows(), 2);
+    EXPECT_EQ(cells(g, 0), (QStringList{"№", "日付", "請求№", "品名", "形状・寸法", "数量", "単位", "単価", "原単価", "金額",
+                                       "原価計", "粗利", "原価率", "コード", "顧　　客　　名", "課税", "担当者", "", ""}));
+    EXPECT_EQ(cells(g, 1), (QStringList{"", "", "", "【　総　合　計　】", "", "", "", "", "", "1640.5", "1050", "590.5",
+                                       "64.0", "", "", "", "", "", ""}));
+    const QList<QStringList> lines{
+        {"1", "2024/04/01", "1", "ボルト　", "M8", "10", "本", "100", "60", "1000", "600", "400", "60", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"2", "2024/04/01", "1", "ナット", "", "5", "個", "50", "30", "250", "150", "100", "60", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"3", "2024/04/01", "1", "ボルト ", "M8", "0", "本", "100", "50", "100", "50", "50", "50", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"4", "2024/04/02", "2", "ボルト", "M8", "2", "本", "105", "60", "210", "120", "90", "57.1", "999", "鈴木工業", "内税", "", "", ""},
+        {"5", "2024/04/02", "9", "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "30.5", "39.6", "1002", "", "非税", "", "", ""},
+        {"6", "2024/04/03", "3", "ワッシャー", "", "0", "個", "0", "0", "30", "10", "20", "33.3", "1001", "田中", "非税", "佐藤", "", ""},
+        {"7", "2024/04/04", "4", "調整", "", "1", "式", "0", "100", "0", "100", "-100", "", "1001", "田中", "外税", "高橋", "", ""},
+    };
+    for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(cells(g, 2 + i), lines[i]) << "row " << 2 + i;
+    // The rows after the data keep only their running number.
+    EXPECT_EQ(cells(g, 9), (QStringList{"8", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F(SalesListsTest, TotalsRateFollowsTheProfitSetting) {
+    struct Case {
+        bool rieki;
+        const char* title;
+        const char* rate;
+    };
+    for (const Case& c : {Case{false, "原価率", "64.0"}, Case{true, "利益率", "35.9"}}) {
+        load(QString(), c.rieki);
+        EXPECT_EQ(g.cell(col::Rate, 0), QString::fromUtf8(c.title));
+        EXPECT_EQ(g.cell(col::Rate, 1), QString::fromUtf8(c.rate));
+    }
+}
+
+TEST_F(SalesListsTest, EmptyRangesAndCustomersShowOnlyTheCaption) {
+    struct Case {
+        const char* mode;
+        qint64 from, to;
+    };
+    for (const Case& c : {Case{"", day(2024, 4, 4), day(2024, 4, 1)}, Case{"", day(2025, 1, 1), day(2025, 1, 31)},
+                          Case{"1003", day(2024, 4, 1), day(2024, 4, 4)}, Case{"abc", day(2024, 4, 1), day(2024, 4, 4)}}) {
+        const LoadResult r = load(QString::fromUtf8(c.mode), false, c.from, c.to);
+        EXPECT_EQ(r.lines, 0) << c.mode;
+        EXPECT_EQ(cells(g, 1), (QStringList{"", "", "", "【　総　合　計　】", "", "", "", "", "", "", "", "", "", "", "", "",
+                                           "", "", ""}));
+        EXPECT_EQ(g.cell(col::Item, 2), QString());
+    }
+}
+
+TEST_F(SalesListsTest, CustomerListHoldsOnlyThatCustomersLines) {
+    const LoadResult r = load(QStringLiteral("1001"));
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_EQ(cells(g, 2, 0, 3), (QStringList{"1", "2024/04/03", "3", "ワッシャー"}));
+    EXPECT_EQ(cells(g, 3, 0, 3), (QStringList{"2", "2024/04/04", "4", "調整"}));
+    EXPECT_EQ(cells(g, 1, 9, 12), (QStringList{"30", "110", "-80", "366.6"}));
+}
+
+TEST_F(SalesListsTest, PerPersonListCellByCell) {
+    const LoadResult r = load(QStringLiteral("TANTOU"));
+    EXPECT_EQ(r.persons, 4);
+    EXPECT_EQ(g.FixedRows(), 6);
+    // No header and an empty person both show an empty name; they sort first.
+    EXPECT_EQ(cells(g, 2), (QStringList{"", "", "", "", "", "", "", "", "", "50.5", "20", "30.5", "60.4", "", "", "", "", "", ""}));
+    EXPECT_EQ(cells(g, 3), (QStringList{"", "", "", "", "", "", "", "", "", "210", "120", "90", "42.86", "", "", "", "", "", ""}));
+    EXPECT_EQ(cells(g, 4), (QStringList{"", "", "", "佐藤", "", "", "", "", "", "1380", "810", "570", "41.3", "", "", "", "", "", ""}));
+    // Amount 0: no rate, no division by zero.
+    EXPECT_EQ(cells(g, 5), (QStringList{"", "", "", "高橋", "", "", "", "", "", "0", "100", "-100", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(cells(g, 1, 9, 12), (QStringList{"1640.5", "1050", "590.5", "64.0"}));
+    // Lines in person order, numbered from 1 below the person rows.
+    const QList<QStringList> lines{{"1", "9", "ナット"}, {"2", "2", "ボルト"}, {"3", "1", "ボルト　"}, {"4", "1", "ナット"},
+                                   {"5", "1", "ボルト "},  {"6", "3", "ワッシャー"}, {"7", "4", "調整"}};
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ((QStringList{g.cell(0, 6 + i), g.cell(2, 6 + i), g.cell(3, 6 + i)}), lines[i]) << i;
+}
+
+TEST_F(SalesListsTest, OnePersonWithThreeLines) {
+    run("DELETE FROM seq2 WHERE num<>1");
+    const LoadResult r = load(QStringLiteral("TANTOU"));
+    EXPECT_EQ(g.FixedRows(), 3);
+    EXPECT_EQ(g.cell(col::Item, 2), QStringLiteral("佐藤"));
+    EXPECT_EQ((QStringList{g.cell(0, 3), g.cell(0, 4), g.cell(0, 5)}), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(r.lines, 3);
+}
+
+TEST_F(SalesListsTest, ManyPersonsGrowTheGridBeforeTheirFixedRows) {
+    for (int i = 0; i < 40; ++i) {
+        slip(100 + i, day(2024, 4, 2), 1001, "田中", QStringLiteral("担当%1").arg(i, 2, 10, QLatin1Char('0')), 0);
+        line(100 + i, 1, 1001, day(2024, 4, 2), "品", "", "1", "個", "10", "5", "10", "5", "50");
+    }
+    setUpGrid(g, 5, titles(), true);  // 7 rows: far fewer than the persons
+    const LoadResult r = loadList(&db, g, QStringLiteral("TANTOU"), {day(2024, 4, 1), day(2024, 4, 4)}, false);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.persons, 44);
+    EXPECT_EQ(g.FixedRows(), 46);
+    EXPECT_EQ(r.lines, 47);
+    EXPECT_EQ(g.cell(col::Item, 45), QStringLiteral("高橋"));
+    EXPECT_EQ(g.cell(0, 46), QStringLiteral("1"));
+    EXPECT_EQ(g.RowCount(), 46 + 47);
+}
+
+TEST_F(SalesListsTest, AFailedQueryLeavesTheSetUpGrid) {
+    run("DROP TABLE seq2");
+    testsupport::ScriptedDialogs dlg;
+    dlg.expect(QStringLiteral("SQL Error(001)"));
+    const LoadResult r = load(QString());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(g.cell(col::Amount, 1), QString());
+    EXPECT_EQ(g.cell(col::Item, 1), kTotalCaption);
+}
+
+TEST_F(SalesListsTest, ALineThatCannotBeReadStopsTheFill) {
+    line(50, 1, 999, day(2024, 4, 3), "壊れ", "", "1", "", "", "", "1", "1", "");
+    run("UPDATE seq2 SET sdate=sdate+0.5 WHERE num=50");
+    testsupport::ScriptedDialogs dlg;
+    dlg.expect(QStringLiteral("データの読込みができませんでした。"));
+    const LoadResult r = load(QString());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.lines, 6);  // the lines before it stay
+    EXPECT_EQ(g.cell(col::Item, 7), QStringLiteral("ワッシャー"));
+    EXPECT_EQ(g.cell(col::Amount, 1), QString());  // no sums
+}
+
+TEST(SalesRates, PersonRateAndSumRate) {
+    struct Case {
+        const char* profit;
+        const char* amount;
+        const char* rate;
+    };
+    for (const Case& c : {Case{"1", "200", ".5"}, Case{"570", "1380", "41.3"}, Case{"90", "210", "42.86"},
+                          Case{"0", "100", ""}, Case{"", "100", ""}, Case{"-100", "0", ""}, Case{"100", "", ""},
+                          Case{"-50", "100", "-50"}, Case{"1", "3", "33.33"}})
+        EXPECT_EQ(personRate(QString::fromUtf8(c.profit), QString::fromUtf8(c.amount)), QString::fromUtf8(c.rate))
+            << c.profit << "/" << c.amount;
+    EXPECT_EQ(sumRate(Money::fromInt(1000), Money::fromInt(600), false), QStringLiteral("60"));
+    EXPECT_EQ(sumRate(Money::fromInt(1000), Money::fromInt(600), true), QStringLiteral("40"));
+    EXPECT_EQ(sumRate(Money::fromInt(0), Money::fromInt(600), false), QString());
+    EXPECT_EQ(sumRate(Money::fromInt(1000), Money::fromInt(1100), true), QString());  // a loss
+}
+
+TEST(SalesTrim2, FullWidthSpacesThenBlanks) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"　ボルト　", "ボルト"}, Case{"ボルト　 ", "ボルト　"}, Case{" 　ボルト", "　ボルト"},
+                          Case{"　 ボルト \t", "ボルト"}, Case{"ボ　ルト　　", "ボ　ルト"}, Case{"　　", ""}})
+        EXPECT_EQ(Trim2(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(SalesListsTest, ItemTotalsGroupByTrimmedItemShapeAndTax) {
+    load(QString());
+    StringGrid h(col::Count, 4);
+    h.setRowCells(0, g.rowCells(0));
+    h.setRowCells(1, g.rowCells(1));
+    EXPECT_EQ(HIN_KEI(g, h, false), 5);
+    const QList<QStringList> groups{
+        {"1", "2024/04/01", "1", "ボルト", "M8", "10", "本", "100", "60", "1100", "650", "450", "59.0", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"2", "2024/04/01", "1", "ナット", "", "5", "個", "50", "30", "250", "150", "100", "60", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"3", "2024/04/02", "2", "ボルト", "M8", "2", "本", "105", "60", "210", "120", "90", "57.1", "999", "鈴木工業", "内税", "", "", ""},
+        {"4", "2024/04/02", "9", "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "30.5", "40", "1002", "", "非税", "", "", ""},
+        {"5", "2024/04/04", "4", "調整", "", "1", "式", "0", "100", "0", "100", "-100", "", "1001", "田中", "外税", "高橋", "", ""},
+    };
+    for (int i = 0; i < groups.size(); ++i) EXPECT_EQ(cells(h, 2 + i), groups[i]) << "group " << i;
+    EXPECT_EQ(h.RowCount(), 7);
+    // With 利益率 the group's rate is its own profit over its amount.
+    HIN_KEI(g, h, true);
+    EXPECT_EQ(h.cell(col::Rate, 2), QStringLiteral("40.9"));
+}
+
+TEST_F(SalesListsTest, ItemTotalsOfThePerPersonListSkipThePersonRows) {
+    load(QStringLiteral("TANTOU"));
+    StringGrid h(col::Count, 4);
+    EXPECT_EQ(HIN_KEI(g, h, false), 5);
+    EXPECT_EQ(h.cell(col::Item, 2), QStringLiteral("ナット"));
+    EXPECT_EQ(h.cell(col::Tax, 2), QStringLiteral("非税"));
+}
+
+TEST_F(SalesListsTest, SortsKeepFixedRowsAndRenumber) {
+    load(QStringLiteral("TANTOU"));
+    sortLines(g, SortKind::Code);
+    EXPECT_EQ(g.cell(col::Item, 4), QStringLiteral("佐藤"));
+    QStringList codes, numbers;
+    for (int r = 6; r < 13; ++r) {
+        codes << g.cell(col::Code, r);
+        numbers << g.cell(col::No, r);
+    }
+    EXPECT_EQ(codes, (QStringList{"1001", "1001", "1002", "999", "999", "999", "999"}));
+    EXPECT_EQ(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ((QStringList{g.cell(col::Person, 6), g.cell(col::Person, 7)}), (QStringList{"高橋", "佐藤"}));  // kanji in the Japanese order (高 before 佐)
+    sortLines(g, SortKind::Date);
+    EXPECT_EQ(g.cell(col::Date, 6), QStringLiteral("2024/04/01"));
+    EXPECT_EQ(g.cell(col::Date, 12), QStringLiteral("2024/04/04"));
+}
+
+TEST(SalesFiles, WidthFilesAndRememberedWidths) {
+    testsupport::TempFolder dir;
+    QByteArray b;
+    for (int w : {30, -1, 10, 300, 800, 45}) {
+        char buf[4];
+        qToLittleEndian<qint32>(w, buf);
+        b.append(buf, 4);
+    }
+    QFile f(dir.file("SYUUKEI2_2_CELL.IXI"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+    f.close();
+    const auto stored = readWidthFile(dir.slashed(), QStringLiteral("syuukei2_2_cell.ixi"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (QList<int>{30, -1, 10, 300, 800, 45}));
+    const QList<int> current{40, 70, 50, 305, 155, 60, 40};
+    EXPECT_EQ(itemWidthsFromFile(*stored, current, 1000), (QList<int>{35, -1, -1, 300, 155, 45, 40}));
+    EXPECT_FALSE(readWidthFile(dir.slashed(), QStringLiteral("syuukei2_cell.ixi")));
+
+    StringGrid g(4, 2);
+    for (int c = 0; c < 4; ++c) g.setColWidth(c, 10 * (c + 1));
+    g.setColWidth(2, -1);
+    EXPECT_EQ(widthsText(g), QStringLiteral("10\t20\t-1\t40\t"));
+    applyWidthsText(g, QStringLiteral("5\tx\t7\t"));
+    EXPECT_EQ((QList<int>{g.colWidth(0), g.colWidth(1), g.colWidth(2), g.colWidth(3)}), (QList<int>{5, -1, 7, 40}));
+}
+
+TEST(SalesFiles, PeriodAndGeometryFiles) {
+    testsupport::TempFolder dir;
+    EXPECT_FALSE(readPeriod(dir.slashed()));
+    ASSERT_TRUE(writePeriod(dir.slashed(), QDate(2024, 4, 1), QDate(2024, 4, 30)));
+    QFile f(dir.file("DATE2.ixi"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    EXPECT_EQ(b.size(), 16);
+    double first;
+    const quint64 bits = qFromLittleEndian<quint64>(b.constData());
+    std::memcpy(&first, &bits, 8);
+    EXPECT_EQ(first, double(day(2024, 4, 1)));
+    const auto p = readPeriod(dir.slashed());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->first, QDate(2024, 4, 1));
+    EXPECT_EQ(p->second, QDate(2024, 4, 30));
+
+    const QSize wa(1280, 1000);
+    Geometry start{5, 5, 500, 400, 300, 200};
+    EXPECT_EQ(readGeometry(dir.slashed(), start, wa, 30), (Geometry{0, 0, 1280, 1000, 300, 200}));
+    ASSERT_TRUE(writeGeometry(dir.slashed(), Geometry{-5, 1200, 900, 1100, 2000, 1200}));
+    EXPECT_EQ(readGeometry(dir.slashed(), start, wa, 30), (Geometry{0, 380, 900, 1000, 1280, 970}));
+}
+
+}  // namespace

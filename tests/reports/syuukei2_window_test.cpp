@@ -1,0 +1,231 @@
+// The aggregation window driven through its controls.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QFile>
+#include <QMenu>
+#include <QToolButton>
+
+#include "../print/print_support.h"
+#include "controls/grid_view.h"
+#include "platform/keyfile.h"
+#include "print/preview.h"
+#include "reports/syuukei2_window.h"
+#include "reports_fixture.h"
+#include "scripted_dialogs.h"
+#include "window_input.h"
+
+using namespace sales;
+using reportstest::click;
+using reportstest::day;
+
+namespace {
+
+const QStringList kSlipTitles{"", "類", "品名", "", "形状・寸法", "数量", "単位", "単価", "原単価", "金額", "原価計", "原価率"};
+
+class Syuukei2WindowTest : public reportstest::ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        slip(1, day(2024, 4, 1), 999, "山田商店", "佐藤", 0);
+        slip(2, day(2024, 4, 2), 1001, "田中", "高橋", 1);
+        line(1, 1, 999, day(2024, 4, 1), "ボルト", "M8", "10", "本", "100", "60", "1000", "600", "60");
+        line(1, 2, 999, day(2024, 4, 1), "ナット", "", "5", "個", "50", "30", "250", "150", "60");
+        line(2, 1, 1001, day(2024, 4, 2), "ボルト　", "M8", "2", "本", "100", "60", "200", "120", "60");
+    }
+    std::unique_ptr<TSYUUKEI2> make(bool sunpou = true) {
+        TSYUUKEI2::Setup s;
+        s.db = &db;
+        s.settingsFolder = folder.slashed();
+        s.slipTitles = [] { return kSlipTitles; };
+        s.sunpou = [sunpou] { return sunpou; };
+        s.showMainWindow = [this] { ++mainShown; };
+        s.hideCustomerList = [this] { ++listHidden; };
+        s.workArea = QRect(0, 0, 1600, 900);
+        return std::make_unique<TSYUUKEI2>(s);
+    }
+    std::unique_ptr<TSYUUKEI2> opened() {
+        auto w = make();
+        w->show();
+        QApplication::processEvents();
+        w->DTP1->setDate(QDate(2024, 4, 1));
+        w->DTP2->setDate(QDate(2024, 4, 30));
+        return w;
+    }
+    int mainShown = 0;
+    int listHidden = 0;
+};
+
+TEST_F(Syuukei2WindowTest, OpensWithAnEmptySalesGrid) {
+    auto w = opened();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("集計"));
+    EXPECT_FALSE(w->KIDOU_FLG);
+    EXPECT_EQ(w->SG1->cell(col::Item, 0), QStringLiteral("品名"));
+    EXPECT_EQ(w->SG1->cell(col::Rate, 0), QStringLiteral("原価率"));
+    EXPECT_EQ(w->SG1->cell(col::Item, 1), kTotalCaption);
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QString());
+    EXPECT_FALSE(w->URI_BTN->isChecked() || w->TAN_BTN->isChecked() || w->HIN_BTN->isChecked());
+    EXPECT_FALSE(w->HIN_BTN->isVisible());
+    EXPECT_EQ(w->SG1->colWidth(col::Shape), 155);
+    auto narrow = make(false);
+    narrow->show();
+    EXPECT_EQ(narrow->SG1->colWidth(col::Shape), -1);
+    EXPECT_EQ(narrow->SG1->colWidth(col::Item), 460);
+}
+
+TEST_F(Syuukei2WindowTest, ListButtonsLoadTheLists) {
+    auto w = opened();
+    click(w->URI_BTN);
+    EXPECT_TRUE(w->URI_BTN->isChecked());
+    EXPECT_EQ(w->LIST_MODE, 0);
+    EXPECT_EQ(reportstest::ReportsTest::cells(*w->SG1, 2, 0, 3), (QStringList{"1", "2024/04/01", "1", "ボルト"}));
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("1450"));
+    EXPECT_EQ(w->SG1->cell(col::Tax, 4), QStringLiteral("内税"));
+    EXPECT_TRUE(w->HIN_BTN->isVisible());
+    EXPECT_EQ(w->SG1->Row(), 2);
+    EXPECT_EQ(w->SG1->Col(), 1);
+
+    click(w->TAN_BTN);
+    EXPECT_TRUE(w->TAN_BTN->isChecked());
+    EXPECT_FALSE(w->URI_BTN->isChecked());
+    EXPECT_EQ(w->SG1->FixedRows(), 4);
+    EXPECT_EQ(w->SG1->cell(col::Item, 2), QStringLiteral("佐藤"));
+    EXPECT_EQ(w->SG1->cell(col::Rate, 3), QStringLiteral("40"));
+    EXPECT_EQ(w->SG1->Row(), 4);
+
+    // The item totals from the per-person list; 最上行 then acts on SGH.
+    click(w->HIN_BTN);
+    EXPECT_TRUE(w->SGHView->isVisible());
+    EXPECT_FALSE(w->SG1View->isVisible());
+    EXPECT_EQ(w->SGH->cell(col::Item, 2), QStringLiteral("ボルト"));
+    EXPECT_EQ(w->SGH->cell(col::Amount, 2), QStringLiteral("1000"));
+    EXPECT_EQ(w->SGH->cell(col::Amount, 3), QStringLiteral("250"));
+    EXPECT_EQ(w->SGH->cell(col::Amount, 4), QStringLiteral("200"));  // 内税 is a group of its own
+    EXPECT_EQ(w->SGH->colWidth(col::Date), -1);
+    EXPECT_EQ(w->SGH->colWidth(col::Person), -1);
+    EXPECT_EQ(w->SGH->Col(), col::Item);
+    reportstest::key(Qt::Key_Down);
+    reportstest::key(Qt::Key_Down);
+    EXPECT_EQ(w->SGH->Row(), 4);
+    click(w->SpeedButton3);
+    EXPECT_EQ(w->SGH->Row(), 2);
+    // Right skips the hidden columns; it stops at the customer name.
+    reportstest::key(Qt::Key_Right);
+    EXPECT_EQ(w->SGH->Col(), col::Shape);
+
+    // A new date hides 商品集計 until a list is loaded again.
+    w->DTP2->setFocus();
+    reportstest::key(Qt::Key_Down);
+    EXPECT_FALSE(w->HIN_BTN->isVisible());
+}
+
+TEST_F(Syuukei2WindowTest, CustomerCallSwitchesBackToTheSalesList) {
+    auto w = opened();
+    click(w->URI_BTN);
+    click(w->HIN_BTN);
+    ASSERT_TRUE(w->SGHView->isVisible());
+    w->SYUUKEI_CALL(QString());
+    EXPECT_TRUE(w->SGHView->isVisible());
+    w->SYUUKEI_CALL(QStringLiteral("1001"));
+    EXPECT_TRUE(w->SG1View->isVisible());
+    EXPECT_FALSE(w->SGHView->isVisible());
+    EXPECT_TRUE(w->URI_BTN->isChecked());
+    EXPECT_EQ(w->SG1->cell(col::Code, 2), QStringLiteral("1001"));
+    EXPECT_EQ(w->SG1->cell(col::Item, 3), QString());
+}
+
+TEST_F(Syuukei2WindowTest, PopupSortsByCustomerCode) {
+    auto w = opened();
+    click(w->URI_BTN);
+    GridView* v = w->SG1View;
+    click(v->viewport(), Qt::RightButton, v->CellRect(3, 3).center());
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, w->PopupMenu1);
+    reportstest::key(Qt::Key_Down);
+    reportstest::key(Qt::Key_Down);
+    reportstest::key(Qt::Key_Return);
+    EXPECT_EQ(w->SG1->cell(col::Code, 2), QStringLiteral("1001"));
+    EXPECT_EQ(w->SG1->cell(col::No, 2), QStringLiteral("1"));
+    EXPECT_EQ(w->SG1->cell(col::Code, 3), QStringLiteral("999"));
+}
+
+TEST_F(Syuukei2WindowTest, PreviewHandsOverWithItsTag) {
+    printtest::FakePrinterScope fake;
+    QString tagWhileOpen;
+    int pages = -1;
+    auto previous = preview::setModalRunner([&](TPREV&) {
+        tagWhileOpen = keyfile::INI_IN(folder.slashed(), "PREV_SENDER.ixi", "[]=");
+        const PreviewSender* s = preview::sender(preview::SYUUKEI2);
+        pages = s ? s->PP1->PageCount() : -2;
+        if (s) s->print();  // the preview's print button prints the list anew
+    });
+    auto w = opened();
+    click(w->SpeedButton15);  // no list yet: the preview opens without pages
+    EXPECT_EQ(pages, 0);
+    click(w->URI_BTN);
+    click(w->SpeedButton15);
+    preview::setModalRunner(previous);
+    EXPECT_EQ(tagWhileOpen, QStringLiteral("SYUUKEI2"));
+    EXPECT_EQ(keyfile::INI_IN(folder.slashed(), "PREV_SENDER.ixi", "[]="), QStringLiteral("ROOT"));
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(fake->jobsEnded, 1);  // only the second preview had a list to print
+    ASSERT_GE(fake->job().PageCount(), 1);
+    EXPECT_NE(fake->job().GetPage(0).findText("ボルト / M8"), nullptr);
+    // 印刷 prints; a cancelled dialog shows no preview.
+    click(w->SpeedButton6);
+    EXPECT_EQ(fake->jobsEnded, 2);
+    fake->dialogAnswer = false;
+    pages = -1;
+    previous = preview::setModalRunner([&](TPREV&) { pages = 99; });
+    click(w->SpeedButton15);
+    preview::setModalRunner(previous);
+    EXPECT_EQ(pages, -1);
+    EXPECT_TRUE(w->PRN_CANCEL);
+}
+
+TEST_F(Syuukei2WindowTest, ClosingWritesGeometryAndPeriod) {
+    {
+        auto w = make();
+        w->close();  // never activated: nothing written
+        EXPECT_FALSE(QFile::exists(folder.file("SYUUKEI.ixi")));
+        EXPECT_FALSE(QFile::exists(folder.file("DATE2.ixi")));
+        EXPECT_EQ(mainShown, 1);
+    }
+    auto w = opened();
+    click(w->SpeedButton4);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(mainShown, 2);
+    EXPECT_GE(listHidden, 2);
+    EXPECT_EQ(keyfile::INI_IN(folder.slashed(), "SYUUKEI.ixi", "[WIDTH]="), QString::number(w->width()));
+    const auto p = readPeriod(folder.slashed());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->first, QDate(2024, 4, 1));
+    EXPECT_EQ(p->second, QDate(2024, 4, 30));
+    // The next window starts with them.
+    auto again = make();
+    EXPECT_EQ(again->DTP1->date(), QDate(2024, 4, 1));
+    EXPECT_EQ(again->width(), w->width());
+}
+
+TEST_F(Syuukei2WindowTest, RememberedWidthsFollowTheList) {
+    QByteArray b;
+    for (int i = 0; i < 19; ++i) {
+        const qint32 v = i == col::Item ? 333 : 44;
+        b.append(reinterpret_cast<const char*>(&v), 4);
+    }
+    QFile f(folder.file("syuukei2_cell.ixi"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+    f.close();
+    auto w = opened();
+    click(w->URI_BTN);
+    EXPECT_EQ(w->SG1->colWidth(col::Item), 333);
+    EXPECT_TRUE(w->URI_CELL_FLG);
+    w->SG1->setColWidth(col::Item, 250);  // the user drags the column
+    click(w->TAN_BTN);
+    EXPECT_EQ(w->SG1->colWidth(col::Item), 305);
+    click(w->URI_BTN);
+    EXPECT_EQ(w->SG1->colWidth(col::Item), 250);
+}
+
+}  // namespace
