@@ -30,6 +30,8 @@
 #include "statements/seq_window.h"
 #include "statements/statement.h"
 #include "store/database.h"
+#include "store/gateway.h"
+#include "store/schema.h"
 
 namespace {
 
@@ -88,8 +90,11 @@ int main(int argc, char** argv) {
     store::Database db;
     if (!db.open(copy)) return 2;
     t.restart();
-    statements::ensureIndexes(&db);
-    std::printf("statement indexes built once in %.0f ms\n", ms(t));
+    {
+        store::SqlGateway gw(&db, QStringLiteral("BENCH"));
+        store::ensureLookupIndexes(gw);
+    }
+    std::printf("lookup indexes built once in %.0f ms\n", ms(t));
 
     QList<qint64> codes;
     for (int i = 2; i < argc; ++i) codes << QByteArray(argv[i]).toLongLong();

@@ -8,6 +8,7 @@
 #include "admin/parts_window.h"
 #include "admin/settings_window.h"
 #include "app/zepharo.h"
+#include "platform/picture.h"
 #include "controls/grid_view.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
@@ -129,8 +130,8 @@ void TZEPHARO::SpeedButton1Click() {
     Keisan();
     const QString logo = INI_IN(kPrint, QStringLiteral("[ロゴ]="));
     if (logo != logoBefore) {
-        LOGO_PIC = QPixmap();
-        if (QFileInfo::exists(logo)) LOGO_PIC.load(logo);
+        // A logo that cannot be read prints nothing, as at start-up.
+        LOGO_PIC = QFileInfo::exists(logo) ? Picture::load(logo) : Picture();
     }
     ZERO_PRINT = INI_IN(kPrint, QStringLiteral("[ゼロ印字]=")) == QStringLiteral("1");
     RUI_MODE = INI_IN(kPrint, QStringLiteral("[RUI_CHK]=")) == QStringLiteral("1");

@@ -109,7 +109,6 @@ TSEQ::TSEQ(Links links, QWidget* parent) : QWidget(parent), links_(std::move(lin
     move(0, 0);
     applyFontSizes();
     if (!core_->readFiscalYear()) return;
-    statements::ensureIndexes(links_.db);
     const qint64 today = daynum::today();
     core_->SEL_MONTH = dateOf(today).month();
     SP[core_->SEL_MONTH - 1]->setChecked(true);

@@ -18,13 +18,6 @@ Money lumpSumTax(const Money& taxable, std::uint8_t hasuu) {
     return ZEIKIN2(Money::fromInt(taxable.wholePart()), mode);
 }
 
-void ensureIndexes(store::Database* db) {
-    if (!db || !db->isOpen()) return;
-    db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS seq1_kcode_date ON seq1(kcode, date)"));
-    db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS seq2_skcode_sdate ON seq2(skcode, sdate)"));
-    db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS newkin_nkcode_ndate ON newkin(nkcode, ndate)"));
-}
-
 StatementCore::StatementCore(store::Database* db, const QString& settingsFolder, StringGrid* grid)
     : gw(db, kTag), MYDOC_PATH(settingsFolder), SG0(grid) {}
 

@@ -41,11 +41,6 @@ Money lumpSumTax(const Money& taxable, std::uint8_t hasuu);
 // for a non-taxable slip of a customer whose own tax mode is 2.
 QString taxRowText(const QString& slipZeisyori, const QString& zei, std::uint8_t customerZeisyori);
 
-// The indexes that find one customer's slips, lines and payments by date. Without them every
-// statement reads every slip of the book. Invisible to every other reader of the file; safe
-// to run whenever the window opens (a failure only leaves the statement slower).
-void ensureIndexes(store::Database* db);
-
 class StatementCore {
 public:
     // `db`: the program's connection; `settingsFolder`: where PRINT.ixi and the state files

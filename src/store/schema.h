@@ -47,9 +47,10 @@ struct DataCheckResult {
 // fiscal-year start, slip lines without a header. Updates `counters` as it repairs.
 DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters);
 
-// Adds the index that finds a slip's lines by its number. The tables themselves stay exactly
-// as created; an index is invisible to every reader of the file, but without it loading or
-// leaving a slip reads every line of every slip. Safe to run on every start.
+// Adds the indexes that find a slip's lines by its number and a customer's slips, lines and
+// payments by date. The tables themselves stay exactly as created; an index is invisible to
+// every reader of the file, but without them loading a slip reads every line of every slip and
+// a statement or ledger reads every line of the book. Safe to run on every start.
 bool ensureLookupIndexes(SqlGateway& gw);
 
 // Inserts the sundry customer 999 dated `kaisiDay`.
