@@ -134,6 +134,12 @@ bool convertOne(slip::SlipContext& c, const QString& path, bool match) {
     fill(c, *v, date);
     slip::SlipData& d = c.d();
     if (match) {
+        // The registration refuses a nameless customer without a word; the save's own
+        // refusal says why the file is left out.
+        if (d.NAME1.isEmpty()) {
+            dialogs::notice(QStringLiteral("顧客名が未入力です。"));
+            return false;
+        }
         if (const auto code = matchCustomer(c.g(), d.NAME1, d.NAME2, d.YUBIN)) {
             d.KCODE = *code;
         } else {
