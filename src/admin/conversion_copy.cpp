@@ -5,6 +5,7 @@
 #include "admin/conversion_files.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "store/save_lock.h"
 
 namespace conversion {
 
@@ -31,8 +32,15 @@ bool BUHIN_BUMON_HENKAN(const QStringList& paths, const QString& partsFolder,
             !ask(QStringLiteral("[ ") + name + QStringLiteral(" ]") + QStringLiteral("\r\n\r\n") +
                  QStringLiteral("同名ファイルが存在します。") + QStringLiteral("\r\n\r\n") + QStringLiteral("上書きしますか？")))
             return false;
-        if (copyFile(path, target) == CopyResult::Failed)
-            say(QStringLiteral("[ ") + name + QStringLiteral(" ]をコピーできませんでした。"));
+        // Under the parts lock, so that no parts window of another installation is writing the
+        // same list meanwhile; such a window then finds its list changed and keeps its rows.
+        bool copied = false;
+        {
+            store::SaveLock lock(partsFolder, QStringLiteral("__BHN_BUSY__"), store::SaveLock::kPartsRetries,
+                                 store::SaveLock::kDefaultPauseMs, store::SaveLock::kPartsAbandonedSeconds);
+            copied = lock.take() != store::SaveLock::TakeResult::TimedOut && copyFile(path, target) != CopyResult::Failed;
+        }
+        if (!copied) say(QStringLiteral("[ ") + name + QStringLiteral(" ]をコピーできませんでした。"));
     }
     say(QStringLiteral("コンバートを終了しました。"));
     return true;

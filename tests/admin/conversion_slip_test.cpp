@@ -230,4 +230,15 @@ TEST_F(ConversionSlipTest, PartsListsGoToThePartsFolder) {
     EXPECT_EQ(bytes(shared.file("BUMON1.LST")), "classes");
     EXPECT_EQ(bytes(shared.file("BUHIN1_1.LST")), "kept");
     EXPECT_FALSE(QFile::exists(settings.file("BUMON1.LST")));
+    EXPECT_FALSE(QDir(shared.file("__BHN_BUSY__")).exists());
+
+    // A list another installation is writing right now is not replaced.
+    ASSERT_TRUE(QDir(shared.path()).mkdir("__BHN_BUSY__"));
+    dl.expect("『 部品・部門 』データのコンバートを実行します。\r\n\r\n現在の『 部品・部門 』データは上書きされます。\r\n\r\nよろしいですか？")
+        .expect("本当に実行しますか？")
+        .expect("既に存在するデータを上書きする場合に『 確認 』をする。", 7)
+        .expect("[ BUHIN1_1.LST ]をコピーできませんでした。")
+        .expect("コンバートを終了しました。");
+    EXPECT_TRUE(conversion::BUHIN_BUMON_HENKAN({old.file("BUHIN1_1.LST")}, shared.slashed(), {}));
+    EXPECT_EQ(bytes(shared.file("BUHIN1_1.LST")), "kept");
 }
