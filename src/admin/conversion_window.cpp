@@ -205,9 +205,7 @@ void TFSHELL::applyIni() {
     h = std::max(h, setup_.mainWindow.height());
     move(0, y);
     resize(w, h);
-    int tree = 318;
-    if (const int v = value("[TV1_WIDTH]="); v > 300) tree = std::min(v, work.width());
-    if (auto* split = findChild<QSplitter*>(QStringLiteral("split"))) split->setSizes({tree, std::max(w - tree, 100)});
+    if (const int v = value("[TV1_WIDTH]="); v > 300) treeWidth_ = std::min(v, work.width());
     const char* keys[4] = {"[LV1_0_WIDTH]=", "[LV1_1_WIDTH]=", "[LV1_2_WIDTH]=", "[LV1_3_WIDTH]="};
     for (int i = 0; i < 4; ++i)
         if (const int v = value(keys[i]); v > (i == 0 ? 250 : 50)) colWidths_[i] = std::min(v, work.width());
@@ -236,6 +234,15 @@ void TFSHELL::FSHELL_INI_WRITE() {
         {QStringLiteral("[LV1_3_WIDTH]="), n(LV1->columnWidth(3))},
         {QStringLiteral("[DIR]="), folderShown()}};
     keyfile::write(setup_.settingsFolder, kIni, e);  // a failure costs only the window's layout
+}
+
+void TFSHELL::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The splitter shares out its width only once it is laid out.
+    if (auto* split = findChild<QSplitter*>(QStringLiteral("split")))
+        split->setSizes({treeWidth_, std::max(width() - treeWidth_, 100)});
 }
 
 bool TFSHELL::event(QEvent* e) {

@@ -55,6 +55,8 @@ public:
     // The column widths applied at creation (LV1 columns 0 to 3).
     const int* columnMemory() const { return colWidths_; }
     bool creating() const { return creating_; }
+    // The tree's width applied when the window is first shown.
+    int treeWidth() const { return treeWidth_; }
 
     // Commands of the file list's menu.
     void N2Click();                                      // 選択を解除する。
@@ -70,6 +72,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void done(int r) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void buildUi();
@@ -87,4 +90,6 @@ private:
     bool creating_ = true;
     bool written_ = false;
     int colWidths_[4] = {320, 90, 85, 100};
+    int treeWidth_ = 318;
+    bool shownOnce_ = false;
 };

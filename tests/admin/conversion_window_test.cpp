@@ -172,6 +172,58 @@ TEST_F(ConversionWindowTest, CloseWritesTheWindowFileOnlyAfterActivation) {
     const char* keys[] = {"[TOP]=", "[LEFT]=", "[WIDTH]=", "[HEIGHT]=", "[TV1_WIDTH]=", "[LV1_0_WIDTH]=",
                           "[LV1_1_WIDTH]=", "[LV1_2_WIDTH]=", "[LV1_3_WIDTH]=", "[DIR]="};
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(lines[i].startsWith(keys[i])) << lines[i].toStdString();
+    EXPECT_EQ(lines[4], "[TV1_WIDTH]=318");
     EXPECT_EQ(lines[5], "[LV1_0_WIDTH]=320");
     EXPECT_EQ(lines[9], "[DIR]=" + data.path());
+}
+
+TEST_F(ConversionWindowTest, SettingsConversionFromAMixedSelection) {
+    auto w = open();
+    ScriptedDialogs dl;
+    dl.expect("1 件選択しました。");
+    pick(*w, w->PopupMenu1, rowPoint(*w, 3), "全て選択する [ Zepharo販売管理・請求書 『 設定データ  』(*.INI, *.PRN) ]");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::ControlModifier, rowPoint(*w, 2));  // c.txt as well
+    EXPECT_EQ(w->selectedPaths(), (QStringList{data.file("c.txt"), data.file("PRINT.INI")}));
+
+    // N4Click: nothing valid, so only the refusal.
+    dl.expect("有効な選択ファイルがありません。\r\n\r\n戻ります。");
+    pick(*w, w->PopupMenu1, rowPoint(*w, 2), "部門・部品データをコンバートする。 (BUMON?.LST, BUHIN?.LST)");
+    EXPECT_TRUE(w->isVisible());
+
+    dl.expect("選択されたファイルには『 Zepharo請求書 』の設定ファイルではないものが含まれますが\r\n\r\nこれらのファイルはコンバートの対象外となります。")
+        .expect("現在表示している伝票データはクリアされます。\r\n\r\nコンバートを実行しますか？")
+        .expect("上書きを確認しますか？", 7)
+        .expect("コンバートを終了しました。");
+    pick(*w, w->PopupMenu1, rowPoint(*w, 2), "Zepharo販売管理・請求書の『 設定 』をコンバートする。 (*.INI, *.PRN)");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(files::readLines(folder.file("PRINT.ixi")), QStringList{"[x]=1"});
+    EXPECT_FALSE(QFile::exists(folder.file("c.txt")));
+}
+
+TEST_F(ConversionWindowTest, WindowFileSizesAreBoundedByTheScreenAndTheSlipWindow) {
+    const struct {
+        const char* width;
+        const char* height;
+        const char* tree;
+        QSize size;
+        int treeWidth;
+    } cases[] = {
+        {"1200", "800", "400", QSize(1200, 800), 400},
+        {"5000", "5000", "5000", QSize(1400, 900), 1400},  // capped at the work area
+        {"40", "40", "250", QSize(1000, 700), 318},        // too small: defaults, at least the slip window
+        {"", "", "", QSize(1000, 700), 318},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(files::writeLines(folder.file("FSHELL.ixi"), {QStringLiteral("[WIDTH]=") + c.width, QStringLiteral("[HEIGHT]=") + c.height,
+                                                                   QStringLiteral("[TV1_WIDTH]=") + c.tree}));
+        TFSHELL::Setup s;
+        s.settingsFolder = folder.slashed();
+        s.programFolder = program.slashed();
+        s.workArea = QRect(0, 0, 1400, 900);
+        s.mainWindow = QRect(0, 0, 1000, 700);
+        TFSHELL w(s);
+        EXPECT_EQ(w.size(), c.size) << c.width;
+        EXPECT_EQ(w.pos(), QPoint(0, 0));
+        EXPECT_EQ(w.treeWidth(), c.treeWidth) << c.tree;
+    }
 }
