@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "admin/network_setup.h"
 #include "app/used_marker.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -101,7 +102,13 @@ void TZEPHARO::FormCreate() {
     }
 
     // 3
-    MYDOC_PATH = programFolder_;
+    // A settings folder moved elsewhere is used from the very start; one that is gone is said
+    // so, rather than silently starting on other settings and data.
+    QString movedAway;
+    MYDOC_PATH = netsetup::settingsFolderFor(programFolder_, &movedAway);
+    if (!movedAway.isEmpty())
+        dialogs::notice(QStringLiteral("設定データの場所 [ ") + movedAway +
+                        QStringLiteral(" ] が見つかりませんでした。\r\n\r\n既定の場所を使用します。"));
     QDir().mkpath(MYDOC_PATH + QStringLiteral("BACKUP"));
     QDir().mkpath(MYDOC_PATH + QStringLiteral("MetaFile"));
     setWindowTitle(windowTitle() + QStringLiteral("  Ver.1.0.1"));

@@ -57,7 +57,8 @@ class UsedMarker;
 class TZEPHARO : public QMainWindow {
     Q_OBJECT
 public:
-    // `programFolder` is the folder of the program file, which is the settings folder.
+    // `programFolder` is the folder of the program file, which is the settings folder unless
+    // USE_ixi_PATH.ixi there names another.
     explicit TZEPHARO(const QString& programFolder, QWidget* parent = nullptr);
     ~TZEPHARO() override;
 
@@ -71,6 +72,8 @@ public:
     store::Database* DB_CALL() { return &DB_OBJ; }
     QString CALL_DB_PATH() const { return DB_PATH; }
     QString CALL_MYDOC_PATH() const { return MYDOC_PATH; }
+    // The folder of the program file (the settings folder unless it was moved elsewhere).
+    QString programFolder() const { return programFolder_; }
     bool Q_DB_NIL() { return DB_OBJ.Q_DB_NIL(); }
     QString INI_IN(const QString& file, const QString& key) const;
     QString INI_IN_KIDOU_PATH(const QString& file, const QString& key) const;
@@ -285,6 +288,7 @@ public:
     void SpeedButton1Click();                       // 設定: the settings window, then its settings taken over
     QPointer<TFBUHIN> FBUHIN;                       // parts window, created on first use
     void SpeedButton23Click();                      // 部品
+    void SpeedButton3Click();                       // 変換: the conversion window, modal, the slip window hidden
     void forgetParts();                             // the parts window closed and forgotten
     void wireAdmin();
     std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer

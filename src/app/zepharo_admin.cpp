@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include "admin/conversion_window.h"
 #include "admin/parts_window.h"
 #include "admin/settings_window.h"
 #include "app/zepharo.h"
@@ -25,6 +26,7 @@ const QString kPrint = QStringLiteral("PRINT.ixi");
 void TZEPHARO::wireAdmin() {
     openSettingsWindow = [this] { SpeedButton1Click(); };
     connect(speedButton(QStringLiteral("SpeedButton23")), &QToolButton::clicked, this, [this] { SpeedButton23Click(); });
+    connect(speedButton(QStringLiteral("SpeedButton3")), &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     slipGrid->partsVisible = [this] { return FBUHIN && FBUHIN->isVisible(); };
     slipGrid->onRaiseParts = [this] {
         if (FBUHIN) FBUHIN->raise();
@@ -69,6 +71,36 @@ void TZEPHARO::forgetParts() {
     TFBUHIN* w = FBUHIN;
     FBUHIN = nullptr;
     w->deleteLater();
+}
+
+void TZEPHARO::SpeedButton3Click() {
+    if (F50ON) F50ON->hide();
+    if (FKOKYAKU) FKOKYAKU->hide();
+    forgetParts();
+    if (salesList) salesList->close();
+
+    bool ended = false;
+    TFSHELL::Setup s;
+    s.settingsFolder = CALL_MYDOC_PATH();
+    s.programFolder = programFolder_;
+    s.dbPath = CALL_DB_PATH();
+    s.db = DB_CALL();
+    s.mainWindow = frameGeometry();
+    s.runSlip = [this](const std::function<bool(slip::SlipContext&)>& f) { return runSlip(f); };
+    s.forgetPartsWindow = [this] { forgetParts(); };
+    s.terminate = [this, &ended] {
+        // The program ends at once: no closing questions, the locks still removed on destruction.
+        ended = true;
+        terminated_ = true;
+        QCoreApplication::exit(0);
+    };
+    hide();
+    {
+        TFSHELL w(s, this);
+        w.exec();
+    }
+    if (ended) return;
+    show();
 }
 
 void TZEPHARO::SpeedButton1Click() {
