@@ -37,7 +37,9 @@ class QFrame;
 class QWidget;
 class SalesListLauncher;
 class TF50ON;
+class TFKENSAKU;
 class TFKOKYAKU;
+class TFRIREKI;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -243,6 +245,12 @@ public:
     void SpeedButton25Click();                     // 顧客 (also NAME1's double click)
     void SpeedButton38Click();                     // 50音
     QToolButton* headerButton(const QString& name) const { return speedButtons.value(name); }
+    QPointer<TFRIREKI> FRIREKI;    // customer history, created on first use
+    QPointer<TFKENSAKU> FKENSAKU;  // item search, created on first use
+    void SpeedButton31Click();     // 顧客履歴
+    void openItemSearch();         // Alt in the grid's text editor on 品名 or 形状・寸法
+    // Hides both windows; run before a work window, the settings or the conversion opens.
+    void closeHistoryAndSearch();
 
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.
