@@ -1,6 +1,7 @@
 // The customer history and the item search on a book of stored slips (the 10-year book):
 // the busiest customer's history loaded into the grid and shown in its window, and item
-// searches over every stored line, each beside the fastest raw SQLite query that gives the
+// searches over every stored line (the first after a change reads every line into memory,
+// the others search memory), each beside the fastest raw SQLite query that gives the
 // same rows. Reads the book only.
 //
 //   bench_history_search <folder of selvo.qdb>
@@ -142,17 +143,29 @@ int main(int argc, char** argv) {
          "ORDER BY sdate DESC, hinmei",
          QByteArray("該当なし品")},
     };
+    itemsearch::LineIndex index;
+    QElapsedTimer first;
+    first.start();
+    index.refresh(db);
+    const double readMs = first.nsecsElapsed() / 1e6;
+    std::printf("  %-52s %8.1f ms   (%lld lines, once per change of the database)\n", "lines read and folded into memory",
+                readMs, static_cast<long long>(index.lineCount()));
     for (const Key& k : keys) {
         qint64 rawRows = 0;
         const double rawMs = timeIt([&] { rawRows = raw(h, k.rawSql, k.rawKey); }, 3);
         itemsearch::Result r;
-        const double searchMs = timeIt([&] { r = itemsearch::search(db, k.key, true); }, 3);
+        const double searchMs = timeIt([&] {
+            index.refresh(db);
+            r = index.search(k.key, true);
+        });
         line((QByteArray("search, ") + k.what).constData(), searchMs, rawMs, qint64(r.hits.size()));
         if (rawRows != qint64(r.hits.size()))
             std::printf("    raw query gave %lld rows\n", static_cast<long long>(rawRows));
         StringGrid sgs(itemsearch::kColumns, 11);
-        const double fillMs = timeIt([&] { itemsearch::QHINMEI_KENSAKU(db, sgs, k.key, true, 326, 210); }, 3);
+        const double fillMs = timeIt([&] { itemsearch::QHINMEI_KENSAKU(index, db, sgs, k.key, true, 326, 210); });
         line((QByteArray("search and grid, ") + k.what).constData(), fillMs, rawMs, qint64(r.hits.size()));
+        const double cold = timeIt([&] { itemsearch::search(db, k.key, true); }, 1);
+        line((QByteArray("first search, ") + k.what).constData(), cold, rawMs, qint64(r.hits.size()));
     }
     return 0;
 }

@@ -154,7 +154,7 @@ void TFKENSAKU::QHINMEI_KENSAKU() {
     SGSView->setFixedColor(gridcolors::clAqua);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool withSunpou = g->SG1->colWidth(slipgrid::cKeijou) != -1;
-    itemsearch::QHINMEI_KENSAKU(*setup_.db, *SGS, text, withSunpou, g->SG1->colWidth(slipgrid::cHinmei),
+    itemsearch::QHINMEI_KENSAKU(index_, *setup_.db, *SGS, text, withSunpou, g->SG1->colWidth(slipgrid::cHinmei),
                                 g->SG1->colWidth(slipgrid::cKeijou));
     SGSView->resize(resultGridWidth(*SGS), SGSView->height());
     SGSView->viewport()->update();

@@ -10,6 +10,7 @@
 
 #include "admin/history_geometry.h"
 #include "admin/history_slip_line.h"
+#include "admin/item_search.h"
 #include "store/database.h"
 
 class GridView;
@@ -49,6 +50,7 @@ public:
     void FONT_SIZE(const QFont& font, int rowHeight);
     sidegeometry::Geometry currentGeometry() const;
     bool creating() const { return creating_; }
+    const itemsearch::LineIndex& lineIndex() const { return index_; }
     QRect workArea() const;
 
 protected:
@@ -68,4 +70,5 @@ private:
     bool fitting_ = false;
     int selectedRow_ = -1;
     QPoint mouseDown_;  // last press in the grid, for the menu of a double click
+    itemsearch::LineIndex index_;  // the stored lines, read again only after a change
 };

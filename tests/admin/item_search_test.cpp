@@ -45,6 +45,7 @@ namespace {
 class ItemSearchTest : public Book {
 protected:
     StringGrid grid{itemsearch::kColumns, 5};
+    itemsearch::LineIndex index;
     QStringList names(const itemsearch::Result& r) {
         QStringList out;
         for (const auto& h : r.hits) out << h.cells[1];
@@ -95,7 +96,7 @@ TEST_F(ItemSearchTest, TheGridShowsTheFoundLinesAndKeepsItsRows) {
     const QList<int> widths = itemsearch::columnWidths(326, 210);
     for (int c = 0; c < itemsearch::kColumns; ++c) grid.setColWidth(c, widths[c]);
     ScriptedDialogs none;
-    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(win->db, grid, "ナット", true, 326, 210), 1);
+    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(index, win->db, grid, "ナット", true, 326, 210), 1);
     EXPECT_EQ(grid.RowCount(), 5) << "rows are added only when the results need them";
     EXPECT_EQ(grid.rowCells(1), (QStringList{"1", "2024/01/05", "ナット", "φ8", "個", "100", "80", "1"}));
     EXPECT_EQ(grid.rowCells(2), (QStringList{"2", "", "", "", "", "", "", ""}));
@@ -104,7 +105,7 @@ TEST_F(ItemSearchTest, TheGridShowsTheFoundLinesAndKeepsItsRows) {
     EXPECT_EQ(grid.colWidth(itemsearch::colSunpou), 210);
 
     for (int i = 0; i < 6; ++i) slip(10 + i, 100, day(2024, 4, 1 + i), "山田", {QStringLiteral("ナット%1").arg(i)});
-    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(win->db, grid, "なっと", false, 300, -1), 7);
+    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(index, win->db, grid, "なっと", false, 300, -1), 7);
     EXPECT_EQ(grid.RowCount(), 8);
     EXPECT_EQ(grid.cell(itemsearch::colHinmei, 1), "ナット5");
     EXPECT_EQ(grid.cell(itemsearch::colHinmei, 7), "ナット");
@@ -112,23 +113,44 @@ TEST_F(ItemSearchTest, TheGridShowsTheFoundLinesAndKeepsItsRows) {
     EXPECT_EQ(itemsearch::resultGridWidth(grid), 30 + 80 + 300 + 35 + 70 + 70 + 70 + 27);
 }
 
-TEST_F(ItemSearchTest, ADateThatIsNoNumberStopsTheSearchWithANotice) {
+TEST_F(ItemSearchTest, TheLinesAreReadAgainOnlyAfterTheDatabaseChanged) {
+    ScriptedDialogs none;
+    ASSERT_TRUE(index.refresh(win->db));
+    ASSERT_TRUE(index.refresh(win->db));
+    EXPECT_EQ(index.reads(), 1);
+    EXPECT_EQ(index.lineCount(), 8);
+    // A line saved through this connection.
+    slip(30, 100, day(2024, 9, 1), "山田", {"新しいナット"});
+    ASSERT_TRUE(index.refresh(win->db));
+    EXPECT_EQ(index.reads(), 2);
+    EXPECT_EQ(names(index.search("ナット", true)), (QStringList{"新しいナット", "ナット"}));
+    // A line deleted by another installation on the same file.
+    auto peer = other();
+    ASSERT_TRUE(peer->db.exec("DELETE FROM seq2 WHERE num=30"));
+    ASSERT_TRUE(index.refresh(win->db));
+    EXPECT_EQ(index.reads(), 3);
+    EXPECT_EQ(names(index.search("ナット", true)), QStringList{"ナット"});
+    ASSERT_TRUE(index.refresh(win->db));
+    EXPECT_EQ(index.reads(), 3);
+}
+
+TEST_F(ItemSearchTest, ADateThatIsNoNumberLeavesItsLineOutWithANotice) {
     run("INSERT INTO seq2 (num, gyo, del, skcode, sdate, hinmei) VALUES (20, 1, '', 100, 'xyz', 'ナット不良')");
     ScriptedDialogs d;
     d.expect("日付を読み取れませんでした。(xyz)");
-    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(win->db, grid, "ナット", true, 326, 210), 1);
+    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(index, win->db, grid, "ナット", true, 326, 210), 1);
     EXPECT_EQ(grid.cell(itemsearch::colHinmei, 1), "ナット");
 }
 
 TEST_F(ItemSearchTest, AFailedQueryLeavesTheGridEmpty) {
     {
         ScriptedDialogs none;
-        itemsearch::QHINMEI_KENSAKU(win->db, grid, "ナット", true, 326, 210);
+        itemsearch::QHINMEI_KENSAKU(index, win->db, grid, "ナット", true, 326, 210);
     }
     run("DROP TABLE seq2");
     ScriptedDialogs d;
     d.expect("SQL Error(001)");
-    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(win->db, grid, "ナット", true, 326, 210), -1);
+    EXPECT_EQ(itemsearch::QHINMEI_KENSAKU(index, win->db, grid, "ナット", true, 326, 210), -1);
     EXPECT_EQ(grid.cell(itemsearch::colHinmei, 1), "");
 }
 
