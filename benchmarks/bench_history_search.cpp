@@ -100,11 +100,10 @@ int main(int argc, char** argv) {
     const QByteArray rawSql = q->sql.toUtf8();
     qint64 rows = 0;
     const double rawHistory = timeIt([&] { rows = raw(h, rawSql.constData(), {}, code.toLongLong()); });
-    store::SqlGateway gw(&db, history::kTag);
     StringGrid grid(history::kColumns, 11);
     const double load = timeIt([&] {
         grid.setRowCount(11);
-        history::KOKYAKU_RIREKI(gw, grid, code, QStringLiteral("形状・寸法"), [](const QString& s) { return 7 * int(s.size()); });
+        history::KOKYAKU_RIREKI(db, grid, code, QStringLiteral("形状・寸法"), [](const QString& s) { return 7 * int(s.size()); });
     });
     line("KOKYAKU_RIREKI into the grid", load, rawHistory, grid.RowCount() - 1);
     {

@@ -2,9 +2,13 @@
 
 #include <QSignalBlocker>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "admin/history_sql.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
+#include "store/gateway.h"
 
 namespace history {
 
@@ -45,15 +49,7 @@ std::optional<Query> historyQuery(const QString& code) {
     return q;
 }
 
-std::optional<QString> dateCell(const QString& stored) {
-    if (const auto n = store::strictInt(stored.trimmed())) return daynum::format(*n);
-    bool ok = false;
-    const double v = stored.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e7) return std::nullopt;
-    return daynum::format(qint64(std::trunc(v)));
-}
-
-bool KOKYAKU_RIREKI(store::SqlGateway& gw, StringGrid& grid, const QString& code, const QString& slipSunpouTitle,
+bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, const QString& slipSunpouTitle,
                     const std::function<int(const QString&)>& textWidth) {
     if (code.isEmpty()) {
         dialogs::notice(QStringLiteral("顧客コードがありません。"), kTag);
@@ -66,31 +62,46 @@ bool KOKYAKU_RIREKI(store::SqlGateway& gw, StringGrid& grid, const QString& code
         dialogs::notice(QStringLiteral("Error(401)"), kTag);
         return false;
     }
-    if (gw.SQL_EXE(query->sql, query->params) == 1) {
-        const store::SqlTable& t = gw.SQL_TABLE;
-        const int n = t.RowCount();
-        const bool sundry = code == kSundry;
-        grid.setRowCount(n + 1);
-        bool bad = false;
-        {
-            // One repaint after the load, not one per row.
-            const QSignalBlocker quiet(&grid);
-            for (int r = 0; r < n; ++r) {
-                const auto date = dateCell(t.text(r, 0));
-                if (!date) {
-                    bad = true;
-                    break;
-                }
-                grid.setRowCells(r + 1, {QString::number(r + 1), *date, t.text(r, 1), t.text(r, 2),
-                                         sundry ? t.text(r, 10) : t.text(r, 3), t.text(r, 4), t.text(r, 5),
-                                         t.text(r, 6), t.text(r, 7), t.text(r, 8), t.text(r, 9), QString()});
-            }
+    sidesql::Stmt st;
+    const QByteArray sql = query->sql.toUtf8();
+    if (!db.handle() || sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st.s, nullptr) != SQLITE_OK) {
+        dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
+        fitNumberColumn(grid, textWidth);
+        return true;
+    }
+    sqlite3_bind_int64(st.s, 1, query->params.value(0).toLongLong());
+    const bool sundry = code == kSundry;
+    std::vector<QStringList> rows;
+    bool bad = false;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        const auto day = sidesql::dayOf(st.s, 0);
+        if (!day || std::llabs(*day) > 10000000) {
+            bad = true;
+            break;
         }
-        gw.SQL_TABLE.clear();
-        if (bad) {
-            dialogs::notice(QStringLiteral("Error(401)"), kTag);
-            return false;
-        }
+        QStringList cells;
+        cells.reserve(kColumns);
+        cells << QString::number(rows.size() + 1) << daynum::format(*day);
+        for (int i = 1; i <= 9; ++i) cells << sidesql::columnText(st.s, i == 3 && sundry ? 10 : i);
+        cells << QString();
+        rows.push_back(std::move(cells));
+    }
+    if (!bad && rc != SQLITE_DONE) {
+        // The gateway's notice of a failed query; the grid stays empty.
+        dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
+        fitNumberColumn(grid, textWidth);
+        return true;
+    }
+    if (!rows.empty()) {
+        grid.setRowCount(int(rows.size()) + 1);
+        // One repaint after the load, not one per row.
+        const QSignalBlocker quiet(&grid);
+        for (size_t r = 0; r < rows.size(); ++r) grid.setRowCells(int(r) + 1, rows[r]);
+    }
+    if (bad) {
+        dialogs::notice(QStringLiteral("Error(401)"), kTag);
+        return false;
     }
     fitNumberColumn(grid, textWidth);
     if (grid.RowCount() > 1) grid.setRow(1);

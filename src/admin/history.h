@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/string_grid.h"
-#include "store/gateway.h"
+#include "store/database.h"
 
 namespace history {
 
@@ -43,14 +43,12 @@ struct Query {
 };
 std::optional<Query> historyQuery(const QString& code);
 
-// Cell text of a stored slip date: "yyyy/mm/dd"; nullopt when the text is no day number.
-std::optional<QString> dateCell(const QString& stored);
-
-// KOKYAKU_RIREKI: fills the grid with the customer's lines. An empty code: "顧客コードがありません。",
+// KOKYAKU_RIREKI: fills the grid with the customer's lines, read straight from the database
+// into the cells. An empty code: "顧客コードがありません。",
 // false. A failed query leaves the grid empty (the gateway said "SQL Error(001)"), true. A
 // row that cannot be shown: "Error(401)", false. `slipSunpouTitle` is SG1's column-4 title;
 // `textWidth` measures text in the grid's font.
-bool KOKYAKU_RIREKI(store::SqlGateway& gw, StringGrid& grid, const QString& code, const QString& slipSunpouTitle,
+bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, const QString& slipSunpouTitle,
                     const std::function<int(const QString&)>& textWidth);
 
 // Column 0 back to 25 (column 3 gets back what column 0 had above that), then widened to the

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "admin/history_sql.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/kana.h"
@@ -16,6 +17,10 @@
 #include "store/gateway.h"
 
 namespace itemsearch {
+
+using sidesql::columnText;
+using sidesql::dayOf;
+using sidesql::Stmt;
 
 namespace {
 
@@ -39,40 +44,6 @@ const QString& foldedUnit(char16_t u) {
     }
     return f;
 }
-
-QString columnText(sqlite3_stmt* s, int i) {
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT:
-        return store::formatReal(sqlite3_column_double(s, i));
-    case SQLITE_NULL:
-        return QString();
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-    }
-}
-
-std::optional<qint64> dayOf(sqlite3_stmt* s, int i) {
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, i);
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, i);
-        if (!std::isfinite(v) || std::fabs(v) > 1e7) return std::nullopt;
-        return qint64(std::trunc(v));
-    }
-    default:
-        return store::strictInt(columnText(s, i).trimmed());
-    }
-}
-
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    ~Stmt() {
-        if (s) sqlite3_finalize(s);
-    }
-};
 
 }  // namespace
 

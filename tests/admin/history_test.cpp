@@ -31,8 +31,7 @@ protected:
         for (int r = 1; r < grid.RowCount(); ++r) grid.setCell(0, r, QString::number(r));
     }
     bool load(const QString& code) {
-        store::SqlGateway gw(&win->db, history::kTag);
-        return history::KOKYAKU_RIREKI(gw, grid, code, "形状・寸法", sevenPx);
+        return history::KOKYAKU_RIREKI(win->db, grid, code, "形状・寸法", sevenPx);
     }
     QStringList column(int col) {
         QStringList out;
