@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "admin/history_sql.h"
@@ -72,6 +73,9 @@ bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, 
     sqlite3_bind_int64(st.s, 1, query->params.value(0).toLongLong());
     const bool sundry = code == kSundry;
     std::vector<QStringList> rows;
+    // Lines come by date: each date is formatted once.
+    qint64 lastDay = std::numeric_limits<qint64>::min();
+    QString lastDate;
     bool bad = false;
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
@@ -82,7 +86,11 @@ bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, 
         }
         QStringList cells;
         cells.reserve(kColumns);
-        cells << QString::number(rows.size() + 1) << daynum::format(*day);
+        if (*day != lastDay) {
+            lastDay = *day;
+            lastDate = daynum::format(*day);
+        }
+        cells << QString::number(rows.size() + 1) << lastDate;
         for (int i = 1; i <= 9; ++i) cells << sidesql::columnText(st.s, i == 3 && sundry ? 10 : i);
         cells << QString();
         rows.push_back(std::move(cells));

@@ -216,6 +216,9 @@ Result LineIndex::search(const QString& key, bool withSunpou) const {
     std::vector<char> match(texts_.size());
     for (size_t i = 0; i < texts_.size(); ++i)
         match[i] = (withSunpou ? texts_[i].foldedBoth : texts_[i].foldedName).contains(folded);
+    // Lines come by date: each date is formatted once.
+    qint32 lastDay = INT32_MIN;
+    QString lastDate;
     for (const Row& row : rows_) {
         if (!match[size_t(row.text)]) continue;
         const Odd* odd = row.odd >= 0 ? &odd_[size_t(row.odd)] : nullptr;
@@ -225,7 +228,11 @@ Result LineIndex::search(const QString& key, bool withSunpou) const {
         }
         const Text& t = texts_[size_t(row.text)];
         const auto& rest = rests_[size_t(row.rest)];
-        r.hits.push_back({{daynum::format(row.sdate), t.hinmei, t.sunpou, rest[0], rest[1], rest[2],
+        if (row.sdate != lastDay) {
+            lastDay = row.sdate;
+            lastDate = daynum::format(row.sdate);
+        }
+        r.hits.push_back({{lastDate, t.hinmei, t.sunpou, rest[0], rest[1], rest[2],
                            odd ? odd->num : QString::number(row.num)}});
     }
     return r;
