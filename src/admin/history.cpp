@@ -73,6 +73,7 @@ bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, 
     sqlite3_bind_int64(st.s, 1, query->params.value(0).toLongLong());
     const bool sundry = code == kSundry;
     std::vector<QStringList> rows;
+    sidesql::TextPool pool;
     // Lines come by date: each date is formatted once.
     qint64 lastDay = std::numeric_limits<qint64>::min();
     QString lastDate;
@@ -91,7 +92,7 @@ bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, 
             lastDate = daynum::format(*day);
         }
         cells << QString::number(rows.size() + 1) << lastDate;
-        for (int i = 1; i <= 9; ++i) cells << sidesql::columnText(st.s, i == 3 && sundry ? 10 : i);
+        for (int i = 1; i <= 9; ++i) cells << pool.text(st.s, i == 3 && sundry ? 10 : i);
         cells << QString();
         rows.push_back(std::move(cells));
     }

@@ -3,6 +3,8 @@
 // without an in-memory result table in between.
 #include <sqlite3.h>
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -25,5 +27,16 @@ QString columnText(sqlite3_stmt* s, int i);
 // A column read as a day number: an integer, a real cut to its whole part, or text holding a
 // whole number; nullopt otherwise.
 std::optional<qint64> dayOf(sqlite3_stmt* s, int i);
+
+// Column texts of a long read, each distinct value made once and then shared, so that a list
+// of many lines repeating the same names and prices costs few allocations.
+class TextPool {
+public:
+    QString text(sqlite3_stmt* s, int i);
+
+private:
+    QHash<QByteArray, QString> pool_;
+    QByteArray key_;
+};
 
 }  // namespace sidesql
