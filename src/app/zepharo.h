@@ -39,6 +39,7 @@ class QWidget;
 class SalesListLauncher;
 class TFBUHIN;
 class TF50ON;
+class TFKENSAKU;
 class TFKOKYAKU;
 class TNYUKIN;
 class TMOTO;
@@ -48,6 +49,7 @@ struct KokyakuPickTarget;
 }
 class TSYUUKEI2;
 class TSYUUKEI;
+class TFRIREKI;
 class SlipGrid;
 class StringGrid;
 class TCenterEdit;
@@ -279,8 +281,15 @@ public:
     void SpeedButton19Click();     // 集計
     QPointer<TSYUUKEI> SYUUKEI;    // 年間, the window made last
     void SpeedButton13Click();     // 年間
-    // What every work window's button does first: the customer list hidden, the sales list closed.
+    // What every work window's button does first: the customer list hidden, the sales list,
+    // the customer history and the item search closed.
     void leaveForWorkWindow();
+    QPointer<TFRIREKI> FRIREKI;    // customer history, created on first use
+    QPointer<TFKENSAKU> FKENSAKU;  // item search, created on first use
+    void SpeedButton31Click();     // 顧客履歴
+    void openItemSearch();         // Alt in the grid's text editor on 品名 or 形状・寸法
+    // Hides both windows; run before a work window, the settings or the conversion opens.
+    void closeHistoryAndSearch();
 
     // Hooks for the commands that other parts of the program provide; empty until they
     // exist, so calling them does nothing.

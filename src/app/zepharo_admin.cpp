@@ -78,6 +78,7 @@ void TZEPHARO::SpeedButton3Click() {
     if (FKOKYAKU) FKOKYAKU->hide();
     forgetParts();
     if (salesList) salesList->close();
+    closeHistoryAndSearch();
 
     bool ended = false;
     TFSHELL::Setup s;
@@ -108,6 +109,7 @@ void TZEPHARO::SpeedButton1Click() {
     if (F50ON) F50ON->hide();
     if (FKOKYAKU) FKOKYAKU->hide();
     if (salesList) salesList->close();
+    closeHistoryAndSearch();
     const QString logoBefore = files::exists(MYDOC_PATH, kPrint) ? INI_IN(kPrint, QStringLiteral("[ロゴ]=")) : QString();
     const bool ruiBefore = RUI_MODE;
 

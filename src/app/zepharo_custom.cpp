@@ -18,6 +18,8 @@
 
 #include "admin/parts_grid.h"
 #include "admin/parts_window.h"
+#include "admin/history_window.h"
+#include "admin/item_search_window.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
@@ -223,6 +225,8 @@ void TZEPHARO::FONT_SIZE(int size) {
     SZAN->resize(83, SZAN->height());
     DTP5->setGeometry(KAISIBI->x() + KAISIBI->width(), KAISIBI->y(), DTP5->width(), KAISIBI->height());
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
+    if (FRIREKI) FRIREKI->FONT_SIZE(slipGrid->SG1View->font(), SG1->rowHeight());
+    if (FKENSAKU) FKENSAKU->FONT_SIZE(slipGrid->SG1View->font(), SG1->rowHeight());
     // The customer list fits its number column to the new font itself.
     if (FKOKYAKU) FKOKYAKU->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());
     if (FBUHIN) FBUHIN->setGridFont(slipGrid->SG1View->font(), SG1->rowHeight());

@@ -50,8 +50,7 @@ void TZEPHARO::SpeedButton14Click() {
 }
 
 void TZEPHARO::openWorkWindow(QWidget* w) {
-    if (FKOKYAKU) FKOKYAKU->hide();
-    salesList->close();
+    leaveForWorkWindow();
     w->show();
     hide();
 }

@@ -20,11 +20,6 @@ void TZEPHARO::wireReports() {
     connect(speedButton(QStringLiteral("SpeedButton13")), &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
 }
 
-void TZEPHARO::leaveForWorkWindow() {
-    if (FKOKYAKU) FKOKYAKU->hide();
-    if (salesList) salesList->close();
-}
-
 void TZEPHARO::SpeedButton19Click() {
     leaveForWorkWindow();
     TSYUUKEI2::Setup s;

@@ -30,8 +30,7 @@ slip::KokyakuPickTarget TZEPHARO::statementPickTarget() {
 }
 
 void TZEPHARO::SpeedButton111Click() {
-    if (FKOKYAKU) FKOKYAKU->hide();
-    if (salesList) salesList->close();
+    leaveForWorkWindow();
     TSEQ::Links l;
     l.db = DB_CALL();
     l.settingsFolder = CALL_MYDOC_PATH();

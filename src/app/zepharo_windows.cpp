@@ -5,10 +5,13 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "admin/history_window.h"
+#include "admin/item_search_window.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_view.h"
 #include "controls/right_release.h"
+#include "platform/dialogs.h"
 #include "platform/string_grid.h"
 #include "print/preview.h"
 #include "print/receipt/envelope.h"
@@ -118,6 +121,11 @@ void TZEPHARO::wireSideWindows() {
         FKOKYAKU->QKYAKU_ITIRAN(QString());
         FKOKYAKU->FRESIZE();
     };
+    connect(speedButton(QStringLiteral("SpeedButton31")), &QToolButton::clicked, this, [this] { SpeedButton31Click(); });
+    slipGrid->onItemSearch = [this](const QString&) { openItemSearch(); };
+    slipCtx.hooks.closeHistoryWindow = [this] {
+        if (FRIREKI) FRIREKI->close();
+    };
     slipCtx.hooks.closeSalesList = [this] { salesList->close(); };
     slipCtx.hooks.reloadSalesList = [this] { salesList->reload(); };
 }
@@ -200,4 +208,53 @@ void TZEPHARO::SpeedButton38Click() {
     }
     F50ON->show();
     F50ON->S_BAN->setFocus();
+}
+
+namespace {
+sidewindow::SlipLinks slipLinks(TZEPHARO* w) {
+    sidewindow::SlipLinks l;
+    l.slipGrid = w->slipGrid;
+    l.focusName1 = [w] { w->NAME1->setFocus(); };
+    l.keisan = [w] { w->Keisan(); };
+    l.runSlip = [w](const std::function<bool(slip::SlipContext&)>& f) { return w->runSlip(f); };
+    l.customerCode = [w] { return w->KCODE->text(); };
+    return l;
+}
+}  // namespace
+
+void TZEPHARO::SpeedButton31Click() {
+    if (KCODE->text().isEmpty()) {
+        dialogs::notice(QStringLiteral("顧客コードの指定がありません。"));
+        return;
+    }
+    if (FRIREKI && FRIREKI->isVisible()) {
+        FRIREKI->FormShow();
+        FRIREKI->raise();
+        return;
+    }
+    if (!FRIREKI) FRIREKI = new TFRIREKI({DB_CALL(), CALL_MYDOC_PATH(), slipLinks(this), QRect()}, this);
+    // Showing the window loads the history.
+    FRIREKI->show();
+}
+
+void TZEPHARO::openItemSearch() {
+    if (FKENSAKU && FKENSAKU->isVisible()) {
+        FKENSAKU->FormShow();
+        FKENSAKU->raise();
+        return;
+    }
+    if (!FKENSAKU) FKENSAKU = new TFKENSAKU({DB_CALL(), CALL_MYDOC_PATH(), slipLinks(this), QRect()}, this);
+    // Showing the window searches.
+    FKENSAKU->show();
+}
+
+void TZEPHARO::closeHistoryAndSearch() {
+    if (FRIREKI) FRIREKI->close();
+    if (FKENSAKU) FKENSAKU->close();
+}
+
+void TZEPHARO::leaveForWorkWindow() {
+    if (FKOKYAKU) FKOKYAKU->hide();
+    if (salesList) salesList->close();
+    closeHistoryAndSearch();
 }

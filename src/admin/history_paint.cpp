@@ -1,0 +1,47 @@
+#include "admin/history_paint.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "controls/grid_painters.h"
+#include "platform/string_grid.h"
+
+namespace sidewindow {
+
+void paintCell(QPainter& p, const QRect& rect, StringGrid& grid, int col, int row, bool fixed, bool selected,
+               const PaintStyle& style) {
+    const QString text = grid.cell(col, row);
+    const QFontMetrics fm = p.fontMetrics();
+    if (fixed && row == 0) {
+        p.setPen(style.titleText);
+        CENTERYOSE(p, rect, text);
+        return;
+    }
+    p.fillRect(rect, row % 2 == 0 ? kStripe : gridcolors::clWhite);
+    if (selected) {
+        QPen frame(gridcolors::clWhite);
+        frame.setWidth(3);
+        frame.setJoinStyle(Qt::MiterJoin);
+        p.setPen(frame);
+        p.setBrush(gridcolors::clYellow);
+        p.drawRect(rect.adjusted(4, 4, -4, -4));
+    }
+    p.setPen(col == 0 ? style.firstColumnText : gridcolors::clBlack);
+    if (style.numbers.contains(col)) {
+        bool ok = true;
+        const QString shown = STR_COMMA(text, style.maxDecimals, &ok);
+        if (!ok) {
+            // Text that is no number is not kept.
+            grid.setCell(col, row, QString());
+            return;
+        }
+        p.setPen(MigiyoseColor(shown, gridcolors::clBlack));
+        DrawTextAt(p, rect, MigiyosePos(rect, fm.horizontalAdvance(ScreenText(shown))), shown);
+    } else if (col == 0 || style.centred.contains(col)) {
+        DrawTextAt(p, rect, CenterYosePos(rect, fm.horizontalAdvance(ScreenText(text))), text);
+    } else {
+        DrawTextAt(p, rect, QPoint(rect.x() + 2, rect.y() + 4), text);
+    }
+}
+
+}  // namespace sidewindow

@@ -1,0 +1,112 @@
+#pragma once
+// 品名検索 without its window: the search key, the folding of stored item names, the search
+// over every stored slip line and how the results fill the grid SGS, and the call-up of a
+// found line's slip. The search text never reaches SQL: the stored lines are held in memory
+// with their folded texts and compared with the folded key there. Nothing here includes a widget header.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "platform/string_grid.h"
+#include "slip/slip_data.h"
+#include "store/database.h"
+
+namespace itemsearch {
+
+inline const QString kTag = QStringLiteral("KENSAKU");
+inline const QString kCaption = QStringLiteral("品名検索");
+inline const QString kGeometryFile = QStringLiteral("KENSAKU.ixi");
+inline const QString kHint = QStringLiteral("右クリックでサブメニュー表示");
+
+enum Column { colNo = 0, colDate = 1, colHinmei = 2, colSunpou = 3, colTani = 4, colTanka = 5, colGentan = 6, colNum = 7 };
+constexpr int kColumns = 8;
+constexpr int kGridWidth = 862;
+constexpr int kGridHeight = 191;
+constexpr int kWidthPadding = 27;
+
+// "№", "日付", the slip grid's titles of columns 2 and 4, "単位", "単価", "原単価", "請求№".
+QStringList columnTitles(const QStringList& slipTitles);
+// 30, 80, the slip grid's widths of columns 2 and 4, 35, 70, 70, 70.
+QList<int> columnWidths(int slipHinmeiWidth, int slipSunpouWidth);
+
+// The folded form both sides of the comparison take: hiragana to katakana, full-width to
+// half-width (ZEN_to_HANKAKU, character by character, so without its 255-byte cut), every
+// half-width and full-width blank removed, upper case.
+QString fold(const QString& text);
+// The search key of the editor's text (its selection when something is selected).
+inline QString searchKey(const QString& text) { return fold(text); }
+
+// One found line, with the cells of columns 1 to 7 as the grid shows them.
+struct Hit {
+    QStringList cells;  // 日付, 品名, 形状・寸法, 単位, 単価, 原単価, 請求№
+};
+
+struct Result {
+    bool failed = false;    // the lines could not be read ("SQL Error(001)" was shown)
+    QString badDate;        // a found line's stored date that is no day number (the line is left out)
+    std::vector<Hit> hits;  // newest date first, then by item name
+};
+
+// Every stored slip line in memory, in the order of the results (newest date first, then by
+// item name in the byte order SQLite sorts by), each distinct item name and shape text kept
+// once with its folded forms. The lines are read again only when the database changed since
+// the last read, by this connection or another; a search is then a walk over memory.
+class LineIndex {
+public:
+    // Reads the lines when the database changed since the last read. False when the read
+    // failed: "SQL Error(001)" was shown and the index is empty.
+    bool refresh(store::Database& db);
+    // The lines whose folded item name (followed by its shape text when `withSunpou`)
+    // contains the folded key. An empty key finds nothing.
+    Result search(const QString& key, bool withSunpou) const;
+    qint64 lineCount() const { return qint64(rows_.size()); }
+    int reads() const { return reads_; }  // how often the lines were read
+
+private:
+    struct Row {
+        qint32 sdate;  // day number; INT32_MIN when the stored text is no day number
+        qint32 text;   // index into texts_
+        qint32 rest;   // index into rests_
+        qint32 num;    // slip number, when it is a whole number that fits
+        qint32 odd;    // index into odd_ for a bad date or a slip number kept as text; -1 for none
+    };
+    struct Text {
+        QString hinmei, sunpou;
+        QString foldedName, foldedBoth;
+    };
+    struct Odd {
+        QString date, num;
+    };
+    std::vector<Row> rows_;
+    std::vector<Text> texts_;
+    std::vector<std::array<QString, 3>> rests_;  // 単位, 単価, 原単価
+    std::vector<Odd> odd_;
+    qint64 version_ = -1;
+    qint64 changes_ = -1;
+    bool built_ = false;
+    int reads_ = 0;
+};
+
+// A search on a fresh index (reads every line).
+Result search(store::Database& db, const QString& key, bool withSunpou);
+
+// QHINMEI_KENSAKU after the key was read: empties every data row and renumbers them, brings the
+// index up to date and searches it, writes the hits from row 1 (the grid grows as needed), sets the widths of columns
+// 2 and 3 and makes row 1 current. Returns the number of hits, -1 when the query failed.
+// A found line whose stored date is no day number is left out with the notice
+// "日付を読み取れませんでした。(" + the text + ")".
+int QHINMEI_KENSAKU(LineIndex& index, store::Database& db, StringGrid& grid, const QString& text, bool withSunpou,
+                    int slipHinmeiWidth, int slipSunpouWidth);
+// The grid's width after a search: its eight columns together plus 27.
+int resultGridWidth(const StringGrid& grid);
+
+// 請求№呼び出し: "現在のデータはクリアされます。\r\r読込みますか？"; after はい(Y) the slip is blanked
+// without a question and the slip of that number loaded with its lines, or
+// "請求№ [ n ] は見つかりませんでした。" leaves the blank slip. No offer to save the slip on
+// screen: the question says that it is cleared. True when the slip is shown.
+bool MenuItem8Click(slip::SlipContext& c, qint64 number);
+
+}  // namespace itemsearch

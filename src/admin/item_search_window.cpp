@@ -1,0 +1,87 @@
+#include "admin/item_search_window.h"
+
+#include <QApplication>
+#include <QMenu>
+
+#include "admin/history.h"
+#include "controls/aligned_edits.h"
+#include "controls/grid_painters.h"
+#include "controls/grid_view.h"
+#include "platform/string_grid.h"
+#include "slip/slip_grid.h"
+
+using namespace itemsearch;
+
+namespace {
+const QColor kNavy(0, 0, 128);
+const QColor kNumberBlue(128, 128, 255);
+}  // namespace
+
+TFKENSAKU::TFKENSAKU(Setup setup, QWidget* parent)
+    : SideGridWindow(std::move(setup), {kTag, kCaption, kGeometryFile, 880, 240, kGridWidth, kGridHeight,
+                                        gridcolors::clAqua, true},
+                     parent) {
+    setObjectName(QStringLiteral("FKENSAKU"));
+    const StringGrid* sg1 = setup_.links.slipGrid ? setup_.links.slipGrid->SG1 : nullptr;
+    buildGrid(columnTitles(sidewindow::slipTitles(setup_.links)),
+              columnWidths(sg1 ? sg1->colWidth(slipgrid::cHinmei) : 326, sg1 ? sg1->colWidth(slipgrid::cKeijou) : 210),
+              history::rowsForHeight(kGridHeight, sidewindow::slipRowHeight(setup_.links), 2));
+    SGS = grid_;
+    SGSView = view_;
+    SGSView->setObjectName(QStringLiteral("SGS"));
+    SGSView->setToolTip(kHint);
+    SGSView->OnDrawCell = [this](QPainter& p, const QRect& r, int col, int row, int state) {
+        sidewindow::PaintStyle style;
+        style.titleText = kNavy;
+        style.firstColumnText = kNumberBlue;
+        style.centred = {colNo, colDate, colTani, colNum};
+        style.numbers = {colTanka, colGentan};
+        paint(p, r, col, row, state, style);
+    };
+
+    PopupMenu11 = buildMenu();
+    MenuItem7 = PopupMenu11->addAction(QStringLiteral("閉じる"));
+    N1 = PopupMenu11->addAction(QStringLiteral("伝票に一行読込み"));
+    MenuItem8 = PopupMenu11->addAction(QStringLiteral("請求№呼び出し"));
+    connect(MenuItem7, &QAction::triggered, this, [this] { MenuItem7Click(); });
+    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+    connect(MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(); });
+    connect(SGSView, &GridView::mousePressed, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& pos) { mouseDown_ = pos; });
+    // A double click opens the menu where the grid was pressed.
+    connect(SGSView, &GridView::cellDoubleClicked, this,
+            [this](int, int) { PopupMenu11->popup(SGSView->viewport()->mapToGlobal(mouseDown_)); });
+    place();
+}
+
+void TFKENSAKU::firstActivation() { SGSView->setFocus(); }
+
+void TFKENSAKU::QHINMEI_KENSAKU() {
+    SlipGrid* g = setup_.links.slipGrid;
+    if (!g || g->Edit1->text().isEmpty()) return;
+    const QString text = g->Edit1->hasSelectedText() ? g->Edit1->selectedText() : g->Edit1->text();
+    SGSView->setFixedColor(gridcolors::clAqua);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool withSunpou = g->SG1->colWidth(slipgrid::cKeijou) != -1;
+    itemsearch::QHINMEI_KENSAKU(index_, *setup_.db, *SGS, text, withSunpou, g->SG1->colWidth(slipgrid::cHinmei),
+                                g->SG1->colWidth(slipgrid::cKeijou));
+    SGSView->resize(resultGridWidth(*SGS), SGSView->height());
+    SGSView->viewport()->update();
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+}
+
+void TFKENSAKU::N1Click() {
+    const int row = SGS->Row();
+    if (row < 1 || row >= SGS->RowCount() || SGS->cell(colDate, row).isEmpty()) return;
+    sidewindow::copyLineIntoSlip(setup_.links, {SGS->cell(colHinmei, row), SGS->cell(colSunpou, row),
+                                                SGS->cell(colTani, row), SGS->cell(colTanka, row),
+                                                SGS->cell(colGentan, row)});
+}
+
+void TFKENSAKU::MenuItem8Click() {
+    const auto number = history::slipNumberAt(*SGS, SGS->Row(), colNum);
+    if (!number || !setup_.links.runSlip) return;
+    const qint64 n = *number;
+    setup_.links.runSlip([n](slip::SlipContext& c) { return itemsearch::MenuItem8Click(c, n); });
+}

@@ -1,0 +1,41 @@
+#pragma once
+// 品名検索: the side window that lists every stored slip line whose item name holds the text of
+// the slip grid's cell editor, however its kana width or letter case was written; a line is
+// copied into the slip or its slip called up from the grid's menu. Every opening from the
+// editor searches again. The logic lives in item_search.h, the window frame in
+// history_side_window.h.
+#include "admin/history_side_window.h"
+#include "admin/item_search.h"
+
+class QAction;
+
+class TFKENSAKU : public SideGridWindow {
+    Q_OBJECT
+public:
+    using Setup = SideGridWindow::Setup;
+    explicit TFKENSAKU(Setup setup, QWidget* parent = nullptr);
+
+    StringGrid* SGS = nullptr;
+    GridView* SGSView = nullptr;
+    QMenu* PopupMenu11 = nullptr;
+    QAction* MenuItem7 = nullptr;  // 閉じる
+    QAction* N1 = nullptr;         // 伝票に一行読込み
+    QAction* MenuItem8 = nullptr;  // 請求№呼び出し
+
+    // The search: the selected text of the slip grid's editor Edit1, else its whole text;
+    // nothing happens while the editor is empty (the last result stays).
+    void QHINMEI_KENSAKU();
+    void FormShow() override { QHINMEI_KENSAKU(); }
+    void MenuItem7Click() { close(); }
+    void N1Click();
+    void MenuItem8Click();
+    void KENSAKU_INI_WRITE() { writeGeometryOnce(); }
+    const itemsearch::LineIndex& lineIndex() const { return index_; }
+
+protected:
+    void firstActivation() override;
+
+private:
+    QPoint mouseDown_;             // last press in the grid, for the menu of a double click
+    itemsearch::LineIndex index_;  // the stored lines, read again only after a change
+};

@@ -1,0 +1,185 @@
+// The customer history window driven as a user drives it: shown, rows clicked, the grid's
+// menu opened with the right button and its items clicked, keys to the focused control.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "admin/history.h"
+#include "admin/history_window.h"
+#include "controls/aligned_edits.h"
+#include "history_fixture.h"
+#include "platform/files.h"
+#include "slip/slip_store.h"
+
+using namespace historytest;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+class HistoryWindowTest : public Book {
+protected:
+    std::unique_ptr<SlipWindow> sw;
+    // The slip window's own grid (the fixture's spare grid is not shown).
+    StringGrid& sg() { return *sw->grid->SG1; }
+    std::unique_ptr<TFRIREKI> w;
+
+    void SetUp() override {
+        Book::SetUp();
+        setKaisi(day(2020, 4, 1));
+        slip(1, 100, day(2024, 5, 1), "山田商店", {"古い品"}, "寸法A");
+        addSlip(2, 100, day(2024, 6, 1), "山田商店");
+        addLine({2, 1, 100, day(2024, 6, 1), "ボルト", "M8×40", "5", "本", "120", "90", "600", "450"});
+        addLine({2, 2, 100, day(2024, 6, 1), "ナット", "M8", "5", "個", "30", "20", "150", "100"});
+        sw = std::make_unique<SlipWindow>(c());
+        sw->frame.show();
+    }
+    void open(const QString& code = "100") {
+        w = std::make_unique<TFRIREKI>(
+            TFRIREKI::Setup{&win->db, folder.path(), sw->links(code), QRect(0, 0, 1280, 800)});
+        w->show();
+        QApplication::processEvents();
+    }
+    // The grid's menu opened on a row with the right button, then an item clicked.
+    bool menuOnRow(int row, const QString& item) {
+        clickAt(w->SGRView, cellCentre(w->SGRView, history::colHinmei, row), Qt::RightButton);
+        QApplication::processEvents();
+        return pickMenuItem(w->PopupMenu10, item);
+    }
+};
+
+}  // namespace
+
+TEST_F(HistoryWindowTest, ShowingTheWindowLoadsTheCustomersLines) {
+    ScriptedDialogs none;
+    open();
+    EXPECT_EQ(w->windowTitle(), "顧客履歴");
+    EXPECT_EQ(w->SGR->rowCells(0).mid(0, 5), (QStringList{"№", "請求日", "請求№", "品名", "形状・寸法"}));
+    EXPECT_EQ(w->SGR->rowCells(1), (QStringList{"1", "2024/06/01", "2", "ボルト", "M8×40", "5", "本", "120", "90", "600",
+                                                "450", ""}));
+    EXPECT_EQ(w->SGR->cell(history::colHinmei, 3), "古い品");
+    EXPECT_EQ(w->SGRView->FixedColor(), QColor(255, 128, 0));
+    EXPECT_EQ(w->PopupMenu10->actions().size(), 3);
+}
+
+TEST_F(HistoryWindowTest, AnEmptyCodeIsRefused) {
+    ScriptedDialogs d;
+    d.expect("顧客コードがありません。").expect("データの読込みができませんでした。");
+    open("");
+}
+
+TEST_F(HistoryWindowTest, ALineIsCopiedIntoTheSlipAtTheEditorsRow) {
+    sg().setCell(2, 1, "一行目");
+    sg().setCell(2, 2, "二行目");
+    ScriptedDialogs none;
+    open();
+    // The slip grid's text editor is open on row 2.
+    sg().setCurrent(2, 2);
+    sw->grid->GridTakeFocus();
+    ASSERT_TRUE(sw->grid->EditP->isVisible());
+    const int keisan = sw->keisan;
+
+    ASSERT_TRUE(menuOnRow(2, "伝票に一行読込み"));
+    EXPECT_EQ(sg().Row(), 2);
+    EXPECT_EQ(sg().rowCells(2).mid(1, 10),
+              (QStringList{"", "ナット", "", "M8", "", "個", "30", "20", "", ""}))
+        << "品名, 形状・寸法, 単位, 単価 and 原単価; the quantity stays empty";
+    EXPECT_EQ(sg().cell(2, 1), "一行目");
+    EXPECT_EQ(sg().cell(2, 3), "二行目");
+    EXPECT_EQ(sg().cell(0, 3), "3");
+    EXPECT_EQ(sg().Col(), 5) << "the quantity is typed next";
+    EXPECT_GT(sw->keisan, keisan);
+    EXPECT_TRUE(sw->grid->NumP->isVisible());
+    EXPECT_TRUE(sw->grid->EDIT_FLG);
+}
+
+TEST_F(HistoryWindowTest, ACopyOfAnEmptyRowDoesNothing) {
+    ScriptedDialogs none;
+    open();
+    ASSERT_TRUE(menuOnRow(5, "伝票に一行読込み"));
+    EXPECT_EQ(sg().cell(2, 1), "");
+    EXPECT_EQ(sg().RowCount(), 31);
+}
+
+TEST_F(HistoryWindowTest, CallingUpASlipLoadsItOnlyWhenTheOfferedSaveSucceeded) {
+    struct Case {
+        const char* name;
+        QString NAME1;  // the slip on screen; an empty name cannot be saved
+        int answer;
+        bool loaded;
+        int storedSlips;
+    };
+    const Case cases[] = {
+        {"no: the changes are discarded", "書きかけ", 7, true, 2},
+        {"yes, and the save is refused", "", 6, false, 2},
+        {"yes, and the save succeeds", "書きかけ", 6, true, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        {
+            ScriptedDialogs none;
+            slip::SpeedButton11Click(c(), false);
+        }
+        d().KCODE = "100";
+        d().NAME1 = k.NAME1;
+        d().DTP1 = day(2024, 7, 1);
+        sg().setCell(2, 1, "未保存の品");
+        sg().setCell(5, 1, "1");
+        sg().setCell(7, 1, "10");
+        d().EDIT_FLG = true;
+        ScriptedDialogs dlg;
+        dlg.expect("変更を登録しますか？", k.answer);
+        if (k.answer == 6 && k.NAME1.isEmpty()) dlg.expect("顧客名が未入力です。");
+        if (k.answer == 6 && !k.NAME1.isEmpty()) dlg.allowAll(6);
+        if (!w) open();
+        ASSERT_TRUE(menuOnRow(1, "伝票読込み"));
+        if (k.loaded) {
+            EXPECT_EQ(d().Bangou, "2");
+            EXPECT_EQ(d().NAME1, "山田商店");
+            EXPECT_EQ(sg().cell(2, 1), "ボルト");
+            EXPECT_EQ(sg().cell(2, 2), "ナット");
+            EXPECT_FALSE(d().SINKI_FLG);
+        } else {
+            EXPECT_EQ(sg().cell(2, 1), "未保存の品");
+            EXPECT_TRUE(d().EDIT_FLG);
+        }
+        EXPECT_EQ(count("seq1"), k.storedSlips);
+    }
+}
+
+TEST_F(HistoryWindowTest, EscClosesTheWindowAndFocusesTheCustomerName) {
+    ScriptedDialogs none;
+    open();
+    clickAt(w->SGRView, cellCentre(w->SGRView, history::colHinmei, 2));
+    EXPECT_EQ(w->SGR->Row(), 2) << "a click selects the row";
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w->SGRView;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(sw->frame.focusWidget(), sw->NAME1);
+}
+
+TEST_F(HistoryWindowTest, TheGeometryFileIsWrittenAtTheFirstCloseOnly) {
+    ScriptedDialogs none;
+    open();
+    w->close();
+    const QStringList lines = files::readLines(folder.file("RIREKI.ixi"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "[TOP]=" + QString::number(w->y()));
+    EXPECT_EQ(lines[2], "[WIDTH]=" + QString::number(w->width()));
+    EXPECT_EQ(lines[4], "[SG_WIDTH]=" + QString::number(w->SGRView->width()));
+    QFile::remove(folder.file("RIREKI.ixi"));
+    w->show();
+    w->close();
+    EXPECT_FALSE(QFile::exists(folder.file("RIREKI.ixi"))) << "handled once per run";
+}
+
+TEST_F(HistoryWindowTest, TheWindowStartsWhereTheGeometryFileSays) {
+    files::writeLines(folder.file("RIREKI.ixi"),
+                      {"[TOP]=40", "[LEFT]=30", "[WIDTH]=700", "[HEIGHT]=300", "[SG_WIDTH]=600", "[SG_HEIGHT]=250"});
+    ScriptedDialogs none;
+    w = std::make_unique<TFRIREKI>(TFRIREKI::Setup{&win->db, folder.path(), sw->links("100"), QRect(0, 0, 1280, 800)});
+    EXPECT_EQ(w->pos(), QPoint(30, 40));
+    EXPECT_EQ(w->size(), QSize(700, 300));
+}

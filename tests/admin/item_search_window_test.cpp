@@ -1,0 +1,142 @@
+// The item search window driven as a user drives it: the text typed into the slip grid's
+// editor, the window shown, rows double-clicked or right-clicked and menu items clicked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "admin/item_search.h"
+#include "admin/item_search_window.h"
+#include "controls/aligned_edits.h"
+#include "history_fixture.h"
+
+using namespace historytest;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+class ItemSearchWindowTest : public Book {
+protected:
+    std::unique_ptr<SlipWindow> sw;
+    // The slip window's own grid (the fixture's spare grid is not shown).
+    StringGrid& sg() { return *sw->grid->SG1; }
+    std::unique_ptr<TFKENSAKU> w;
+
+    void SetUp() override {
+        Book::SetUp();
+        slip(1, 100, day(2024, 1, 5), "山田", {"ボルト M8", "ナット M8"}, "鉄");
+        slip(2, 200, day(2024, 3, 1), "佐藤", {"ﾎﾞﾙﾄ M10"}, "ステンレス");
+        sw = std::make_unique<SlipWindow>(c());
+        sw->frame.show();
+    }
+    // Types into the slip grid's text editor on row `row` of 品名.
+    void typeItem(const QString& text, int row = 1) {
+        sg().setCurrent(2, row);
+        sw->grid->GridTakeFocus();
+        commitText(sw->grid->Edit1, text);
+    }
+    void open() {
+        if (!w)
+            w = std::make_unique<TFKENSAKU>(
+                TFKENSAKU::Setup{&win->db, folder.path(), sw->links(), QRect(0, 0, 1280, 800)});
+        w->show();
+        QApplication::processEvents();
+    }
+    QStringList found() {
+        QStringList out;
+        for (int r = 1; r < w->SGS->RowCount() && !w->SGS->cell(1, r).isEmpty(); ++r)
+            out << w->SGS->cell(itemsearch::colHinmei, r);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(ItemSearchWindowTest, ShowingTheWindowSearchesTheEditorsText) {
+    ScriptedDialogs none;
+    typeItem("ぼると");
+    open();
+    EXPECT_EQ(w->windowTitle(), "品名検索");
+    EXPECT_EQ(found(), (QStringList{"ﾎﾞﾙﾄ M10", "ボルト M8"}));
+    EXPECT_EQ(w->SGS->rowCells(0), (QStringList{"№", "日付", "品名", "形状・寸法", "単位", "単価", "原単価", "請求№"}));
+    EXPECT_EQ(w->SGS->rowCells(1), (QStringList{"1", "2024/03/01", "ﾎﾞﾙﾄ M10", "ステンレス", "個", "100", "80", "2"}));
+    EXPECT_EQ(w->SGSView->toolTip(), "右クリックでサブメニュー表示");
+    EXPECT_EQ(w->SGSView->FixedColor(), QColor(0, 255, 255));
+}
+
+TEST_F(ItemSearchWindowTest, ASelectionSearchesForThatPartOnly) {
+    ScriptedDialogs none;
+    typeItem("ナット M8");
+    // "M8" selected from the end with Shift+Left.
+    QTest::keyClick(sw->grid->Edit1, Qt::Key_End);
+    QTest::keyClick(sw->grid->Edit1, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(sw->grid->Edit1, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(sw->grid->Edit1->selectedText(), "M8");
+    open();
+    EXPECT_EQ(found(), (QStringList{"ナット M8", "ボルト M8"}));
+}
+
+TEST_F(ItemSearchWindowTest, AnEmptyEditorKeepsTheLastResult) {
+    ScriptedDialogs none;
+    typeItem("ナット");
+    open();
+    EXPECT_EQ(found(), QStringList{"ナット M8"});
+    w->close();
+    typeItem("", 3);
+    open();
+    EXPECT_EQ(found(), QStringList{"ナット M8"});
+}
+
+TEST_F(ItemSearchWindowTest, WithTheShapeColumnHiddenOnlyTheNameIsSearched) {
+    ScriptedDialogs none;
+    sw->grid->SunpouClick(false);
+    typeItem("ステンレス");
+    open();
+    EXPECT_EQ(found(), QStringList{});
+    EXPECT_EQ(w->SGS->colWidth(itemsearch::colSunpou), -1);
+}
+
+TEST_F(ItemSearchWindowTest, ADoubleClickOpensTheMenuAndALineIsCopied) {
+    ScriptedDialogs none;
+    typeItem("ナット");
+    open();
+    const QPoint p = cellCentre(w->SGSView, itemsearch::colHinmei, 1);
+    QWindow* win = w->window()->windowHandle();
+    const QPoint at = w->SGSView->mapTo(w.get(), p);
+    QTest::mouseDClick(win, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->PopupMenu11->isVisible());
+    ASSERT_TRUE(pickMenuItem(w->PopupMenu11, "伝票に一行読込み"));
+    EXPECT_EQ(sg().rowCells(1).mid(2, 7), (QStringList{"ナット M8", "", "鉄", "", "個", "100", "80"}));
+    EXPECT_EQ(sg().cell(2, 2), "ナット") << "the typed row moved down";
+    EXPECT_EQ(sg().Col(), 5);
+}
+
+TEST_F(ItemSearchWindowTest, CallingUpTheLinesSlipAsksFirst) {
+    typeItem("ﾎﾞﾙﾄ");
+    {
+        ScriptedDialogs none;
+        open();
+    }
+    ScriptedDialogs dlg;
+    dlg.expect("現在のデータはクリアされます。\r\r読込みますか？", 6);
+    clickAt(w->SGSView, cellCentre(w->SGSView, itemsearch::colHinmei, 1), Qt::RightButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(pickMenuItem(w->PopupMenu11, "請求№呼び出し"));
+    EXPECT_EQ(d().Bangou, "2");
+    EXPECT_EQ(d().NAME1, "佐藤");
+    EXPECT_EQ(sg().cell(2, 1), "ﾎﾞﾙﾄ M10");
+}
+
+TEST_F(ItemSearchWindowTest, EscClosesTheWindow) {
+    ScriptedDialogs none;
+    typeItem("ナット");
+    open();
+    clickAt(w->SGSView, cellCentre(w->SGSView, itemsearch::colHinmei, 1));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w->SGSView;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(sw->frame.focusWidget(), sw->NAME1);
+}
