@@ -42,6 +42,8 @@ protected:
         run(QStringLiteral("INSERT INTO seq1 VALUES (?, '', ?, '', 0, 0, 0, 0, 0, 0, 0, ?, ?, '', '', '', '', '', '', "
                            "'', '', '', '', '', '', '')"),
             {num, date, kcode, name1});
+        // The counter past the stored slips, as a book that saved them has it.
+        run(QStringLiteral("INSERT OR IGNORE INTO seq_bangou VALUES (?, 'dummy')"), {num + 1});
     }
     void addLine(const Line& l) {
         run(QStringLiteral("INSERT INTO seq2 (num, gyo, del, skcode, sdate, rui, hinmei, hikazei, sunpou, skazu, tani, "

@@ -33,6 +33,8 @@ std::unique_ptr<TZEPHARO> startMain(const TempFolder& t) {
         d.expectAny().expectAny(6);
         w = std::make_unique<TZEPHARO>(t.path());
     }
+    // A fresh database has no fiscal year: its settings window is not what these tests drive.
+    w->openSettingsWindow = [] {};
     w->FormActivate();
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));

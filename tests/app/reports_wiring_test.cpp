@@ -30,6 +30,8 @@ struct Started {
             d.expectAny().expectAny(6);
             w = std::make_unique<TZEPHARO>(t.path());
         }
+        // A fresh database has no fiscal year: its settings window is not what these tests drive.
+        w->openSettingsWindow = [] {};
         w->FormActivate();
         w->show();
         QApplication::processEvents();

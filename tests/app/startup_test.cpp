@@ -480,7 +480,7 @@ TEST(UsedMarkerStamp, Format) {
     EXPECT_EQ(UsedMarker::formatStamp(40634.1234567), "40634.123457");
 }
 
-TEST(Startup, LookupIndexAddedWithoutChangingTables) {
+TEST(Startup, LookupIndexesAddedWithoutChangingTables) {
     TempFolder t;
     initialise(t);
     sqlite3* h = nullptr;
@@ -493,7 +493,8 @@ TEST(Startup, LookupIndexAddedWithoutChangingTables) {
                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
     sqlite3_close(h);
-    EXPECT_EQ(objects, (QStringList{"index:seq2_num", "table:kaisi_date", "table:kokyaku", "table:kokyaku_bangou",
+    EXPECT_EQ(objects, (QStringList{"index:newkin_nkcode_ndate", "index:seq1_kcode_date", "index:seq2_num",
+                                    "index:seq2_skcode_sdate", "table:kaisi_date", "table:kokyaku", "table:kokyaku_bangou",
                                     "table:meisai_bangou", "table:newkin", "table:newkin_bangou", "table:seq1",
                                     "table:seq2", "table:seq_bangou"}));
 }
