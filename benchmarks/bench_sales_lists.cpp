@@ -35,6 +35,10 @@ const char* const kRawPersons =
     "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto "
     "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq1.tanto, "
     "seq2.sdate, seq2.num, seq2.gyo";
+// The person rows of the per-person list.
+const char* const kRawPersonRows =
+    "SELECT SUM(seq2.skin), SUM(seq2.genka), (SUM(seq2.skin)-SUM(seq2.genka)), seq1.tanto FROM seq2 LEFT JOIN seq1 "
+    "ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? GROUP BY seq1.tanto ORDER BY seq1.tanto";
 const char* const kRawItems =
     "SELECT trim(seq2.hinmei), trim(seq2.sunpou), seq1.zeisyori, SUM(seq2.skazu), SUM(seq2.skin), SUM(seq2.genka) "
     "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? "
@@ -76,9 +80,24 @@ int main(int argc, char** argv) {
         t.start();
         const sales::LoadResult r = sales::loadList(&db, g, QString::fromUtf8(c.mode), {yearFrom, c.to}, false);
         const double ms = t.nsecsElapsed() / 1e6;
-        const double rawMs = rawQuery(raw, c.rawSql, yearFrom, c.to, &rows);
+        double rawMs = rawQuery(raw, c.rawSql, yearFrom, c.to, &rows);
         std::printf("%-28s %8d lines %9.1f ms   raw %9.1f ms (%lld rows)   ratio %.2f\n", c.name, r.lines, ms, rawMs,
                     static_cast<long long>(rows), ms / rawMs);
+        if (std::string(c.mode) == "TANTOU") {
+            // The list shows the person rows too: the raw side with their grouped query added.
+            qint64 persons = 0;
+            rawMs += rawQuery(raw, kRawPersonRows, yearFrom, c.to, &persons);
+            std::printf("%-28s %8d rows  %9.1f ms   raw %9.1f ms (lines + %lld person rows)   ratio %.2f\n",
+                        "  with its person rows", r.lines + r.persons, ms, rawMs, static_cast<long long>(persons),
+                        ms / rawMs);
+        }
+        // One screen of cells read as a paint reads them (each formatted on reading).
+        t.restart();
+        qsizetype chars = 0;
+        for (int row = g.FixedRows(); row < g.FixedRows() + 40 && row < g.RowCount(); ++row)
+            for (int col = 0; col < g.ColCount(); ++col) chars += g.cell(col, row).size();
+        std::printf("%-28s %8d cells %9.3f ms (%lld characters)\n", "  one screen read", 40 * g.ColCount(),
+                    t.nsecsElapsed() / 1e6, static_cast<long long>(chars));
         if (std::string(c.name) == "sales list, one year") {
             StringGrid h(sales::col::Count, 5);
             t.restart();
