@@ -48,22 +48,27 @@ LineRows::Load LineRows::load(store::Database* db, const QString& sql, const QVa
                 unreadable = true;
                 return false;
             }
-            const std::size_t at = d.values.size();
-            d.values.resize(at + kColumns);
-            Value* line = d.values.data() + at;
+            if (d.lines % kBlockLines == 0) d.blocks.emplace_back(std::size_t(kBlockLines) * kColumns);
+            Value* line = d.line(d.lines++);
+            line[slotOf(col::Date)] = whole(day);
             for (int i = 0; i < kColumns; ++i) {
+                if (i == 1) continue;
                 Value v;
                 qint64 n = 0;
                 double x = 0;
-                if (i == 1)
-                    v = whole(day);
-                else if (s.integer(i, &n))
+                switch (s.kind(i)) {
+                case reports::StreamRow::Kind::Integer:
+                    s.integer(i, &n);
                     v = whole(n);
-                else if (s.real(i, &x)) {
+                    break;
+                case reports::StreamRow::Kind::Real:
+                    s.real(i, &x);
                     d.reals.push_back(x);
                     v = kReal | std::uint32_t(d.reals.size() - 1);
-                } else {
+                    break;
+                default:
                     v = kText | std::uint32_t(table.intern(s.bytes(i)));
+                    break;
                 }
                 line[slotOf(target[i])] = v;
             }
@@ -74,8 +79,7 @@ LineRows::Load LineRows::load(store::Database* db, const QString& sql, const QVa
             return true;
         },
         kTag);
-    d.values.shrink_to_fit();
-    order_.resize(d.values.size() / kColumns);
+    order_.resize(std::size_t(d.lines));
     std::iota(order_.begin(), order_.end(), 0);
     if (unreadable) return Load::Unreadable;
     switch (r) {
@@ -91,7 +95,7 @@ LineRows::Load LineRows::load(store::Database* db, const QString& sql, const QVa
 LineRows::Value LineRows::value(int line, int col) const {
     const int slot = slotOf(col);
     if (slot < 0 || line < 0 || line >= size()) return kText;
-    return data_->values[std::size_t(order_[std::size_t(line)]) * kColumns + std::size_t(slot)];
+    return data_->line(order_[std::size_t(line)])[slot];
 }
 
 QString LineRows::text(Value v, int col) const {

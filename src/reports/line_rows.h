@@ -61,8 +61,15 @@ public:
 
 private:
     static constexpr int kColumns = 16;
+    // Lines go into blocks of a fixed size, so that a long read never moves what it has read.
+    static constexpr int kBlockLines = 4096;
     struct Data {
-        std::vector<Value> values;  // kColumns per line, in the order read
+        std::vector<std::vector<Value>> blocks;  // kColumns per line, in the order read
+        int lines = 0;
+        Value* line(int i) { return blocks[std::size_t(i / kBlockLines)].data() + std::size_t(i % kBlockLines) * kColumns; }
+        const Value* line(int i) const {
+            return blocks[std::size_t(i / kBlockLines)].data() + std::size_t(i % kBlockLines) * kColumns;
+        }
         QStringList texts;
         std::vector<double> reals;
         std::vector<qint64> wide;  // whole numbers beyond 30 bits
