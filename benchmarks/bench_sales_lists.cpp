@@ -1,6 +1,7 @@
 // The aggregation window's sales lists on the 10-year book: a year and a half-year of lines
 // loaded into the grid, the per-person list and the item totals, each beside the fastest raw
-// query that yields the same rows (stepped with every column read as text).
+// query that yields the same rows (stepped with every column read as text), the fastest of three
+// runs of each.
 //
 //     bench_sales_lists <folder of selvo.qdb>
 #include <sqlite3.h>
@@ -8,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "bench_raw.h"
 #include "platform/daynum.h"
@@ -35,6 +38,10 @@ const char* const kRawPersons =
     "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto "
     "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq1.tanto, "
     "seq2.sdate, seq2.num, seq2.gyo";
+// The person rows of the per-person list.
+const char* const kRawPersonRows =
+    "SELECT SUM(seq2.skin), SUM(seq2.genka), (SUM(seq2.skin)-SUM(seq2.genka)), seq1.tanto FROM seq2 LEFT JOIN seq1 "
+    "ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? GROUP BY seq1.tanto ORDER BY seq1.tanto";
 const char* const kRawItems =
     "SELECT trim(seq2.hinmei), trim(seq2.sunpou), seq1.zeisyori, SUM(seq2.skazu), SUM(seq2.skin), SUM(seq2.genka) "
     "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? "
@@ -70,15 +77,41 @@ int main(int argc, char** argv) {
     for (const Case& c : {Case{"sales list, half a year", "", halfTo, kRawLines},
                           Case{"sales list, one year", "", yearTo, kRawLines},
                           Case{"per-person list, one year", "TANTOU", yearTo, kRawPersons}}) {
+        // The machine is shared: each side runs three times, alternating, and its fastest run counts.
         StringGrid g(sales::col::Count, 5);
-        sales::setUpGrid(g, 30, titles, true);
         QElapsedTimer t;
-        t.start();
-        const sales::LoadResult r = sales::loadList(&db, g, QString::fromUtf8(c.mode), {yearFrom, c.to}, false);
-        const double ms = t.nsecsElapsed() / 1e6;
-        const double rawMs = rawQuery(raw, c.rawSql, yearFrom, c.to, &rows);
+        sales::LoadResult r;
+        double ms = 1e300, rawMs = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            sales::setUpGrid(g, 30, titles, true);
+            t.start();
+            r = sales::loadList(&db, g, QString::fromUtf8(c.mode), {yearFrom, c.to}, false);
+            ms = std::min(ms, t.nsecsElapsed() / 1e6);
+            rows = 0;
+            rawMs = std::min(rawMs, rawQuery(raw, c.rawSql, yearFrom, c.to, &rows));
+        }
         std::printf("%-28s %8d lines %9.1f ms   raw %9.1f ms (%lld rows)   ratio %.2f\n", c.name, r.lines, ms, rawMs,
                     static_cast<long long>(rows), ms / rawMs);
+        if (std::string(c.mode) == "TANTOU") {
+            // The list shows the person rows too: the raw side with their grouped query added.
+            qint64 persons = 0;
+            double personsMs = 1e300;
+            for (int run = 0; run < 3; ++run) {
+                persons = 0;
+                personsMs = std::min(personsMs, rawQuery(raw, kRawPersonRows, yearFrom, c.to, &persons));
+            }
+            rawMs += personsMs;
+            std::printf("%-28s %8d rows  %9.1f ms   raw %9.1f ms (lines + %lld person rows)   ratio %.2f\n",
+                        "  with its person rows", r.lines + r.persons, ms, rawMs, static_cast<long long>(persons),
+                        ms / rawMs);
+        }
+        // One screen of cells read as a paint reads them (each formatted on reading).
+        t.restart();
+        qsizetype chars = 0;
+        for (int row = g.FixedRows(); row < g.FixedRows() + 40 && row < g.RowCount(); ++row)
+            for (int col = 0; col < g.ColCount(); ++col) chars += g.cell(col, row).size();
+        std::printf("%-28s %8d cells %9.3f ms (%lld characters)\n", "  one screen read", 40 * g.ColCount(),
+                    t.nsecsElapsed() / 1e6, static_cast<long long>(chars));
         if (std::string(c.name) == "sales list, one year") {
             StringGrid h(sales::col::Count, 5);
             t.restart();

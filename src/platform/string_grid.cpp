@@ -90,6 +90,17 @@ void StringGrid::setRowSource(std::shared_ptr<const GridRowSource> source) {
     endResetModel();
 }
 
+void StringGrid::releaseRows(int from, int count) {
+    if (from < 0 || count <= 0) return;
+    const int end = from + count;
+    beginResetModel();
+    if (end > cells_.size()) cells_.resize(end);
+    for (int r = from; r < end; ++r) cells_[r] = QStringList();
+    rows_ = int(cells_.size());
+    for (CachedCell& c : cache_) c.row = -1;
+    endResetModel();
+}
+
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     QString& c = storedRow(row)[col];

@@ -70,6 +70,11 @@ public:
     // forgets the texts formatted so far.
     void setRowSource(std::shared_ptr<const GridRowSource> source);
     const GridRowSource* rowSource() const { return source_.get(); }
+    // Rows from `from` (`count` of them) forget their stored cells and read them from the
+    // source again, the grid growing when they reach past its end; the views are told once.
+    void releaseRows(int from, int count);
+    // Whether a row holds cells of its own rather than reading them from the source.
+    bool rowStored(int row) const { return row >= 0 && row < rows_ && !cells_[row].isEmpty(); }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -84,6 +84,35 @@ bool StreamRow::integer(int col, qint64* out) const {
     return true;
 }
 
+StreamRow::Kind StreamRow::kind(int col) const {
+    switch (sqlite3_column_type(st(stmt_), col)) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_TEXT:
+        return Kind::Text;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Null;
+    }
+}
+
+bool StreamRow::real(int col, double* out) const {
+    sqlite3_stmt* s = st(stmt_);
+    if (sqlite3_column_type(s, col) != SQLITE_FLOAT) return false;
+    if (out) *out = sqlite3_column_double(s, col);
+    return true;
+}
+
+std::string_view StreamRow::bytes(int col) const {
+    sqlite3_stmt* s = st(stmt_);
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
+    const int n = sqlite3_column_bytes(s, col);
+    return p ? std::string_view(p, std::size_t(n)) : std::string_view();
+}
+
 StreamResult streamRows(store::Database* db, const QString& sql, const QVariantList& params,
                         const std::function<bool(const StreamRow&)>& row, const QString& tag) {
     auto fail = [&] {
@@ -102,18 +131,26 @@ StreamResult streamRows(store::Database* db, const QString& sql, const QVariantL
         return fail();
     }
     bool any = false;
+    bool failed = false;
     const StreamRow r(s);
+    // Every call into SQLite takes the connection's lock, and a long result makes millions of
+    // them: holding the (recursive) lock for the whole read makes each a cheap re-entry. The
+    // program has one thread, so nobody waits.
+    sqlite3_mutex* lock = sqlite3_db_mutex(db->handle());
+    sqlite3_mutex_enter(lock);
     for (;;) {
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
-            sqlite3_finalize(s);
-            return fail();
+            failed = true;
+            break;
         }
         any = true;
         if (!row(r)) break;
     }
+    sqlite3_mutex_leave(lock);
     sqlite3_finalize(s);
+    if (failed) return fail();
     return any ? StreamResult::Rows : StreamResult::Empty;
 }
 

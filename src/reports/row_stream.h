@@ -38,8 +38,15 @@ public:
     // The same text taken from the pool.
     QString text(int col, TextPool& pool) const;
     bool isNull(int col) const;
+    // What the column holds in this row.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int col) const;
     // The column as a whole number; false when it is not an integer value.
     bool integer(int col, qint64* out) const;
+    // The column as a real; false when it is not a real value.
+    bool real(int col, double* out) const;
+    // The bytes of a text or blob column (no bytes for NULL), read without asking the type.
+    std::string_view bytes(int col) const;
 
 private:
     void* stmt_;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/numfmt.h"
+#include "reports/line_rows.h"
 #include "reports/row_stream.h"
 #include "store/gateway.h"
 #include "slip/calc.h"
@@ -78,7 +80,8 @@ int loadPersons(store::Database* db, StringGrid& g, const LoadRange& range) {
     return n;
 }
 
-// QURIAGE_DATA: the lines from `first` down, then the totals row.
+// QURIAGE_DATA: the lines from `first` down, then the totals row. The grid reads the lines
+// from their compact rows; rows after them keep what they showed.
 int loadLines(store::Database* db, StringGrid& g, Mode mode, qint64 code, const LoadRange& range, int first,
               bool rieki, bool* ok) {
     QString sql = QString::fromUtf8(kLinesSql);
@@ -90,59 +93,43 @@ int loadLines(store::Database* db, StringGrid& g, Mode mode, qint64 code, const 
     sql += mode == Mode::Person ? QStringLiteral(" ORDER BY seq1.tanto, seq2.sdate, seq2.num, seq2.gyo")
                                 : QStringLiteral(" ORDER BY seq2.sdate, seq2.num, seq2.gyo");
 
-    QList<QStringList> rows;
-    Money amount, cost;
-    bool readFailed = false;
-    QHash<qint64, QString> dates;
-    reports::TextPool pool;
-    // Grid column of each result column (result column 1, the day number, is formatted).
-    static const int target[] = {col::Num,   col::Date,      col::Item,   col::Shape, col::Qty,    col::Unit,
-                                 col::Price, col::CostPrice, col::Amount, col::Cost,  col::Profit, col::Rate,
-                                 col::Code,  col::Name,      col::Tax,    col::Person};
-    const auto r = reports::streamRows(
-        db, sql, params,
-        [&](const reports::StreamRow& s) {
-            qint64 day = 0;
-            if (!s.integer(1, &day)) {
-                readFailed = true;
-                return false;
-            }
-            QStringList cells(col::Count);
-            cells[col::No] = QString::number(rows.size() + 1);
-            for (int i = 0; i < 16; ++i) {
-                if (i == 1) {
-                    auto it = dates.find(day);
-                    if (it == dates.end())
-                        it = dates.insert(day, daynum::toDate(day).toString(QStringLiteral("yyyy/MM/dd")));
-                    cells[target[i]] = *it;
-                } else {
-                    cells[target[i]] = s.text(i, pool);
-                }
-            }
-            qint64 whole = 0;
-            amount += s.integer(8, &whole) ? Money::fromInt(whole) : cellMoney(cells[col::Amount]);
-            cost += s.integer(9, &whole) ? Money::fromInt(whole) : cellMoney(cells[col::Cost]);
-            rows.append(std::move(cells));
-            return true;
-        },
-        kTag);
-
-    const int written = int(rows.size());
-    g.replaceRows(first, std::move(rows));
-    if (readFailed) {
+    auto lines = std::make_shared<LineRows>();
+    const LineRows::Load r = lines->load(db, sql, params, first);
+    const int written = lines->size();
+    if (written > 0) {
+        g.setRowSource(lines);
+        g.releaseRows(first, written);
+    }
+    if (r == LineRows::Load::Unreadable) {
         dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
         *ok = false;
         return written;
     }
-    if (r != reports::StreamResult::Rows) {
-        *ok = r != reports::StreamResult::Failed;
+    if (r != LineRows::Load::Rows) {
+        *ok = r != LineRows::Load::Failed;
         return 0;
     }
+    const Money& amount = lines->amountSum();
+    const Money& cost = lines->costSum();
     g.setCell(col::Amount, 1, amount.toString());
     g.setCell(col::Cost, 1, cost.toString());
     g.setCell(col::Profit, 1, (amount - cost).toString());
     g.setCell(col::Rate, 1, sumRate(amount, cost, rieki));
     return written;
+}
+
+// The grid's lines when it reads them from compact rows covering every line row after the
+// fixed rows (rows below them empty); null otherwise.
+const LineRows* compactLines(const StringGrid& g) {
+    const auto* lines = dynamic_cast<const LineRows*>(g.rowSource());
+    if (!lines || lines->firstRow() != g.FixedRows()) return nullptr;
+    const int end = lines->firstRow() + lines->size();
+    if (end > g.RowCount()) return nullptr;
+    for (int r = lines->firstRow(); r < end; ++r)
+        if (g.rowStored(r)) return nullptr;
+    for (int r = end; r < g.RowCount(); ++r)
+        if (!emptyRow(g, r)) return nullptr;
+    return lines;
 }
 
 }  // namespace
@@ -195,6 +182,8 @@ Mode modeOf(const QString& t) {
 }
 
 void setUpGrid(StringGrid& g, int visibleRows, const TitleSource& t, bool sunpou) {
+    // The lines of an earlier list go; rows the grid grows by later are empty.
+    if (g.rowSource()) g.setRowSource(nullptr);
     g.setColCount(col::Count);
     g.setFixedRows(2);
     g.setFixedCols(1);
@@ -277,32 +266,88 @@ int HIN_KEI(const StringGrid& SG1, StringGrid& SGH, bool rieki) {
         Money qty, amount, cost;
     };
     std::vector<Group> groups;
-    QHash<QString, int> index;
+    QHash<QString, int> index;  // group by key text
+    // Lines read from compact rows repeat their values: each distinct (item, shape, tax)
+    // triple is trimmed and looked up once, then found by its values.
+    const auto* lines = dynamic_cast<const LineRows*>(SG1.rowSource());
+    struct Triple {
+        LineRows::Value item, shape, tax;
+        bool operator==(const Triple&) const = default;
+    };
+    struct TripleHash {
+        std::size_t operator()(const Triple& t) const {
+            return std::size_t((std::uint64_t(t.item) * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(t.shape) << 21) ^
+                               (std::uint64_t(t.tax) * 0xC2B2AE3D27D4EB4FULL));
+        }
+    };
+    struct Known {
+        QString key, item, shape;
+        int group = -1;
+    };
+    std::unordered_map<Triple, int, TripleHash> tripleIndex;
+    std::vector<Known> known;
+    auto addTo = [](Group& grp, const Money& qty, const Money& amount, const Money& cost) {
+        grp.qty += qty;
+        grp.amount += amount;
+        grp.cost += cost;
+    };
+    // A key's first row opens its group unless its quantity is empty or 0; the group's index
+    // or -1.
+    auto open = [&](int r, const QString& key, const QString& item, const QString& shape, const QString& qtyText,
+                    const Money& qty, const Money& amount, const Money& cost) {
+        if (qtyText.isEmpty() || qtyText == QLatin1String("0")) return -1;
+        Group grp;
+        grp.cells = SG1.rowCells(r);
+        grp.cells[col::Item] = item;
+        grp.cells[col::Shape] = shape;
+        grp.qty = qty;
+        grp.amount = amount;
+        grp.cost = cost;
+        const int at = int(groups.size());
+        index.insert(key, at);
+        groups.push_back(std::move(grp));
+        return at;
+    };
+
     for (int r = 2; r < SG1.RowCount(); ++r) {
+        const int line = lines && !SG1.rowStored(r) ? r - lines->firstRow() : -1;
+        if (line >= 0 && line < lines->size()) {
+            if (lines->emptyLine(line)) continue;
+            const Triple t{lines->value(line, col::Item), lines->value(line, col::Shape), lines->value(line, col::Tax)};
+            auto [it, added] = tripleIndex.try_emplace(t, int(known.size()));
+            if (added) {
+                Known k;
+                k.item = Trim2(lines->text(t.item, col::Item));
+                k.shape = Trim2(lines->text(t.shape, col::Shape));
+                k.key = k.item + QChar(0x1F) + k.shape + QChar(0x1F) + lines->text(t.tax, col::Tax);
+                known.push_back(std::move(k));
+            }
+            Known& k = known[std::size_t(it->second)];
+            if (k.group < 0) k.group = index.value(k.key, -1);
+            const LineRows::Value qv = lines->value(line, col::Qty);
+            const Money qty = lines->money(qv, col::Qty);
+            const Money amount = lines->money(lines->value(line, col::Amount), col::Amount);
+            const Money cost = lines->money(lines->value(line, col::Cost), col::Cost);
+            if (k.group >= 0)
+                addTo(groups[std::size_t(k.group)], qty, amount, cost);
+            else
+                k.group = open(r, k.key, k.item, k.shape, lines->text(qv, col::Qty), qty, amount, cost);
+            continue;
+        }
         if (emptyRow(SG1, r)) continue;
         const QString item = Trim2(SG1.cell(col::Item, r));
         const QString shape = Trim2(SG1.cell(col::Shape, r));
         const QString& tax = SG1.cell(col::Tax, r);
         const QString key = item + QChar(0x1F) + shape + QChar(0x1F) + tax;
+        const QString qtyText = SG1.cell(col::Qty, r);
+        const Money qty = cellMoney(qtyText);
+        const Money amount = cellMoney(SG1.cell(col::Amount, r));
+        const Money cost = cellMoney(SG1.cell(col::Cost, r));
         const auto it = index.constFind(key);
-        if (it != index.constEnd()) {
-            Group& grp = groups[*it];
-            grp.qty += cellMoney(SG1.cell(col::Qty, r));
-            grp.amount += cellMoney(SG1.cell(col::Amount, r));
-            grp.cost += cellMoney(SG1.cell(col::Cost, r));
-            continue;
-        }
-        const QString& qty = SG1.cell(col::Qty, r);
-        if (qty.isEmpty() || qty == QLatin1String("0")) continue;
-        Group grp;
-        grp.cells = SG1.rowCells(r);
-        grp.cells[col::Item] = item;
-        grp.cells[col::Shape] = shape;
-        grp.qty = cellMoney(qty);
-        grp.amount = cellMoney(SG1.cell(col::Amount, r));
-        grp.cost = cellMoney(SG1.cell(col::Cost, r));
-        index.insert(key, int(groups.size()));
-        groups.push_back(std::move(grp));
+        if (it != index.constEnd())
+            addTo(groups[std::size_t(*it)], qty, amount, cost);
+        else
+            open(r, key, item, shape, qtyText, qty, amount, cost);
     }
     QList<QStringList> rows;
     rows.reserve(qsizetype(groups.size()));
@@ -325,6 +370,7 @@ int HIN_KEI(const StringGrid& SG1, StringGrid& SGH, bool rieki) {
 
 void sortLines(StringGrid& g, SortKind kind) {
     const int first = g.FixedRows();
+    const int keyCol = kind == SortKind::Item ? col::Item : kind == SortKind::Code ? col::Code : col::Date;
     auto padded = [](const QString& text, int bytes) {
         const int have = cp932::byteLength(text);
         return have >= bytes ? text : text + QString(bytes - have, QLatin1Char('0'));
@@ -332,12 +378,8 @@ void sortLines(StringGrid& g, SortKind kind) {
     // Lines repeat their keys: each distinct key is compared once, the rows by its rank.
     QHash<QString, int> keyIndex;
     QStringList keys;
-    std::vector<std::pair<int, int>> order;  // (key index, row)
-    for (int r = first; r < g.RowCount(); ++r) {
-        if (emptyRow(g, r)) continue;
+    auto keyOf = [&](const QString& a, const QString& b) {
         // Rows are looked up by their short texts; the padded key is built once per distinct one.
-        const QString& a = g.cell(kind == SortKind::Item ? col::Item : kind == SortKind::Code ? col::Code : col::Date, r);
-        const QString& b = g.cell(col::Person, r);
         const QString lookup = kind == SortKind::Date ? a : a + QChar(0x1F) + b;
         auto it = keyIndex.constFind(lookup);
         if (it == keyIndex.constEnd()) {
@@ -356,7 +398,30 @@ void sortLines(StringGrid& g, SortKind kind) {
             it = keyIndex.insert(lookup, int(keys.size()));
             keys << key;
         }
-        order.emplace_back(*it, r);
+        return *it;
+    };
+    std::vector<std::pair<int, int>> order;  // (key index, row, or line of the compact rows)
+    const LineRows* lines = compactLines(g);
+    std::vector<int> emptyLines;
+    if (lines) {
+        // Compact lines are looked up by their values: texts are made once per distinct pair.
+        std::unordered_map<std::uint64_t, int> byValues;
+        order.reserve(std::size_t(lines->size()));
+        for (int i = 0; i < lines->size(); ++i) {
+            if (lines->emptyLine(i)) {
+                emptyLines.push_back(i);
+                continue;
+            }
+            const LineRows::Value a = lines->value(i, keyCol), b = lines->value(i, col::Person);
+            auto [it, added] = byValues.try_emplace((std::uint64_t(a) << 32) | b, 0);
+            if (added) it->second = keyOf(lines->text(a, keyCol), lines->text(b, col::Person));
+            order.emplace_back(it->second, i);
+        }
+    } else {
+        for (int r = first; r < g.RowCount(); ++r) {
+            if (emptyRow(g, r)) continue;
+            order.emplace_back(keyOf(g.cell(keyCol, r), g.cell(col::Person, r)), r);
+        }
     }
     QCollator coll{QLocale(QLocale::Japanese)};
     coll.setCaseSensitivity(Qt::CaseInsensitive);
@@ -367,6 +432,16 @@ void sortLines(StringGrid& g, SortKind kind) {
     for (int i = 0; i < int(byKey.size()); ++i) rank[byKey[i]] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](const auto& a, const auto& b) { return rank[a.first] < rank[b.first]; });
+    if (lines) {
+        // The sorted lines are a new order of the same compact rows, numbered by position;
+        // lines without a cell (none come from the query) go last.
+        std::vector<int> sorted;
+        sorted.reserve(order.size() + emptyLines.size());
+        for (const auto& o : order) sorted.push_back(o.second);
+        sorted.insert(sorted.end(), emptyLines.begin(), emptyLines.end());
+        g.setRowSource(lines->reordered(sorted));
+        return;
+    }
     QList<QStringList> rows;
     rows.reserve(qsizetype(order.size()));
     for (int i = 0; i < int(order.size()); ++i) {

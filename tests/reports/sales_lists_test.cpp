@@ -245,6 +245,78 @@ TEST_F(SalesListsTest, SortsKeepFixedRowsAndRenumber) {
     EXPECT_EQ(g.cell(col::Date, 12), QStringLiteral("2024/04/04"));
 }
 
+// The same cells held as stored texts, the way a grid without a row source keeps them.
+void storedCopy(const StringGrid& g, StringGrid& c) {
+    c.setColCount(g.ColCount());
+    c.setRowCount(g.RowCount());
+    c.setFixedRows(g.FixedRows());
+    for (int r = 0; r < g.RowCount(); ++r) c.setRowCells(r, g.rowCells(r));
+}
+
+QList<QStringList> allRows(const StringGrid& g) {
+    QList<QStringList> out;
+    for (int r = 0; r < g.RowCount(); ++r) out << g.rowCells(r);
+    return out;
+}
+
+TEST_F(SalesListsTest, OddStoredValuesShowAsTheyAreStored) {
+    // A real quantity, whole numbers beyond 30 bits both ways, a text in a number column,
+    // NULLs and an empty item.
+    slip(20, day(2024, 4, 10), 1003, "大口", "佐藤", 0);
+    line(20, 1, 1003, day(2024, 4, 10), "大型機械", "", "2.5", "台", "abc", "-700000000", "1234567890123",
+         "-700000000", "12.25");
+    line(20, 2, 1003, day(2024, 4, 10), "", "", "1", "", "1", "1", "536870912", "-536870913", "");
+    run("UPDATE seq2 SET tani=NULL, ritu=NULL, sunpou=NULL WHERE num=20 AND gyo=1");
+    const LoadResult r = load(QString(), false, day(2024, 4, 10), day(2024, 4, 10));
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_EQ(cells(g, 2), (QStringList{"1", "2024/04/10", "20", "大型機械", "", "2.5", "", "abc", "-700000000",
+                                       "1234567890123", "-700000000", "1235267890123", "", "1003", "大口", "外税",
+                                       "佐藤", "", ""}));
+    EXPECT_EQ(cells(g, 3), (QStringList{"2", "2024/04/10", "20", "", "", "1", "", "1", "1", "536870912", "-536870913",
+                                       "1073741825", "", "1003", "大口", "外税", "佐藤", "", ""}));
+    EXPECT_EQ(cells(g, 1, 9, 11), (QStringList{"1235104761035", "-1236870913", "1236341631948"}));
+}
+
+TEST_F(SalesListsTest, RowsAddedAfterALoadAndAfterANewSetUpAreEmpty) {
+    load(QString());
+    // The lines are read from their compact rows, not stored as texts.
+    EXPECT_FALSE(g.rowStored(2));
+    EXPECT_TRUE(g.rowStored(1));
+    const int rows = g.RowCount();
+    g.setRowCount(rows + 3);
+    EXPECT_EQ(cells(g, rows + 2), QStringList(col::Count));
+    EXPECT_EQ(g.cell(col::Item, 8), QStringLiteral("調整"));
+    // A new set-up forgets the lines: the rows it keeps and the rows added later are empty.
+    setUpGrid(g, 2, titles(), true);
+    g.setRowCount(12);
+    EXPECT_EQ(cells(g, 3), (QStringList{"2", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(cells(g, 8), QStringList(col::Count));
+}
+
+TEST_F(SalesListsTest, SortsAndItemTotalsOfLoadedRowsEqualThoseOfStoredTexts) {
+    // Lines in many orders and groups, some sharing keys, to show the sorts stable.
+    for (int i = 0; i < 30; ++i) {
+        slip(200 + i, day(2024, 4, 1 + i % 4), 1000 + i % 7, "顧客", i % 3 ? QStringLiteral("佐藤") : QStringLiteral("高橋"), i % 3);
+        line(200 + i, 1, 1000 + i % 7, day(2024, 4, 1 + i % 4), i % 2 ? QStringLiteral("ボルト　") : QStringLiteral("ナット"),
+             i % 5 ? QStringLiteral("M8") : QString(), QString::number(i % 4), "本", "10", "6", QString::number(10 * i),
+             QString::number(6 * i), "60");
+    }
+    for (const char* mode : {"", "TANTOU"}) {
+        for (SortKind kind : {SortKind::Item, SortKind::Code, SortKind::Date}) {
+            load(QString::fromUtf8(mode));
+            StringGrid plain;
+            storedCopy(g, plain);
+            sortLines(g, kind);
+            sortLines(plain, kind);
+            EXPECT_FALSE(g.rowStored(g.FixedRows()));
+            EXPECT_EQ(allRows(g), allRows(plain)) << mode << " sort " << int(kind);
+            StringGrid h(col::Count, 4), hp(col::Count, 4);
+            EXPECT_EQ(HIN_KEI(g, h, true), HIN_KEI(plain, hp, true));
+            EXPECT_EQ(allRows(h), allRows(hp)) << mode << " sort " << int(kind);
+        }
+    }
+}
+
 TEST(SalesFiles, WidthFilesAndRememberedWidths) {
     testsupport::TempFolder dir;
     QByteArray b;
