@@ -18,8 +18,6 @@
 
 namespace itemsearch {
 
-using sidesql::columnText;
-using sidesql::dayOf;
 using sidesql::Stmt;
 
 namespace {
@@ -83,19 +81,49 @@ bool changeMarks(sqlite3* db, qint64* version, qint64* changes) {
     return true;
 }
 
-// A column's value with its type, as a key that tells 1 from "1"; numbers by their binary
-// value, so that no text is made for them.
-void appendKey(QByteArray& key, sqlite3_stmt* s, int i) {
-    const int type = sqlite3_column_type(s, i);
+// A stored value as the grid shows it.
+QString valueText(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return store::formatReal(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    }
+}
+
+// A stored date as a day number: a whole number, a real cut to its whole part, or a text
+// holding a whole number.
+std::optional<qint64> dayOfValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(v);
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d) || std::fabs(d) > 1e7) return std::nullopt;
+        return qint64(std::trunc(d));
+    }
+    default:
+        return store::strictInt(valueText(v).trimmed());
+    }
+}
+
+// A value with its type, as a key that tells 1 from "1"; numbers by their binary value, so
+// that no text is made for them.
+void appendKey(QByteArray& key, sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
     key.append(char('0' + type));
     if (type == SQLITE_INTEGER) {
-        const qint64 v = sqlite3_column_int64(s, i);
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        const qint64 n = sqlite3_value_int64(v);
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
     } else if (type == SQLITE_FLOAT) {
-        const double v = sqlite3_column_double(s, i);
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        const double d = sqlite3_value_double(v);
+        key.append(reinterpret_cast<const char*>(&d), sizeof d);
     } else if (type != SQLITE_NULL) {
-        key.append(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        key.append(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
         key.append('\0');
     }
 }
@@ -112,65 +140,93 @@ bool LineIndex::refresh(store::Database& db) {
     odd_.clear();
     built_ = false;
     ++reads_;
-    Stmt st;
-    if (!h || sqlite3_prepare_v2(h, "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2", -1, &st.s,
-                                 nullptr) != SQLITE_OK) {
-        dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
-        return false;
+    // Each line is taken inside the query by an aggregate function of this connection:
+    // the values come straight from the record, without a library call per column and row.
+    struct Reader {
+        LineIndex* self;
+        // Many lines share their texts: each distinct text is converted and folded once.
+        QHash<QByteArray, qint32> textIndex, restIndex;
+        std::vector<QByteArray> hinmeiBytes;
+        QByteArray key;
+        bool failed = false;
+
+        void add(sqlite3_value** v) {
+            // v: sdate, hinmei, sunpou, tani, tanka, gentan, num
+            Row row{0, 0, 0, 0, -1};
+            key.resize(0);
+            appendKey(key, v[1]);
+            appendKey(key, v[2]);
+            auto t = textIndex.constFind(key);
+            if (t == textIndex.constEnd()) {
+                Text x;
+                x.hinmei = valueText(v[1]);
+                x.sunpou = valueText(v[2]);
+                x.foldedName = fold(x.hinmei);
+                x.foldedBoth = fold(x.hinmei + x.sunpou);
+                self->texts_.push_back(std::move(x));
+                hinmeiBytes.emplace_back(reinterpret_cast<const char*>(sqlite3_value_text(v[1])), sqlite3_value_bytes(v[1]));
+                t = textIndex.insert(QByteArray(key.constData(), key.size()), qint32(self->texts_.size() - 1));
+            }
+            row.text = t.value();
+            key.resize(0);
+            for (int i = 3; i <= 5; ++i) appendKey(key, v[i]);
+            auto r = restIndex.constFind(key);
+            if (r == restIndex.constEnd()) {
+                self->rests_.push_back({valueText(v[3]), valueText(v[4]), valueText(v[5])});
+                r = restIndex.insert(QByteArray(key.constData(), key.size()), qint32(self->rests_.size() - 1));
+            }
+            row.rest = r.value();
+            Odd odd;
+            const auto day = dayOfValue(v[0]);
+            if (day && *day > INT32_MIN && *day <= INT32_MAX) {
+                row.sdate = qint32(*day);
+            } else {
+                row.sdate = INT32_MIN;
+                odd.date = valueText(v[0]);
+            }
+            const qint64 num = sqlite3_value_int64(v[6]);
+            if (sqlite3_value_type(v[6]) == SQLITE_INTEGER && num >= INT32_MIN && num <= INT32_MAX) {
+                row.num = qint32(num);
+            } else {
+                odd.num = valueText(v[6]);
+            }
+            if (!odd.date.isNull() || !odd.num.isNull()) {
+                if (odd.num.isNull()) odd.num = QString::number(num);
+                self->odd_.push_back(std::move(odd));
+                row.odd = qint32(self->odd_.size() - 1);
+            }
+            self->rows_.push_back(row);
+        }
+        static void step(sqlite3_context* c, int argc, sqlite3_value** v) {
+            auto* reader = static_cast<Reader*>(sqlite3_user_data(c));
+            if (reader->failed || argc != 7) return;
+            try {
+                reader->add(v);
+            } catch (const std::bad_alloc&) {
+                reader->failed = true;
+            }
+        }
+        static void finish(sqlite3_context* c) {
+            if (static_cast<Reader*>(sqlite3_user_data(c))->failed) sqlite3_result_error_nomem(c);
+        }
+    };
+    static const char kFunction[] = "zeph_item_search_lines";
+    Reader reader{this, {}, {}, {}, {}, false};
+    int rc = SQLITE_ERROR;
+    if (h && sqlite3_create_function_v2(h, kFunction, 7, SQLITE_UTF8, &reader, nullptr, &Reader::step, &Reader::finish,
+                                        nullptr) == SQLITE_OK) {
+        {
+            Stmt st;
+            if (sqlite3_prepare_v2(h, "SELECT zeph_item_search_lines(sdate, hinmei, sunpou, tani, tanka, gentan, num) FROM seq2",
+                                   -1, &st.s, nullptr) == SQLITE_OK) {
+                rc = sqlite3_step(st.s);
+                if (rc == SQLITE_ROW) rc = sqlite3_step(st.s);
+            }
+        }
+        // The function points at this frame: it goes with it.
+        sqlite3_create_function_v2(h, kFunction, 7, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
-    // Many lines share their texts: each distinct text is converted and folded once.
-    QHash<QByteArray, qint32> textIndex, restIndex;
-    std::vector<QByteArray> hinmeiBytes;
-    QByteArray key;
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        Row row{0, 0, 0, 0, -1};
-        key.resize(0);
-        appendKey(key, st.s, 1);
-        appendKey(key, st.s, 2);
-        auto t = textIndex.constFind(key);
-        if (t == textIndex.constEnd()) {
-            Text x;
-            x.hinmei = columnText(st.s, 1);
-            x.sunpou = columnText(st.s, 2);
-            x.foldedName = fold(x.hinmei);
-            x.foldedBoth = fold(x.hinmei + x.sunpou);
-            texts_.push_back(std::move(x));
-            hinmeiBytes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)),
-                                     sqlite3_column_bytes(st.s, 1));
-            t = textIndex.insert(QByteArray(key.constData(), key.size()), qint32(texts_.size() - 1));
-        }
-        row.text = t.value();
-        key.resize(0);
-        for (int i = 3; i <= 5; ++i) appendKey(key, st.s, i);
-        auto r = restIndex.constFind(key);
-        if (r == restIndex.constEnd()) {
-            rests_.push_back({columnText(st.s, 3), columnText(st.s, 4), columnText(st.s, 5)});
-            r = restIndex.insert(QByteArray(key.constData(), key.size()), qint32(rests_.size() - 1));
-        }
-        row.rest = r.value();
-        Odd odd;
-        const auto day = dayOf(st.s, 0);
-        if (day && *day > INT32_MIN && *day <= INT32_MAX) {
-            row.sdate = qint32(*day);
-        } else {
-            row.sdate = INT32_MIN;
-            odd.date = columnText(st.s, 0);
-        }
-        const qint64 num = sqlite3_column_int64(st.s, 6);
-        if (sqlite3_column_type(st.s, 6) == SQLITE_INTEGER && num >= INT32_MIN && num <= INT32_MAX) {
-            row.num = qint32(num);
-        } else {
-            odd.num = columnText(st.s, 6);
-        }
-        if (!odd.date.isNull() || !odd.num.isNull()) {
-            if (odd.num.isNull()) odd.num = QString::number(num);
-            odd_.push_back(std::move(odd));
-            row.odd = qint32(odd_.size() - 1);
-        }
-        rows_.push_back(row);
-    }
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE || reader.failed) {
         rows_.clear();
         texts_.clear();
         rests_.clear();
@@ -178,6 +234,7 @@ bool LineIndex::refresh(store::Database& db) {
         dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
         return false;
     }
+    std::vector<QByteArray>& hinmeiBytes = reader.hinmeiBytes;
     // Newest date first, then by item name in byte order, as "ORDER BY sdate DESC, hinmei".
     std::vector<qint32> order(texts_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = qint32(i);
