@@ -139,12 +139,31 @@ bool SaveLock::tryCreate() {
 
 bool SaveLock::clearStale(Stale rule) {
     const QString path = folderPath();
+    // Takers judge and move a stale lock one at a time, under a marker folder of their own:
+    // otherwise one taker could move aside the fresh lock another has just made, and two would
+    // hold it. A marker left by a taker that died is cleared by the lock's own age rule.
+    const QString marker = path + QStringLiteral(".takeover");
+    const QByteArray markerName = QFile::encodeName(marker);
+    if (::mkdir(markerName.constData(), 0777) != 0) {
+        struct stat st {};
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (::stat(markerName.constData(), &st) == 0 && st.st_mtim.tv_sec <= now.tv_sec - abandoned_)
+            ::rmdir(markerName.constData());
+        return false;
+    }
+    struct MarkerGuard {
+        QByteArray name;
+        ~MarkerGuard() { ::rmdir(name.constData()); }
+    } guard{markerName};
+
     Identity judged;
     if (!identify(path, judged)) return false;
     const LockOwner owner = readOwner(path);
     if (rule == Stale::OwnerEnded && !ownerHasEnded(owner)) return false;
-    // Only one of several waiting processes can move the folder away; it then checks that it
-    // moved the lock it judged and not one made meanwhile by another taker.
+    if (rule == Stale::Abandoned && !DEAD_LOCK_CHK(dbFolder_, name_, abandoned_)) return false;
+    // Other installations know nothing of the marker: check that the folder moved is still the
+    // one judged and not one made meanwhile by another taker.
     const LockOwner self = currentProcess();
     const QString aside = path + QStringLiteral(".stale.") + self.host + QLatin1Char('.') +
                           QString::number(self.pid) + QLatin1Char('.') + newToken();
