@@ -130,7 +130,7 @@ struct Geometry {
     int sgWidth = 0, sgHeight = 0;
     bool operator==(const Geometry&) const = default;
 };
-// The window's place after SYUUKEI.ixi (the Part's order and limits); without the file the
+// The window's place after SYUUKEI.ixi (its order and limits); without the file the
 // whole work area. `frameExtra` is caption height + 2 × frame, which SG_HEIGHT must leave.
 Geometry readGeometry(const QString& folder, const Geometry& start, const QSize& workArea, int frameExtra);
 bool writeGeometry(const QString& folder, const Geometry& g);

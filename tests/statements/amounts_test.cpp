@@ -21,7 +21,7 @@ TEST(LumpSumTax, ByRoundingMode) {
 
 class AmountsTest : public StatementTest {};
 
-// The Part's own example: opening balance 5000; period 1 sales 10800 with tax and a payment of
+// A worked example: opening balance 5000; period 1 sales 10800 with tax and a payment of
 // 5000; period 2 slips of 20000 before tax with 1600 tax and a payment of 10800.
 TEST_F(AmountsTest, CarriedForwardExample) {
     addCustomer(1001, 31, 0, false, 0, 5000);
