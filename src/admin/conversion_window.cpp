@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -115,6 +116,16 @@ void TFSHELL::buildUi() {
             [this](const QModelIndex& i) { TV1Click(i); });
     // The file list resets its columns whenever it shows another folder.
     connect(listModel, &QFileSystemModel::directoryLoaded, this, [this] { applyColumnWidths(); });
+    // The tree fills in the background: folders arriving above the chosen one would push it out
+    // of sight. It stays in view until the user scrolls or clicks the tree.
+    auto keepInView = [this] {
+        if (followCurrent_) TV1->scrollTo(TV1->currentIndex());
+    };
+    connect(treeModel, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(treeModel, &QAbstractItemModel::rowsInserted, this, keepInView);
+    connect(treeModel, &QAbstractItemModel::layoutChanged, this, keepInView);
+    connect(TV1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { followCurrent_ = false; });
+    connect(TV1, &QAbstractItemView::pressed, this, [this] { followCurrent_ = false; });
 }
 
 void TFSHELL::buildMenus() {
@@ -273,6 +284,7 @@ bool TFSHELL::moveTo(const QString& folder) {
     if (!i.isValid()) return false;
     TV1->setCurrentIndex(i);
     TV1->scrollTo(i);
+    followCurrent_ = true;
     TV1Click(i);
     return true;
 }

@@ -92,4 +92,5 @@ private:
     int colWidths_[4] = {320, 90, 85, 100};
     int treeWidth_ = 318;
     bool shownOnce_ = false;
+    bool followCurrent_ = false;  // the chosen folder is kept in view while the tree fills
 };
