@@ -38,7 +38,6 @@ namespace {
 const QString kTag = QStringLiteral("FBUHIN");
 const QString kIni = QStringLiteral("BUHIN.ixi");
 const QString kTooMany = QStringLiteral("部品リストは301行までです。");
-constexpr int kBarRows = 4;
 constexpr int kButtonLeft[5] = {11, 130, 249, 368, 487};
 constexpr int kLabelWidth = 50;
 constexpr int kDragPixels = 5;

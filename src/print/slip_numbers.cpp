@@ -10,7 +10,6 @@ namespace slipnum {
 
 namespace {
 
-constexpr long double kTaxRate = 0.05L;
 
 std::int64_t toInt64(long double v) {
     if (std::isnan(v)) return 0;

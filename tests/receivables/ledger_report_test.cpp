@@ -16,7 +16,7 @@ namespace {
 
 QStringList lrow(const QString& date, const QString& text, const QString& debit = {}, const QString& credit = {},
                  const QString& balance = {}, const QString& qty = {}, const QString& price = {}) {
-    QStringList r(QList<QString>(lcol::Count));
+    QStringList r(lcol::Count, QString());
     r[lcol::Date] = date;
     r[lcol::Text] = text;
     r[lcol::Debit] = debit;
