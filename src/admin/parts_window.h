@@ -67,7 +67,12 @@ public:
     // The window about to be forgotten by the slip window: its changed list is saved first.
     // False when it could not be saved: the window then stays, with its rows.
     bool forget();
+    // Widths from column 0 on; columns beyond the list keep theirs.
     void applyWidths(const QList<int>& widths);
+    // Automatic dragging: a press and a move anywhere in the grid drag the pressed part out;
+    // the grid returns to manual dragging when that drag ends.
+    bool DragMode() const { return autoDrag_; }
+    void setDragMode(bool automatic) { autoDrag_ = automatic; }
     void setGridFont(const QFont& f, int rowHeight);
     // The menu commands.
     void N35Click();  // 行挿入
@@ -99,6 +104,11 @@ private:
     void buildMenus();
     void readIni();
     void layoutBars();
+    QRect workArea() const;
+    // The window as wide as its grid (with its frame), never wider than the work area.
+    void fitToGrid();
+    // After the first activation the grid is as wide as its shown columns need.
+    void followColumns();
     void majorClicked(int n);
     void minorClicked(int n);
     void SG_YOMIKOMI();
@@ -127,7 +137,10 @@ private:
     // The modes as this window last set them; the slip grid holds the working copy.
     bool autoMode_ = false;
     bool insMode_ = false;
+    int gridWidth_ = 650;
+    bool fitting_ = false;
     QPoint pressPos_;
     bool pressed_ = false;
+    bool autoDrag_ = false;
     bool focusedGrid_ = false;
 };

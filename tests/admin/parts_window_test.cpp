@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -319,4 +321,159 @@ TEST_F(PartsWindowTest, WheelAndEscInEditMode) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(nameFocused, 1);
+}
+
+// Left and Right in browse mode step over the non-taxable mark and, without 形状・寸法, the
+// shape column: the cursor goes there first and the grid's own arrow moves one column on.
+TEST_F(PartsWindowTest, ArrowsInBrowseModeStepOverColumns) {
+    struct Case {
+        bool sunpou;
+        QList<QPair<int, int>> shown;  // columns given a width first
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Case cases[] = {
+        {true, {}, 2, Qt::Key_Right, 4},  {true, {}, 4, Qt::Key_Right, 6},  {true, {}, 8, Qt::Key_Right, 11},
+        {true, {}, 11, Qt::Key_Right, 11}, {true, {}, 6, Qt::Key_Left, 4},  {true, {}, 4, Qt::Key_Left, 2},
+        {true, {}, 2, Qt::Key_Left, 2},    {false, {}, 2, Qt::Key_Right, 6}, {false, {}, 6, Qt::Key_Left, 2},
+        // A shown non-taxable mark is stepped over all the same.
+        {true, {{3, 20}}, 2, Qt::Key_Right, 4},
+        {true, {{3, 20}}, 4, Qt::Key_Left, 2},
+        // Without 形状・寸法, Left from 単位 passes a shown 数量 for 品名.
+        {false, {{5, 40}}, 6, Qt::Key_Left, 2},
+        {false, {{5, 40}}, 7, Qt::Key_Left, 6},
+    };
+    for (const Case& k : cases) {
+        slip.setSunpou(k.sunpou);
+        auto w = open();
+        for (const auto& [col, width] : k.shown) w->SG2->setColWidth(col, width);
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, k.from, 2));
+        ASSERT_EQ(w->SG2->Col(), k.from);
+        ASSERT_EQ(QApplication::focusWidget(), w->SG2View);
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        EXPECT_EQ(w->SG2->Col(), k.to) << k.sunpou << " " << k.from << " " << k.key;
+        EXPECT_EQ(w->SG2->Row(), 2);
+    }
+}
+
+// The window is as wide as its grid, and the grid as wide as its shown columns need once the
+// window has been activated: sizing a column, hiding one or widening the window all end
+// with the window following the columns, never wider than the work area.
+TEST_F(PartsWindowTest, TheWindowFollowsItsColumns) {
+    auto w = open();
+    const int bar = w->SG2View->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->SG2View);
+    // 25 + 226 + 180 + 35 + 60 + 60 + 39, each with its grid line, the scroll bar and 2.
+    EXPECT_EQ(w->SG2View->width(), 632 + bar + 2);
+    EXPECT_EQ(w->width(), 632 + bar + 2);
+    // The title line's right edge of 品名 pulled 30 pixels to the right.
+    const QRect title = w->SG2View->CellRect(2, 0);
+    const QPoint edge = w->SG2View->viewport()->mapTo(w.get(), QPoint(title.right() + 1, title.center().y()));
+    QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(w->windowHandle(), edge + QPoint(30, 0));
+    QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 0));
+    ASSERT_EQ(w->SG2->colWidth(2), 256);
+    EXPECT_EQ(w->width(), 662 + bar + 2);
+    EXPECT_EQ(w->SG2View->width(), 662 + bar + 2);
+    // 形状・寸法 hidden.
+    w->applyWidths({25, -1, 256, -1, -1});
+    EXPECT_EQ(w->width(), 481 + bar + 2);
+    // Widening the window by hand gives back the grid's width.
+    w->resize(900, w->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->width(), 481 + bar + 2);
+    // A work area narrower than the columns: the window, frame included, ends at its width; the
+    // grid keeps its own.
+    w.reset();
+    TFBUHIN::Setup s;
+    s.settingsFolder = t.slashed();
+    s.slip = &slip;
+    s.workArea = QRect(0, 0, 500, 1000);
+    TFBUHIN narrow(s);
+    narrow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
+    EXPECT_EQ(narrow.frameGeometry().width(), 500);
+    EXPECT_EQ(narrow.SG2View->width(), 632 + bar + 2);
+}
+
+// BUHIN.ixi at creation: the window's place and size within the work area, and the grid's
+// width from "[SG_WIDTH]=" when above 50, at most the work area's width. "[SG_HEIGHT]=" is
+// not read: the grid fills the window below the bars.
+TEST_F(PartsWindowTest, GeometryFromTheSettingsFile) {
+    struct Case {
+        QStringList lines;
+        QRect window;  // left, top, width, height
+        int gridWidth;
+    };
+    const Case cases[] = {
+        {{"[TOP]=30", "[LEFT]=40", "[WIDTH]=700", "[HEIGHT]=600", "[SG_WIDTH]=690", "[SG_HEIGHT]=100"},
+         QRect(40, 30, 700, 600), 690},
+        // Negative places become 0; a window past the right edge moves left; a height above the
+        // work area becomes its height at the top; a grid wider than the work area is cut to it.
+        {{"[TOP]=-5", "[LEFT]=1500", "[WIDTH]=700", "[HEIGHT]=1200", "[SG_WIDTH]=2000"}, QRect(900, 0, 700, 1000), 1600},
+        {{"[LEFT]=-3", "[WIDTH]=50", "[HEIGHT]=50", "[SG_WIDTH]=50"}, QRect(0, 0, 650, 664), 650},
+        {{"[WIDTH]=2000", "[SG_WIDTH]=51"}, QRect(0, 0, 1600, 664), 51},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(files::writeLines(t.file("BUHIN.ixi"), k.lines));
+        TFBUHIN::Setup s;
+        s.settingsFolder = t.slashed();
+        s.slip = &slip;
+        s.workArea = QRect(0, 0, 1600, 1000);
+        TFBUHIN w(s);
+        EXPECT_EQ(QRect(w.x(), w.y(), w.width(), w.height()), k.window) << k.lines.join(' ').toStdString();
+        EXPECT_EQ(w.SG2View->width(), k.gridWidth) << k.lines.join(' ').toStdString();
+        EXPECT_EQ(w.SG2View->y() + w.SG2View->height(), k.window.height());
+    }
+}
+
+// A pull of more than 5 pixels on a part, outside the titles and the numbers, drags it out
+// and turns the grid to automatic dragging until the drag ends; once dragging automatically,
+// a press on the numbers and a pull drag the current part as well.
+TEST_F(PartsWindowTest, DraggingAPartOut) {
+    auto w = open();
+    auto saved = SlipGrid::execDrag;
+    QStringList dragged;
+    bool autoDuringDrag = false;
+    SlipGrid::execDrag = [&](QDrag* drag) {
+        dragged << QString::fromUtf8(drag->mimeData()->data(QString::fromLatin1(sliprows::kPartRowMime)));
+        autoDuringDrag = w->DragMode();
+        return Qt::IgnoreAction;
+    };
+    auto pull = [&](QPoint from, QPoint by) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(w->windowHandle(), from + by);
+        QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, from + by);
+        QCoreApplication::processEvents();
+    };
+    // 5 pixels are not enough; on the numbers nothing is dragged by hand.
+    pull(cellPoint(*w, 2, 2), QPoint(5, 0));
+    pull(cellPoint(*w, 0, 2), QPoint(0, 12));
+    EXPECT_TRUE(dragged.isEmpty());
+    EXPECT_FALSE(w->DragMode());
+    pull(cellPoint(*w, 2, 2), QPoint(0, -6));
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged[0], "2,,丸ボルト,,M4,,本,90,30,,,");
+    EXPECT_TRUE(autoDuringDrag);
+    EXPECT_FALSE(w->DragMode());
+    // Dragging automatically: the numbers and the titles drag the current part, selecting nothing.
+    w->setDragMode(true);
+    pull(cellPoint(*w, 0, 1), QPoint(0, 6));
+    ASSERT_EQ(dragged.size(), 2);
+    EXPECT_EQ(dragged[1], "2,,丸ボルト,,M4,,本,90,30,,,");
+    EXPECT_EQ(w->SG2->Row(), 2);
+    EXPECT_FALSE(w->DragMode());
+    w->setDragMode(true);
+    const int before = w->SG2->colWidth(2);
+    const QRect title = w->SG2View->CellRect(2, 0);
+    pull(w->SG2View->viewport()->mapTo(w.get(), QPoint(title.right() + 1, title.center().y())), QPoint(20, 0));
+    EXPECT_EQ(dragged.size(), 3);
+    EXPECT_EQ(w->SG2->colWidth(2), before);
+    // A click is a drag that ends where it began: it selects and the grid drags by hand again.
+    w->setDragMode(true);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 2, 1));
+    EXPECT_EQ(w->SG2->Row(), 1);
+    EXPECT_FALSE(w->DragMode());
+    EXPECT_EQ(dragged.size(), 3);
+    SlipGrid::execDrag = saved;
 }
