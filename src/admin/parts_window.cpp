@@ -517,27 +517,56 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
     const int last = SG2->RowCount() - 1;
     auto go = [this, &key](int col, int row) {
         key = 0;
+        // A hidden column has no cell to stand on: the editor stays where it is.
+        if (SG2->colWidth(col) < 0) return;
         SG2->setCurrent(col, row);
         SG2View->MakeVisible(col, row);
         showEditor();
     };
+    auto onwards = [&] {
+        if (c >= 8) {
+            if (r == last) {
+                if (r >= parts::kMaxRows) return refuse301(), void(key = 0);
+                SG2->setRowCount(last + 2);
+                sliprows::NumberRows(*SG2, 1);
+            }
+            go(2, r + 1);
+        } else if (c == 2) {
+            go(sunpou_ ? 4 : 6, r);
+        } else if (c == 4) {
+            go(6, r);
+        } else {
+            go(c + 1, r);
+        }
+    };
+    // The text editor leaves its cell by the arrows only from the end (Right) or the start
+    // (Left) of its text; the numeric editor always does.
+    const bool atEnd = numeric || Edit2->cursorPosition() == Edit2->text().size();
+    const bool atStart = numeric || Edit2->cursorPosition() == 0;
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (c >= 8) {
-                if (r == last) {
-                    if (r >= parts::kMaxRows) return refuse301(), void(key = 0);
-                    SG2->setRowCount(last + 2);
-                    sliprows::NumberRows(*SG2, 1);
-                }
+        case Qt::Key_Enter: onwards(); break;
+        case Qt::Key_Right:
+            if (!atEnd) break;
+            if (c < 8)
+                onwards();
+            else if (r < last)
                 go(2, r + 1);
-            } else if (c == 2) {
-                go(sunpou_ ? 4 : 6, r);
-            } else if (c == 4) {
-                go(6, r);
-            } else {
-                go(c + 1, r);
-            }
+            else
+                key = 0;
+            break;
+        case Qt::Key_Left:
+            if (!atStart) break;
+            if (c == 1 && r == 1)
+                key = 0;
+            else if ((c == 1 || c == 2) && r >= 2)
+                go(8, r - 1);
+            else if (c == 4)
+                go(2, r);
+            else if ((c == 5 && numeric) || (c == 6 && !numeric))
+                go(sunpou_ ? 4 : 2, r);
+            else
+                go(c - 1, r);
             break;
         case Qt::Key_Up:
             if (r > 1) go(c, r - 1);
@@ -556,7 +585,6 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
             break;
         default: break;
     }
-    (void)numeric;
 }
 
 // ---------------------------------------------------------------- copying and dragging

@@ -477,3 +477,48 @@ TEST_F(PartsWindowTest, DraggingAPartOut) {
     EXPECT_EQ(dragged.size(), 3);
     SlipGrid::execDrag = saved;
 }
+
+// In edit mode the text editor leaves its cell by Left from the start and by Right from the
+// end of its text, the numeric editor by either arrow at once: to the previous or next cell
+// that takes text, from 品名 back to 原単価 of the row above and from 原単価 on to 品名 below.
+TEST_F(PartsWindowTest, EditorArrowsMoveBetweenCells) {
+    auto w = open();
+    menuItem(*w, 2, 2, "ON1");
+    auto at = [&w]() { return QPoint(w->SG2->Col(), w->SG2->Row()); };
+    auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(w->EditP2->isVisible());
+    key(Qt::Key_Left);  // inside the text
+    EXPECT_EQ(at(), QPoint(2, 2));
+    const struct {
+        Qt::Key key;
+        QPoint to;
+        bool numeric;
+    } steps[] = {
+        {Qt::Key_Left, {8, 1}, true},  {Qt::Key_Left, {7, 1}, true},  {Qt::Key_Left, {6, 1}, false},
+        {Qt::Key_Left, {4, 1}, false}, {Qt::Key_Left, {2, 1}, false}, {Qt::Key_Left, {2, 1}, false},
+        {Qt::Key_Right, {4, 1}, false}, {Qt::Key_Right, {6, 1}, false}, {Qt::Key_Right, {7, 1}, true},
+        {Qt::Key_Right, {8, 1}, true}, {Qt::Key_Right, {2, 2}, false},
+    };
+    for (const auto& s : steps) {
+        // The text editor's caret to the side the arrow leaves by.
+        if (w->EditP2->isVisible()) key(s.key == Qt::Key_Left ? Qt::Key_Home : Qt::Key_End);
+        key(s.key);
+        EXPECT_EQ(at(), s.to) << s.key;
+        EXPECT_EQ(w->NumP2->isVisible(), s.numeric) << s.to.x() << "," << s.to.y();
+        EXPECT_EQ(w->EditP2->isVisible(), !s.numeric) << s.to.x() << "," << s.to.y();
+    }
+    // Without 形状・寸法: 単位 and 品名 face each other.
+    w.reset();
+    slip.setSunpou(false);
+    w = open();
+    menuItem(*w, 6, 1, "ON1");
+    ASSERT_TRUE(w->EditP2->isVisible());
+    key(Qt::Key_Home);
+    key(Qt::Key_Left);
+    EXPECT_EQ(at(), QPoint(2, 1));
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), QPoint(6, 1));
+}
