@@ -203,6 +203,8 @@ void TFBUHIN::buildGrid() {
             key = 0;
             if (setup_.focusName) setup_.focusName();
             hide();
+            // Put away from the grid itself, the parts hand over to the slip grid.
+            if (setup_.slip) setup_.slip->GridTakeFocus();
         } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
             // The non-taxable mark and, without 形状・寸法, the shape column are stepped over:
             // the cursor goes there first and the grid's own arrow handling moves on from it.

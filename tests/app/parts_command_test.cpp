@@ -37,6 +37,13 @@ void seed(apptest::SlipWindow& f) {
     ASSERT_TRUE(files::writeLines(f.t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,"}));
 }
 
+// The parts window opened with 部品 on the seeded list.
+TFBUHIN* openParts(apptest::SlipWindow& f) {
+    seed(f);
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    return f.w->FBUHIN;
+}
+
 // A part pulled out of the parts grid from `start` (a point of its window), first by
 // `shortPull`, then by `longPull` and let go; the drag lets go over slip row 1. Returns
 // what slip row 2 held after the short pull.
@@ -126,6 +133,25 @@ TEST(PartsCommand, DefaultWidthsArmAutomaticDragging) {
     EXPECT_EQ(pullOntoSlipRow1(f, p, start, QPoint(0, 4), QPoint(0, 7)), "");
     EXPECT_EQ(f.w->SG1->rowCells(2), (QStringList{"2", "", "六角ボルト", "", "M6", "", "本", "120", "80", "", "", ""}));
     EXPECT_FALSE(p->DragMode());
+}
+
+// Esc in the parts grid hides the window and hands the focus to the slip grid.
+TEST(PartsCommand, EscInThePartsGridGoesBackToTheSlipGrid) {
+    apptest::SlipWindow f;
+    ScriptedDialogs none;
+    TFBUHIN* p = openParts(f);
+    ASSERT_TRUE(p);
+    QTest::mouseClick(p->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      p->SG2View->viewport()->mapTo(p, p->SG2View->CellRect(2, 1).center()));
+    ASSERT_EQ(QApplication::focusWidget(), p->SG2View);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(p->isVisible());
+    // The slip window's own focus, which it shows once it is active again.
+    QWidget* focus = f.w->focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus == f.w->slipGrid->SG1View || f.w->slipGrid->EditP->isAncestorOf(focus) ||
+                f.w->slipGrid->NumP->isAncestorOf(focus))
+        << focus->metaObject()->className();
 }
 
 TEST(PartsCommand, ShapeBoxForgetsTheWindowAfterSavingItsList) {
