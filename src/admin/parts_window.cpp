@@ -626,6 +626,57 @@ void TFBUHIN::startDrag() {
     autoDrag_ = false;
 }
 
+// A row carried by its number cell to another row's place, the rows between moving up or
+// down one; dragging automatically, the number cell starts a drag instead.
+bool TFBUHIN::rowMoveEvent(QEvent* e) {
+    const auto type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint p = me->position().toPoint();
+    // The row under the pointer, held to the rows in view while the pointer is above or below them.
+    auto rowAt = [this](int y) {
+        int c = 0, r = 0;
+        if (SG2View->MouseToCell(QPoint(1, y), &c, &r)) return std::max(r, SG2View->TopRow());
+        return y < 0 ? SG2View->TopRow() : SG2->RowCount() - 1;
+    };
+    if (type == QEvent::MouseButtonPress) {
+        int c = 0, r = 0;
+        moveFrom_ = -1;
+        moving_ = false;
+        if (me->button() == Qt::LeftButton && !autoDrag_ && SG2View->MouseToCell(p, &c, &r) && c == 0 && r >= 1)
+            moveFrom_ = r;
+        return false;
+    }
+    if (moveFrom_ < 0) return false;
+    if (type == QEvent::MouseMove) {
+        if (!(me->buttons() & Qt::LeftButton)) return false;
+        if (rowAt(p.y()) != moveFrom_) moving_ = true;
+        if (moving_) SG2View->viewport()->setCursor(Qt::SizeVerCursor);
+        return true;  // no cells are selected while a row is carried
+    }
+    if (me->button() != Qt::LeftButton) return false;
+    const int from = moveFrom_;
+    const int to = rowAt(p.y());
+    const bool moved = moving_ && to != from;
+    moveFrom_ = -1;
+    moving_ = false;
+    SG2View->viewport()->setCursor(Qt::ArrowCursor);
+    if (!moved) return false;
+    pressed_ = false;
+    SG2->moveRowTo(from, to);
+    SG2RowMoved(to);
+    return true;
+}
+
+void TFBUHIN::SG2RowMoved(int to) {
+    autoDrag_ = false;
+    sliprows::NumberRows(*SG2, 1);
+    SG2->setRow(to);
+    if (SG2_EDIT_MODE) showEditor();
+    markEdited();
+    SG2View->viewport()->update();
+}
+
 bool TFBUHIN::refuse301() {
     dialogs::notice(kTooMany, kTag);
     return false;
@@ -642,6 +693,7 @@ bool TFBUHIN::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (o != SG2View->viewport()) return QWidget::eventFilter(o, e);
+    if (rowMoveEvent(e)) return true;
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);

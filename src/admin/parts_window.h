@@ -121,6 +121,8 @@ private:
     void markEdited() { BUHIN_EDIT_FLG = true; }
     void drawCell(QPainter& p, const QRect& r, int col, int row, int state);
     void startDrag();
+    void SG2RowMoved(int to);
+    bool rowMoveEvent(QEvent* e);
     void setModeButtons();
     bool refuse301();
 
@@ -142,5 +144,7 @@ private:
     QPoint pressPos_;
     bool pressed_ = false;
     bool autoDrag_ = false;
+    int moveFrom_ = -1;  // the row carried by its number, -1 when none
+    bool moving_ = false;
     bool focusedGrid_ = false;
 };

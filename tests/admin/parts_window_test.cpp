@@ -448,7 +448,7 @@ TEST_F(PartsWindowTest, DraggingAPartOut) {
     };
     // 5 pixels are not enough; on the numbers nothing is dragged by hand.
     pull(cellPoint(*w, 2, 2), QPoint(5, 0));
-    pull(cellPoint(*w, 0, 2), QPoint(0, 12));
+    pull(cellPoint(*w, 0, 2), QPoint(10, 0));
     EXPECT_TRUE(dragged.isEmpty());
     EXPECT_FALSE(w->DragMode());
     pull(cellPoint(*w, 2, 2), QPoint(0, -6));
@@ -521,4 +521,29 @@ TEST_F(PartsWindowTest, EditorArrowsMoveBetweenCells) {
     EXPECT_EQ(at(), QPoint(2, 1));
     key(Qt::Key_Right);
     EXPECT_EQ(at(), QPoint(6, 1));
+}
+
+// A row carried by its number to another row's place: the rows between move one, all are
+// numbered again and the list counts as changed; a carry that ends on its own row is nothing.
+TEST_F(PartsWindowTest, MovingARowByItsNumber) {
+    auto w = open();
+    auto carry = [&w](int from, int to) {
+        const QPoint a = cellPoint(*w, 0, from);
+        const QPoint b = cellPoint(*w, 0, to);
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(w->windowHandle(), (a + b) / 2 + QPoint(0, 1));
+        QTest::mouseMove(w->windowHandle(), b + QPoint(200, 0));  // over the cells of the row
+        QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, b + QPoint(200, 0));
+        QCoreApplication::processEvents();
+    };
+    carry(1, 1);
+    EXPECT_FALSE(w->BUHIN_EDIT_FLG);
+    EXPECT_EQ(w->SG2->cell(2, 1), "六角ボルト");
+    carry(1, 3);
+    EXPECT_EQ(w->SG2->rowCells(1), (QStringList{"1", "", "丸ボルト", "", "M4", "", "本", "90", "30", "", "", ""}));
+    EXPECT_EQ(w->SG2->rowCells(2), (QStringList{"2", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(w->SG2->rowCells(3), (QStringList{"3", "", "六角ボルト", "", "M6", "2", "本", "120", "80", "", "", ""}));
+    EXPECT_EQ(w->SG2->Row(), 3);
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    EXPECT_FALSE(w->DragMode());
 }
