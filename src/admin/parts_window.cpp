@@ -247,8 +247,9 @@ void TFBUHIN::buildGrid() {
     NumP2->hide();
     connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
         const int c = SG2->Col(), r = SG2->Row();
-        if (!EditP2->isVisible() || c == 3 || !isTextCol(c)) return;
-        if (SG2->cell(c, r) != t) {
+        if (!EditP2->isVisible() || !isTextCol(c)) return;
+        fitTextEditor();
+        if (c != 3 && SG2->cell(c, r) != t) {
             SG2->setCell(c, r, t);
             markEdited();
         }
@@ -495,14 +496,17 @@ void TFBUHIN::showEditor() {
     if (cell.isEmpty()) return;
     const QPoint at = SG2View->viewport()->mapTo(this, cell.topLeft());
     if (isTextCol(c)) {
-        EditP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
-        Edit2->setGeometry(0, 0, cell.width() - 2, cell.height());
+        EditP2->move(at);
         Edit2->setFont(SG2View->font());
         Edit2->setText(SG2->cell(c, r));
+        fitTextEditor();
+        // 類 is typed half-width and replaced whole; the other columns take Japanese input.
+        Edit2->setAttribute(Qt::WA_InputMethodEnabled, c != 1);
         EditP2->show();
         EditP2->raise();
         Edit2->setFocus();
         Edit2->end(false);
+        if (c == 1) Edit2->selectAll();
     } else if (isNumCol(c)) {
         NumP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
         NumEdit2->setGeometry(0, 0, cell.width() - 2, cell.height());
@@ -512,6 +516,14 @@ void TFBUHIN::showEditor() {
         NumP2->raise();
         NumEdit2->setFocus();
     }
+}
+
+void TFBUHIN::fitTextEditor() {
+    // As wide as the cell, or wider while the text needs it.
+    const QRect cell = SG2View->CellRect(SG2->Col(), SG2->Row());
+    const int text = QFontMetrics(Edit2->font()).horizontalAdvance(Edit2->text());
+    EditP2->resize(std::max(cell.width(), text + 22), cell.height());
+    Edit2->setGeometry(0, 0, std::max(cell.width() - 2, text + 20), cell.height());
 }
 
 void TFBUHIN::onEditKey(int& key, bool numeric) {

@@ -115,6 +115,7 @@ private:
     void BUMON_YOMIKOMI(int list);
     void SG2Row_FUKYU();
     void showEditor();
+    void fitTextEditor();
     void hideEditors();
     void editorMoved(int col, int row);
     void onEditKey(int& key, bool numeric);

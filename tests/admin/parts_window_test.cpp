@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
 #include <QStyle>
@@ -17,6 +18,7 @@
 
 #include "admin/parts_window.h"
 #include "admin_fixture.h"
+#include "controls/aligned_edits.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
 #include "platform/files.h"
@@ -546,4 +548,29 @@ TEST_F(PartsWindowTest, MovingARowByItsNumber) {
     EXPECT_EQ(w->SG2->Row(), 3);
     EXPECT_TRUE(w->BUHIN_EDIT_FLG);
     EXPECT_FALSE(w->DragMode());
+}
+
+// The text editor is as wide as its cell and widens while its text needs more room; in 類 it
+// takes no Japanese input and its text is selected whole.
+TEST_F(PartsWindowTest, TheTextEditorWidensWithItsText) {
+    auto w = open();
+    menuItem(*w, 6, 1, "ON1");
+    ASSERT_TRUE(w->EditP2->isVisible());
+    const int cell = w->SG2View->CellRect(6, 1).width();
+    EXPECT_EQ(w->EditP2->width(), cell);
+    EXPECT_EQ(w->Edit2->width(), cell - 2);
+    EXPECT_TRUE(w->Edit2->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClicks(QApplication::focusWidget(), "pieces");
+    ASSERT_EQ(w->SG2->cell(6, 1), "本pieces");
+    const int text = QFontMetrics(w->Edit2->font()).horizontalAdvance("本pieces");
+    ASSERT_GT(text + 22, cell);
+    EXPECT_EQ(w->EditP2->width(), text + 22);
+    EXPECT_EQ(w->Edit2->width(), text + 20);
+    // 類 shown for the test.
+    w->SG2->setColWidth(1, 40);
+    w->SG2->setCell(1, 2, "A1");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 1, 2));
+    ASSERT_TRUE(w->EditP2->isVisible());
+    EXPECT_EQ(w->Edit2->selectedText(), "A1");
+    EXPECT_FALSE(w->Edit2->testAttribute(Qt::WA_InputMethodEnabled));
 }
