@@ -254,15 +254,7 @@ void TFBUHIN::buildGrid() {
             markEdited();
         }
     });
-    connect(NumEdit2, &TSaNumEdit::changed, this, [this] {
-        const int c = SG2->Col(), r = SG2->Row();
-        if (!NumP2->isVisible() || !isNumCol(c)) return;
-        if (SG2->cell(c, r) != NumEdit2->Text()) {
-            SG2->setCell(c, r, NumEdit2->Text());
-            markEdited();
-        }
-        partsgrid::SG2_KEISAN(*SG2, r);
-    });
+    connect(NumEdit2, &TSaNumEdit::changed, this, &TFBUHIN::numericChanged);
     Edit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, false); };
     // The wheel over an editor moves the row, as it does over the grid.
     for (QWidget* w : {static_cast<QWidget*>(EditP2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(NumP2),
@@ -518,6 +510,16 @@ void TFBUHIN::showEditor() {
     }
 }
 
+void TFBUHIN::numericChanged() {
+    const int c = SG2->Col(), r = SG2->Row();
+    if (!NumP2->isVisible() || !isNumCol(c)) return;
+    if (SG2->cell(c, r) != NumEdit2->Text()) {
+        SG2->setCell(c, r, NumEdit2->Text());
+        markEdited();
+    }
+    partsgrid::SG2_KEISAN(*SG2, r);
+}
+
 void TFBUHIN::fitTextEditor() {
     // As wide as the cell, or wider while the text needs it.
     const QRect cell = SG2View->CellRect(SG2->Col(), SG2->Row());
@@ -590,6 +592,13 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
             break;
         case Qt::Key_PageUp: go(c, std::max(1, r - 23)); break;
         case Qt::Key_PageDown: go(c, std::min(last, r + 23)); break;
+        case Qt::Key_Delete:
+            // Delete empties the numeric editor whole, and with it the cell.
+            if (!numeric) break;
+            key = 0;
+            NumEdit2->setText(QString());
+            numericChanged();
+            break;
         case Qt::Key_Escape:
             // Esc anywhere in the window puts it away.
             key = 0;

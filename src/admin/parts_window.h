@@ -116,6 +116,7 @@ private:
     void SG2Row_FUKYU();
     void showEditor();
     void fitTextEditor();
+    void numericChanged();  // the numeric editor's text into its cell, the row recomputed
     void hideEditors();
     void editorMoved(int col, int row);
     void onEditKey(int& key, bool numeric);

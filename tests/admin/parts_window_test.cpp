@@ -574,3 +574,22 @@ TEST_F(PartsWindowTest, TheTextEditorWidensWithItsText) {
     EXPECT_EQ(w->Edit2->selectedText(), "A1");
     EXPECT_FALSE(w->Edit2->testAttribute(Qt::WA_InputMethodEnabled));
 }
+
+// In the numeric editor Backspace takes the last character and Delete empties the editor;
+// the cell follows and the rate is recomputed each time.
+TEST_F(PartsWindowTest, DeleteAndBackspaceInTheNumericEditor) {
+    auto w = open();
+    menuItem(*w, 8, 1, "ON1");
+    ASSERT_TRUE(w->NumP2->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);  // the value no longer selected whole
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(w->SG2->cell(8, 1), "8");
+    EXPECT_EQ(w->SG2->cell(11, 1), "6.6");
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    ASSERT_EQ(w->SG2->Col(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(w->NumEdit2->Text(), "");
+    EXPECT_EQ(w->SG2->cell(7, 1), "");
+    EXPECT_EQ(w->SG2->cell(11, 1), "");
+}
