@@ -747,7 +747,7 @@ bool TFBUHIN::eventFilter(QObject* o, QEvent* e) {
                 startDrag();
                 return true;
             }
-            if (SG2_EDIT_MODE || !far || p.y() <= SG2->rowHeight() + 1 || p.x() <= SG2->colWidth(0)) break;
+            if (!far || p.y() <= SG2->rowHeight() + 1 || p.x() <= SG2->colWidth(0)) break;
             // A pull beyond a few pixels outside the titles and the numbers beeps and turns the
             // grid to automatic dragging.
             QApplication::beep();

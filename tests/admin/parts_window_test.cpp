@@ -477,6 +477,11 @@ TEST_F(PartsWindowTest, DraggingAPartOut) {
     EXPECT_EQ(w->SG2->Row(), 1);
     EXPECT_FALSE(w->DragMode());
     EXPECT_EQ(dragged.size(), 3);
+    // In edit mode as well.
+    menuItem(*w, 2, 1, "ON1");
+    pull(cellPoint(*w, 4, 2), QPoint(6, 0));
+    ASSERT_EQ(dragged.size(), 4);
+    EXPECT_EQ(dragged[3], "2,,丸ボルト,,M4,,本,90,30,,,");
     SlipGrid::execDrag = saved;
 }
 
