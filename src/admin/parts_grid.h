@@ -51,7 +51,8 @@ void emptyFrom(StringGrid& g, int row);
 bool saveWidths(const QString& settingsFolder, const StringGrid& g);
 // False when the file is missing; otherwise the widths it holds are set.
 bool loadWidths(const QString& settingsFolder, StringGrid& g);
-// The widths of a new window and of the slip window's reset: by 形状・寸法.
+// The parts grid's default widths by 形状・寸法, 率 included; the slip window's reset sets
+// columns 0 to 8 from them.
 QList<int> defaultWidths(bool sunpou);
 
 // A part copied into the slip grid (double click, Enter, Space): row 1 when it is the current

@@ -13,10 +13,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "admin/history_geometry.h"
 #include "admin/parts_grid.h"
 #include "admin/settings_window.h"
 #include "controls/aligned_edits.h"
@@ -39,7 +41,10 @@ const QString kTag = QStringLiteral("FBUHIN");
 const QString kIni = QStringLiteral("BUHIN.ixi");
 const QString kTooMany = QStringLiteral("部品リストは301行までです。");
 constexpr int kButtonLeft[5] = {11, 130, 249, 368, 487};
-constexpr int kLabelWidth = 50;
+// The bar's caption stands upright left of its buttons, so that the bars fit the grid's width.
+constexpr int kLabelWidth = 16;
+constexpr int kStartGridWidth = 650;
+constexpr int kStartGridHeight = 458;
 constexpr int kDragPixels = 5;
 const char* const kMajorCaptions[20] = {"部門－Ⅰ", "部門－Ⅱ", "部門－Ⅲ", "部門－Ⅳ", "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ",
                                         "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ", "部門－Ⅰ", "部門－Ⅱ", "部門－Ⅲ", "部門－Ⅳ",
@@ -61,9 +66,12 @@ TFBUHIN::TFBUHIN(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), se
     buildGrid();
     buildMenus();
     move(0, 0);
-    resize(kLabelWidth + 650, 2 * barHeight_ + 4 + 458);
+    resize(kStartGridWidth, 2 * barHeight_ + 4 + kStartGridHeight);
     readIni();
     layoutBars();
+    connect(SG2, &StringGrid::columnWidthChanged, this, [this] {
+        if (!start_) followColumns();
+    });
 }
 
 TFBUHIN::~TFBUHIN() {
@@ -81,9 +89,10 @@ void TFBUHIN::buildBars() {
     auto bar = [this](const QString& caption, const QColor& labelColour, const QColor& buttonColour, QButtonGroup*& group,
                       bool major) {
         auto* b = new QWidget(this);
-        auto* l = new QLabel(caption, b);
+        auto* l = new QLabel(caption.split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')), b);
         l->setStyleSheet(QStringLiteral("color: %1;").arg(labelColour.name()));
-        l->move(2, 4);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setGeometry(0, 2, kLabelWidth, 3 * 17);
         group = new QButtonGroup(this);
         group->setExclusive(true);
         for (int n = 1; n <= 20; ++n) {
@@ -108,11 +117,11 @@ void TFBUHIN::buildBars() {
         t->setGeometry(x, 2, 24, 20);
         return t;
     };
-    AUTOBTN = tool(BUMON_Bar, QStringLiteral("AUTOBTN"), QStringLiteral("切"), kLabelWidth + 610);
-    KIRIKAE_BTN = tool(BUMON_Bar, QStringLiteral("KIRIKAE_BTN"), QStringLiteral("■"), kLabelWidth + 610);
-    KIRIKAE_BTN->move(kLabelWidth + 610, 26);
+    AUTOBTN = tool(BUMON_Bar, QStringLiteral("AUTOBTN"), QStringLiteral("切"), kLabelWidth + 609);
+    KIRIKAE_BTN = tool(BUMON_Bar, QStringLiteral("KIRIKAE_BTN"), QStringLiteral("■"), kLabelWidth + 609);
+    KIRIKAE_BTN->move(kLabelWidth + 609, 26);
     KIRIKAE_BTN->setToolTip(QStringLiteral("分類パネルの表示数の切り替え"));
-    INSBTN = tool(BUHIN_Bar, QStringLiteral("INSBTN"), QStringLiteral("次"), kLabelWidth + 610);
+    INSBTN = tool(BUHIN_Bar, QStringLiteral("INSBTN"), QStringLiteral("次"), kLabelWidth + 609);
     connect(AUTOBTN, &QToolButton::clicked, this, [this] {
         autoMode_ = !autoMode_;
         setModeButtons();
@@ -193,6 +202,15 @@ void TFBUHIN::buildGrid() {
             key = 0;
             if (setup_.focusName) setup_.focusName();
             hide();
+            // Put away from the grid itself, the parts hand over to the slip grid.
+            if (setup_.slip) setup_.slip->GridTakeFocus();
+        } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            // The non-taxable mark and, without 形状・寸法, the shape column are stepped over:
+            // the cursor goes there first and the grid's own arrow handling moves on from it.
+            const int c = SG2->Col();
+            if (key == Qt::Key_Left && c == 4 && sunpou_) SG2->setCol(3);
+            if (key == Qt::Key_Left && c == 6 && !sunpou_) SG2->setCol(4);
+            if (key == Qt::Key_Right && c == 2) SG2->setCol(sunpou_ ? 3 : 4);
         }
     };
     connect(SG2View, &GridView::cellDoubleClicked, this, [this](int, int row) {
@@ -228,21 +246,14 @@ void TFBUHIN::buildGrid() {
     NumP2->hide();
     connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
         const int c = SG2->Col(), r = SG2->Row();
-        if (!EditP2->isVisible() || c == 3 || !isTextCol(c)) return;
-        if (SG2->cell(c, r) != t) {
+        if (!EditP2->isVisible() || !isTextCol(c)) return;
+        fitTextEditor();
+        if (c != 3 && SG2->cell(c, r) != t) {
             SG2->setCell(c, r, t);
             markEdited();
         }
     });
-    connect(NumEdit2, &TSaNumEdit::changed, this, [this] {
-        const int c = SG2->Col(), r = SG2->Row();
-        if (!NumP2->isVisible() || !isNumCol(c)) return;
-        if (SG2->cell(c, r) != NumEdit2->Text()) {
-            SG2->setCell(c, r, NumEdit2->Text());
-            markEdited();
-        }
-        partsgrid::SG2_KEISAN(*SG2, r);
-    });
+    connect(NumEdit2, &TSaNumEdit::changed, this, &TFBUHIN::numericChanged);
     Edit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, false); };
     // The wheel over an editor moves the row, as it does over the grid.
     for (QWidget* w : {static_cast<QWidget*>(EditP2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(NumP2),
@@ -264,31 +275,18 @@ void TFBUHIN::setGridFont(const QFont& f, int rowHeight) {
     SG2->setColWidth(0, w);
 }
 
+QRect TFBUHIN::workArea() const {
+    if (!setup_.workArea.isEmpty()) return setup_.workArea;
+    return screen() ? screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
+}
+
 void TFBUHIN::readIni() {
-    QRect work = setup_.workArea;
-    if (work.isEmpty()) work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
-    auto get = [this](const char* key, bool* found) {
-        const QString v = keyfile::INI_IN(setup_.settingsFolder, kIni, QString::fromUtf8(key));
-        bool ok = false;
-        const int n = v.trimmed().toInt(&ok);
-        *found = ok;
-        return n;
-    };
-    bool ok = false;
-    int v = get("[TOP]=", &ok);
-    if (ok) move(x(), std::max(v, 0));
-    v = get("[WIDTH]=", &ok);
-    if (ok && v > 50) resize(std::min(v, work.width()), height());
-    v = get("[LEFT]=", &ok);
-    if (ok) move(std::min(std::max(v, 0), std::max(0, work.right() + 1 - width())), y());
-    v = get("[HEIGHT]=", &ok);
-    if (ok && v > 50) {
-        if (v > work.height()) {
-            v = work.height();
-            move(x(), 0);
-        }
-        resize(width(), v);
-    }
+    // "[SG_HEIGHT]=" is kept in the file but the grid's height follows the window's.
+    sidegeometry::Geometry g{y(), x(), width(), height(), gridWidth_, kStartGridHeight};
+    g = sidegeometry::read(setup_.settingsFolder, kIni, g, workArea().size());
+    move(g.left, g.top);
+    resize(g.width, g.height);
+    gridWidth_ = g.sgWidth;
     auto flag = [this](const char* key) {
         return keyfile::INI_IN(setup_.settingsFolder, kIni, QString::fromUtf8(key)) == QLatin1String("1");
     };
@@ -300,28 +298,21 @@ void TFBUHIN::readIni() {
 }
 
 bool TFBUHIN::BUHIN_INI_WRITE() {
-    QList<QPair<QString, QString>> e = {
-        {QStringLiteral("[TOP]="), QString::number(y())},
-        {QStringLiteral("[LEFT]="), QString::number(x())},
-        {QStringLiteral("[WIDTH]="), QString::number(width())},
-        {QStringLiteral("[HEIGHT]="), QString::number(height())},
-        {QStringLiteral("[SG_WIDTH]="), QString::number(SG2View->width())},
-        {QStringLiteral("[SG_HEIGHT]="), QString::number(SG2View->height())}};
-    if (autoMode_) e.append({QStringLiteral("[AUTO_MODE]="), QStringLiteral("1")});
-    if (insMode_) e.append({QStringLiteral("[INS_MODE]="), QStringLiteral("1")});
-    if (barHeight_ == 78) e.append({QStringLiteral("[BUNRUI_KAZU]="), QStringLiteral("1")});
-    if (barHeight_ == 55) e.append({QStringLiteral("[BUNRUI_KAZU]="), QStringLiteral("2")});
-    QStringList lines;
-    for (const auto& p : e) lines << p.first + p.second;
-    if (files::readLines(files::resolve(setup_.settingsFolder, kIni)) == lines) return true;
-    return keyfile::write(setup_.settingsFolder, kIni, e);
+    QStringList lines = sidegeometry::lines({y(), x(), width(), height(), SG2View->width(), SG2View->height()});
+    if (autoMode_) lines << QStringLiteral("[AUTO_MODE]=1");
+    if (insMode_) lines << QStringLiteral("[INS_MODE]=1");
+    if (barHeight_ == 78) lines << QStringLiteral("[BUNRUI_KAZU]=1");
+    if (barHeight_ == 55) lines << QStringLiteral("[BUNRUI_KAZU]=2");
+    const QString path = files::resolve(setup_.settingsFolder, kIni);
+    if (files::readLines(path) == lines) return true;
+    return files::writeLines(path, lines);
 }
 
 void TFBUHIN::layoutBars() {
     BUMON_Bar->setGeometry(0, 0, width(), barHeight_);
     BUHIN_Bar->setGeometry(0, barHeight_ + 2, width(), barHeight_);
     const int top = 2 * barHeight_ + 4;
-    SG2View->setGeometry(0, top, width(), std::max(50, height() - top));
+    SG2View->setGeometry(0, top, gridWidth_, std::max(50, height() - top));
     const int pitch = SG2->rowHeight() + 1;
     const int fit = pitch > 0 ? SG2View->height() / pitch + 1 : 0;
     if (fit >= SG2->RowCount() && fit <= parts::kMaxRows) {
@@ -333,6 +324,23 @@ void TFBUHIN::layoutBars() {
 void TFBUHIN::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layoutBars();
+    fitToGrid();
+}
+
+void TFBUHIN::fitToGrid() {
+    if (fitting_) return;
+    fitting_ = true;
+    // The frame is what the window manager adds around the client area (none before it is shown).
+    const int frame = frameGeometry().width() - geometry().width();
+    const int w = std::max(1, std::min(gridWidth_, workArea().width() - frame));
+    if (width() != w) resize(w, height());
+    fitting_ = false;
+}
+
+void TFBUHIN::followColumns() {
+    gridWidth_ = SG2View->ColumnsExtent() + SG2View->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SG2View) + 2;
+    layoutBars();
+    fitToGrid();
 }
 
 void TFBUHIN::showEvent(QShowEvent* e) {
@@ -354,6 +362,7 @@ void TFBUHIN::FormActivate() {
     BUHIN_EDIT_FLG = false;
     SG2Row_FUKYU();
     start_ = false;
+    followColumns();
 }
 
 void TFBUHIN::closeEvent(QCloseEvent* e) {
@@ -478,14 +487,17 @@ void TFBUHIN::showEditor() {
     if (cell.isEmpty()) return;
     const QPoint at = SG2View->viewport()->mapTo(this, cell.topLeft());
     if (isTextCol(c)) {
-        EditP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
-        Edit2->setGeometry(0, 0, cell.width() - 2, cell.height());
+        EditP2->move(at);
         Edit2->setFont(SG2View->font());
         Edit2->setText(SG2->cell(c, r));
+        fitTextEditor();
+        // 類 is typed half-width and replaced whole; the other columns take Japanese input.
+        Edit2->setAttribute(Qt::WA_InputMethodEnabled, c != 1);
         EditP2->show();
         EditP2->raise();
         Edit2->setFocus();
         Edit2->end(false);
+        if (c == 1) Edit2->selectAll();
     } else if (isNumCol(c)) {
         NumP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
         NumEdit2->setGeometry(0, 0, cell.width() - 2, cell.height());
@@ -497,32 +509,79 @@ void TFBUHIN::showEditor() {
     }
 }
 
+void TFBUHIN::numericChanged() {
+    const int c = SG2->Col(), r = SG2->Row();
+    if (!NumP2->isVisible() || !isNumCol(c)) return;
+    if (SG2->cell(c, r) != NumEdit2->Text()) {
+        SG2->setCell(c, r, NumEdit2->Text());
+        markEdited();
+    }
+    partsgrid::SG2_KEISAN(*SG2, r);
+}
+
+void TFBUHIN::fitTextEditor() {
+    // As wide as the cell, or wider while the text needs it.
+    const QRect cell = SG2View->CellRect(SG2->Col(), SG2->Row());
+    const int text = QFontMetrics(Edit2->font()).horizontalAdvance(Edit2->text());
+    EditP2->resize(std::max(cell.width(), text + 22), cell.height());
+    Edit2->setGeometry(0, 0, std::max(cell.width() - 2, text + 20), cell.height());
+}
+
 void TFBUHIN::onEditKey(int& key, bool numeric) {
     const int c = SG2->Col(), r = SG2->Row();
     const int last = SG2->RowCount() - 1;
     auto go = [this, &key](int col, int row) {
         key = 0;
+        // A hidden column has no cell to stand on: the editor stays where it is.
+        if (SG2->colWidth(col) < 0) return;
         SG2->setCurrent(col, row);
         SG2View->MakeVisible(col, row);
         showEditor();
     };
+    auto onwards = [&] {
+        if (c >= 8) {
+            if (r == last) {
+                if (r >= parts::kMaxRows) return refuse301(), void(key = 0);
+                SG2->setRowCount(last + 2);
+                sliprows::NumberRows(*SG2, 1);
+            }
+            go(2, r + 1);
+        } else if (c == 2) {
+            go(sunpou_ ? 4 : 6, r);
+        } else if (c == 4) {
+            go(6, r);
+        } else {
+            go(c + 1, r);
+        }
+    };
+    // The text editor leaves its cell by the arrows only from the end (Right) or the start
+    // (Left) of its text; the numeric editor always does.
+    const bool atEnd = numeric || Edit2->cursorPosition() == Edit2->text().size();
+    const bool atStart = numeric || Edit2->cursorPosition() == 0;
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (c >= 8) {
-                if (r == last) {
-                    if (r >= parts::kMaxRows) return refuse301(), void(key = 0);
-                    SG2->setRowCount(last + 2);
-                    sliprows::NumberRows(*SG2, 1);
-                }
+        case Qt::Key_Enter: onwards(); break;
+        case Qt::Key_Right:
+            if (!atEnd) break;
+            if (c < 8)
+                onwards();
+            else if (r < last)
                 go(2, r + 1);
-            } else if (c == 2) {
-                go(sunpou_ ? 4 : 6, r);
-            } else if (c == 4) {
-                go(6, r);
-            } else {
-                go(c + 1, r);
-            }
+            else
+                key = 0;
+            break;
+        case Qt::Key_Left:
+            if (!atStart) break;
+            if (c == 1 && r == 1)
+                key = 0;
+            else if ((c == 1 || c == 2) && r >= 2)
+                go(8, r - 1);
+            else if (c == 4)
+                go(2, r);
+            else if ((c == 5 && numeric) || (c == 6 && !numeric))
+                go(sunpou_ ? 4 : 2, r);
+            else
+                go(c - 1, r);
             break;
         case Qt::Key_Up:
             if (r > 1) go(c, r - 1);
@@ -532,6 +591,13 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
             break;
         case Qt::Key_PageUp: go(c, std::max(1, r - 23)); break;
         case Qt::Key_PageDown: go(c, std::min(last, r + 23)); break;
+        case Qt::Key_Delete:
+            // Delete empties the numeric editor whole, and with it the cell.
+            if (!numeric) break;
+            key = 0;
+            NumEdit2->setText(QString());
+            numericChanged();
+            break;
         case Qt::Key_Escape:
             // Esc anywhere in the window puts it away.
             key = 0;
@@ -541,7 +607,6 @@ void TFBUHIN::onEditKey(int& key, bool numeric) {
             break;
         default: break;
     }
-    (void)numeric;
 }
 
 // ---------------------------------------------------------------- copying and dragging
@@ -568,7 +633,6 @@ void TFBUHIN::startDrag() {
         setup_.slip->EditP->hide();
         setup_.slip->NumP->hide();
     }
-    QApplication::beep();
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(sliprows::kPartRowMime), RowLine(*SG2, SG2->Row()).toUtf8());
     QPointer<QDrag> drag = new QDrag(SG2View);
@@ -578,6 +642,59 @@ void TFBUHIN::startDrag() {
     else
         drag->exec(Qt::CopyAction, Qt::CopyAction);
     if (drag) drag->deleteLater();
+    // However the drag ended, the grid selects rows with the mouse again.
+    autoDrag_ = false;
+}
+
+// A row carried by its number cell to another row's place, the rows between moving up or
+// down one; dragging automatically, the number cell starts a drag instead.
+bool TFBUHIN::rowMoveEvent(QEvent* e) {
+    const auto type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint p = me->position().toPoint();
+    // The row under the pointer, held to the rows in view while the pointer is above or below them.
+    auto rowAt = [this](int y) {
+        int c = 0, r = 0;
+        if (SG2View->MouseToCell(QPoint(1, y), &c, &r)) return std::max(r, SG2View->TopRow());
+        return y < 0 ? SG2View->TopRow() : SG2->RowCount() - 1;
+    };
+    if (type == QEvent::MouseButtonPress) {
+        int c = 0, r = 0;
+        moveFrom_ = -1;
+        moving_ = false;
+        if (me->button() == Qt::LeftButton && !autoDrag_ && SG2View->MouseToCell(p, &c, &r) && c == 0 && r >= 1)
+            moveFrom_ = r;
+        return false;
+    }
+    if (moveFrom_ < 0) return false;
+    if (type == QEvent::MouseMove) {
+        if (!(me->buttons() & Qt::LeftButton)) return false;
+        if (rowAt(p.y()) != moveFrom_) moving_ = true;
+        if (moving_) SG2View->viewport()->setCursor(Qt::SizeVerCursor);
+        return true;  // no cells are selected while a row is carried
+    }
+    if (me->button() != Qt::LeftButton) return false;
+    const int from = moveFrom_;
+    const int to = rowAt(p.y());
+    const bool moved = moving_ && to != from;
+    moveFrom_ = -1;
+    moving_ = false;
+    SG2View->viewport()->setCursor(Qt::ArrowCursor);
+    if (!moved) return false;
+    pressed_ = false;
+    SG2->moveRowTo(from, to);
+    SG2RowMoved(to);
+    return true;
+}
+
+void TFBUHIN::SG2RowMoved(int to) {
+    autoDrag_ = false;
+    sliprows::NumberRows(*SG2, 1);
+    SG2->setRow(to);
+    if (SG2_EDIT_MODE) showEditor();
+    markEdited();
+    SG2View->viewport()->update();
 }
 
 bool TFBUHIN::refuse301() {
@@ -596,28 +713,47 @@ bool TFBUHIN::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (o != SG2View->viewport()) return QWidget::eventFilter(o, e);
+    if (rowMoveEvent(e)) return true;
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::LeftButton) {
                 pressed_ = true;
                 pressPos_ = me->position().toPoint();
+                // Dragging automatically, a press on the titles or the numbers neither sizes a
+                // column nor selects: it only begins a drag of the current part.
+                int c = 0, r = 0;
+                if (autoDrag_ && (!SG2View->MouseToCell(pressPos_, &c, &r) || c < 1 || r < 1)) return true;
             }
             break;
         }
-        case QEvent::MouseButtonRelease: pressed_ = false; break;
+        case QEvent::MouseButtonRelease:
+            if (pressed_ && autoDrag_ && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+                // A click is a drag that ends where it began.
+                autoDrag_ = false;
+            }
+            pressed_ = false;
+            break;
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             const QPoint p = me->position().toPoint();
-            if (!pressed_ || SG2_EDIT_MODE || !(me->buttons() & Qt::LeftButton)) break;
-            if (p.y() <= SG2->rowHeight() + 1 || p.x() <= SG2->colWidth(0)) break;
+            if (!pressed_ || !(me->buttons() & Qt::LeftButton)) break;
             const QPoint d = p - pressPos_;
-            if (qAbs(d.x()) > kDragPixels || qAbs(d.y()) > kDragPixels) {
+            const bool far = qAbs(d.x()) > kDragPixels || qAbs(d.y()) > kDragPixels;
+            if (autoDrag_) {
+                if (!far) return true;
                 pressed_ = false;
                 startDrag();
                 return true;
             }
-            break;
+            if (!far || p.y() <= SG2->rowHeight() + 1 || p.x() <= SG2->colWidth(0)) break;
+            // A pull beyond a few pixels outside the titles and the numbers beeps and turns the
+            // grid to automatic dragging.
+            QApplication::beep();
+            autoDrag_ = true;
+            pressed_ = false;
+            startDrag();
+            return true;
         }
         case QEvent::DragEnter:
         case QEvent::DragMove: {

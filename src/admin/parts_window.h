@@ -67,7 +67,12 @@ public:
     // The window about to be forgotten by the slip window: its changed list is saved first.
     // False when it could not be saved: the window then stays, with its rows.
     bool forget();
+    // Widths from column 0 on; columns beyond the list keep theirs.
     void applyWidths(const QList<int>& widths);
+    // Automatic dragging: a press and a move anywhere in the grid drag the pressed part out;
+    // the grid returns to manual dragging when that drag ends.
+    bool DragMode() const { return autoDrag_; }
+    void setDragMode(bool automatic) { autoDrag_ = automatic; }
     void setGridFont(const QFont& f, int rowHeight);
     // The menu commands.
     void N35Click();  // 行挿入
@@ -99,18 +104,27 @@ private:
     void buildMenus();
     void readIni();
     void layoutBars();
+    QRect workArea() const;
+    // The window as wide as its grid (with its frame), never wider than the work area.
+    void fitToGrid();
+    // After the first activation the grid is as wide as its shown columns need.
+    void followColumns();
     void majorClicked(int n);
     void minorClicked(int n);
     void SG_YOMIKOMI();
     void BUMON_YOMIKOMI(int list);
     void SG2Row_FUKYU();
     void showEditor();
+    void fitTextEditor();
+    void numericChanged();  // the numeric editor's text into its cell, the row recomputed
     void hideEditors();
     void editorMoved(int col, int row);
     void onEditKey(int& key, bool numeric);
     void markEdited() { BUHIN_EDIT_FLG = true; }
     void drawCell(QPainter& p, const QRect& r, int col, int row, int state);
     void startDrag();
+    void SG2RowMoved(int to);
+    bool rowMoveEvent(QEvent* e);
     void setModeButtons();
     bool refuse301();
 
@@ -127,7 +141,12 @@ private:
     // The modes as this window last set them; the slip grid holds the working copy.
     bool autoMode_ = false;
     bool insMode_ = false;
+    int gridWidth_ = 650;
+    bool fitting_ = false;
     QPoint pressPos_;
     bool pressed_ = false;
+    bool autoDrag_ = false;
+    int moveFrom_ = -1;  // the row carried by its number, -1 when none
+    bool moving_ = false;
     bool focusedGrid_ = false;
 };

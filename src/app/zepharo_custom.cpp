@@ -115,7 +115,10 @@ void TZEPHARO::SpeedButton22Click() {
 void TZEPHARO::SpeedButton24Click() {
     if (!dialogs::ask(QStringLiteral("部品セルサイズを既定値に戻します。"))) return;
     if (!FBUHIN) SpeedButton23Click();
-    FBUHIN->applyWidths(partsgrid::defaultWidths(Sunpou->isChecked()));
+    // Columns 0 to 8; 金額, 原価計 and 率 keep their widths.
+    FBUHIN->applyWidths(partsgrid::defaultWidths(Sunpou->isChecked()).mid(0, 9));
+    FBUHIN->setDragMode(true);
+    slipGrid->EditP->hide();
     NAME1->setFocus();
 }
 

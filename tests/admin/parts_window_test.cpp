@@ -5,16 +5,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include "admin/parts_window.h"
 #include "admin_fixture.h"
+#include "controls/aligned_edits.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
 #include "platform/files.h"
@@ -319,4 +323,278 @@ TEST_F(PartsWindowTest, WheelAndEscInEditMode) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(nameFocused, 1);
+}
+
+// Left and Right in browse mode step over the non-taxable mark and, without 形状・寸法, the
+// shape column: the cursor goes there first and the grid's own arrow moves one column on.
+TEST_F(PartsWindowTest, ArrowsInBrowseModeStepOverColumns) {
+    struct Case {
+        bool sunpou;
+        QList<QPair<int, int>> shown;  // columns given a width first
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Case cases[] = {
+        {true, {}, 2, Qt::Key_Right, 4},  {true, {}, 4, Qt::Key_Right, 6},  {true, {}, 8, Qt::Key_Right, 11},
+        {true, {}, 11, Qt::Key_Right, 11}, {true, {}, 6, Qt::Key_Left, 4},  {true, {}, 4, Qt::Key_Left, 2},
+        {true, {}, 2, Qt::Key_Left, 2},    {false, {}, 2, Qt::Key_Right, 6}, {false, {}, 6, Qt::Key_Left, 2},
+        // A shown non-taxable mark is stepped over all the same.
+        {true, {{3, 20}}, 2, Qt::Key_Right, 4},
+        {true, {{3, 20}}, 4, Qt::Key_Left, 2},
+        // Without 形状・寸法, Left from 単位 passes a shown 数量 for 品名.
+        {false, {{5, 40}}, 6, Qt::Key_Left, 2},
+        {false, {{5, 40}}, 7, Qt::Key_Left, 6},
+    };
+    for (const Case& k : cases) {
+        slip.setSunpou(k.sunpou);
+        auto w = open();
+        for (const auto& [col, width] : k.shown) w->SG2->setColWidth(col, width);
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, k.from, 2));
+        ASSERT_EQ(w->SG2->Col(), k.from);
+        ASSERT_EQ(QApplication::focusWidget(), w->SG2View);
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        EXPECT_EQ(w->SG2->Col(), k.to) << k.sunpou << " " << k.from << " " << k.key;
+        EXPECT_EQ(w->SG2->Row(), 2);
+    }
+}
+
+// The window is as wide as its grid, and the grid as wide as its shown columns need once the
+// window has been activated: sizing a column, hiding one or widening the window all end
+// with the window following the columns, never wider than the work area.
+TEST_F(PartsWindowTest, TheWindowFollowsItsColumns) {
+    auto w = open();
+    const int bar = w->SG2View->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->SG2View);
+    // 25 + 226 + 180 + 35 + 60 + 60 + 39, each with its grid line, the scroll bar and 2.
+    EXPECT_EQ(w->SG2View->width(), 632 + bar + 2);
+    EXPECT_EQ(w->width(), 632 + bar + 2);
+    // The title line's right edge of 品名 pulled 30 pixels to the right.
+    const QRect title = w->SG2View->CellRect(2, 0);
+    const QPoint edge = w->SG2View->viewport()->mapTo(w.get(), QPoint(title.right() + 1, title.center().y()));
+    QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(w->windowHandle(), edge + QPoint(30, 0));
+    QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 0));
+    ASSERT_EQ(w->SG2->colWidth(2), 256);
+    EXPECT_EQ(w->width(), 662 + bar + 2);
+    EXPECT_EQ(w->SG2View->width(), 662 + bar + 2);
+    // 形状・寸法 hidden.
+    w->applyWidths({25, -1, 256, -1, -1});
+    EXPECT_EQ(w->width(), 481 + bar + 2);
+    // Widening the window by hand gives back the grid's width.
+    w->resize(900, w->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->width(), 481 + bar + 2);
+    // A work area narrower than the columns: the window, frame included, ends at its width; the
+    // grid keeps its own.
+    w.reset();
+    TFBUHIN::Setup s;
+    s.settingsFolder = t.slashed();
+    s.slip = &slip;
+    s.workArea = QRect(0, 0, 500, 1000);
+    TFBUHIN narrow(s);
+    narrow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
+    EXPECT_EQ(narrow.frameGeometry().width(), 500);
+    EXPECT_EQ(narrow.SG2View->width(), 632 + bar + 2);
+}
+
+// BUHIN.ixi at creation: the window's place and size within the work area, and the grid's
+// width from "[SG_WIDTH]=" when above 50, at most the work area's width. "[SG_HEIGHT]=" is
+// not read: the grid fills the window below the bars.
+TEST_F(PartsWindowTest, GeometryFromTheSettingsFile) {
+    struct Case {
+        QStringList lines;
+        QRect window;  // left, top, width, height
+        int gridWidth;
+    };
+    const Case cases[] = {
+        {{"[TOP]=30", "[LEFT]=40", "[WIDTH]=700", "[HEIGHT]=600", "[SG_WIDTH]=690", "[SG_HEIGHT]=100"},
+         QRect(40, 30, 700, 600), 690},
+        // Negative places become 0; a window past the right edge moves left; a height above the
+        // work area becomes its height at the top; a grid wider than the work area is cut to it.
+        {{"[TOP]=-5", "[LEFT]=1500", "[WIDTH]=700", "[HEIGHT]=1200", "[SG_WIDTH]=2000"}, QRect(900, 0, 700, 1000), 1600},
+        {{"[LEFT]=-3", "[WIDTH]=50", "[HEIGHT]=50", "[SG_WIDTH]=50"}, QRect(0, 0, 650, 664), 650},
+        {{"[WIDTH]=2000", "[SG_WIDTH]=51"}, QRect(0, 0, 1600, 664), 51},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(files::writeLines(t.file("BUHIN.ixi"), k.lines));
+        TFBUHIN::Setup s;
+        s.settingsFolder = t.slashed();
+        s.slip = &slip;
+        s.workArea = QRect(0, 0, 1600, 1000);
+        TFBUHIN w(s);
+        EXPECT_EQ(QRect(w.x(), w.y(), w.width(), w.height()), k.window) << k.lines.join(' ').toStdString();
+        EXPECT_EQ(w.SG2View->width(), k.gridWidth) << k.lines.join(' ').toStdString();
+        EXPECT_EQ(w.SG2View->y() + w.SG2View->height(), k.window.height());
+    }
+}
+
+// A pull of more than 5 pixels on a part, outside the titles and the numbers, drags it out
+// and turns the grid to automatic dragging until the drag ends; once dragging automatically,
+// a press on the numbers and a pull drag the current part as well.
+TEST_F(PartsWindowTest, DraggingAPartOut) {
+    auto w = open();
+    auto saved = SlipGrid::execDrag;
+    QStringList dragged;
+    bool autoDuringDrag = false;
+    SlipGrid::execDrag = [&](QDrag* drag) {
+        dragged << QString::fromUtf8(drag->mimeData()->data(QString::fromLatin1(sliprows::kPartRowMime)));
+        autoDuringDrag = w->DragMode();
+        return Qt::IgnoreAction;
+    };
+    auto pull = [&](QPoint from, QPoint by) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(w->windowHandle(), from + by);
+        QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, from + by);
+        QCoreApplication::processEvents();
+    };
+    // 5 pixels are not enough; on the numbers nothing is dragged by hand.
+    pull(cellPoint(*w, 2, 2), QPoint(5, 0));
+    pull(cellPoint(*w, 0, 2), QPoint(10, 0));
+    EXPECT_TRUE(dragged.isEmpty());
+    EXPECT_FALSE(w->DragMode());
+    pull(cellPoint(*w, 2, 2), QPoint(0, -6));
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged[0], "2,,丸ボルト,,M4,,本,90,30,,,");
+    EXPECT_TRUE(autoDuringDrag);
+    EXPECT_FALSE(w->DragMode());
+    // Dragging automatically: the numbers and the titles drag the current part, selecting nothing.
+    w->setDragMode(true);
+    pull(cellPoint(*w, 0, 1), QPoint(0, 6));
+    ASSERT_EQ(dragged.size(), 2);
+    EXPECT_EQ(dragged[1], "2,,丸ボルト,,M4,,本,90,30,,,");
+    EXPECT_EQ(w->SG2->Row(), 2);
+    EXPECT_FALSE(w->DragMode());
+    w->setDragMode(true);
+    const int before = w->SG2->colWidth(2);
+    const QRect title = w->SG2View->CellRect(2, 0);
+    pull(w->SG2View->viewport()->mapTo(w.get(), QPoint(title.right() + 1, title.center().y())), QPoint(20, 0));
+    EXPECT_EQ(dragged.size(), 3);
+    EXPECT_EQ(w->SG2->colWidth(2), before);
+    // A click is a drag that ends where it began: it selects and the grid drags by hand again.
+    w->setDragMode(true);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 2, 1));
+    EXPECT_EQ(w->SG2->Row(), 1);
+    EXPECT_FALSE(w->DragMode());
+    EXPECT_EQ(dragged.size(), 3);
+    // In edit mode as well.
+    menuItem(*w, 2, 1, "ON1");
+    pull(cellPoint(*w, 4, 2), QPoint(6, 0));
+    ASSERT_EQ(dragged.size(), 4);
+    EXPECT_EQ(dragged[3], "2,,丸ボルト,,M4,,本,90,30,,,");
+    SlipGrid::execDrag = saved;
+}
+
+// In edit mode the text editor leaves its cell by Left from the start and by Right from the
+// end of its text, the numeric editor by either arrow at once: to the previous or next cell
+// that takes text, from 品名 back to 原単価 of the row above and from 原単価 on to 品名 below.
+TEST_F(PartsWindowTest, EditorArrowsMoveBetweenCells) {
+    auto w = open();
+    menuItem(*w, 2, 2, "ON1");
+    auto at = [&w]() { return QPoint(w->SG2->Col(), w->SG2->Row()); };
+    auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(w->EditP2->isVisible());
+    key(Qt::Key_Left);  // inside the text
+    EXPECT_EQ(at(), QPoint(2, 2));
+    const struct {
+        Qt::Key key;
+        QPoint to;
+        bool numeric;
+    } steps[] = {
+        {Qt::Key_Left, {8, 1}, true},  {Qt::Key_Left, {7, 1}, true},  {Qt::Key_Left, {6, 1}, false},
+        {Qt::Key_Left, {4, 1}, false}, {Qt::Key_Left, {2, 1}, false}, {Qt::Key_Left, {2, 1}, false},
+        {Qt::Key_Right, {4, 1}, false}, {Qt::Key_Right, {6, 1}, false}, {Qt::Key_Right, {7, 1}, true},
+        {Qt::Key_Right, {8, 1}, true}, {Qt::Key_Right, {2, 2}, false},
+    };
+    for (const auto& s : steps) {
+        // The text editor's caret to the side the arrow leaves by.
+        if (w->EditP2->isVisible()) key(s.key == Qt::Key_Left ? Qt::Key_Home : Qt::Key_End);
+        key(s.key);
+        EXPECT_EQ(at(), s.to) << s.key;
+        EXPECT_EQ(w->NumP2->isVisible(), s.numeric) << s.to.x() << "," << s.to.y();
+        EXPECT_EQ(w->EditP2->isVisible(), !s.numeric) << s.to.x() << "," << s.to.y();
+    }
+    // Without 形状・寸法: 単位 and 品名 face each other.
+    w.reset();
+    slip.setSunpou(false);
+    w = open();
+    menuItem(*w, 6, 1, "ON1");
+    ASSERT_TRUE(w->EditP2->isVisible());
+    key(Qt::Key_Home);
+    key(Qt::Key_Left);
+    EXPECT_EQ(at(), QPoint(2, 1));
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), QPoint(6, 1));
+}
+
+// A row carried by its number to another row's place: the rows between move one, all are
+// numbered again and the list counts as changed; a carry that ends on its own row is nothing.
+TEST_F(PartsWindowTest, MovingARowByItsNumber) {
+    auto w = open();
+    auto carry = [&w](int from, int to) {
+        const QPoint a = cellPoint(*w, 0, from);
+        const QPoint b = cellPoint(*w, 0, to);
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(w->windowHandle(), (a + b) / 2 + QPoint(0, 1));
+        QTest::mouseMove(w->windowHandle(), b + QPoint(200, 0));  // over the cells of the row
+        QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, b + QPoint(200, 0));
+        QCoreApplication::processEvents();
+    };
+    carry(1, 1);
+    EXPECT_FALSE(w->BUHIN_EDIT_FLG);
+    EXPECT_EQ(w->SG2->cell(2, 1), "六角ボルト");
+    carry(1, 3);
+    EXPECT_EQ(w->SG2->rowCells(1), (QStringList{"1", "", "丸ボルト", "", "M4", "", "本", "90", "30", "", "", ""}));
+    EXPECT_EQ(w->SG2->rowCells(2), (QStringList{"2", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(w->SG2->rowCells(3), (QStringList{"3", "", "六角ボルト", "", "M6", "2", "本", "120", "80", "", "", ""}));
+    EXPECT_EQ(w->SG2->Row(), 3);
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    EXPECT_FALSE(w->DragMode());
+}
+
+// The text editor is as wide as its cell and widens while its text needs more room; in 類 it
+// takes no Japanese input and its text is selected whole.
+TEST_F(PartsWindowTest, TheTextEditorWidensWithItsText) {
+    auto w = open();
+    menuItem(*w, 6, 1, "ON1");
+    ASSERT_TRUE(w->EditP2->isVisible());
+    const int cell = w->SG2View->CellRect(6, 1).width();
+    EXPECT_EQ(w->EditP2->width(), cell);
+    EXPECT_EQ(w->Edit2->width(), cell - 2);
+    EXPECT_TRUE(w->Edit2->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClicks(QApplication::focusWidget(), "pieces");
+    ASSERT_EQ(w->SG2->cell(6, 1), "本pieces");
+    const int text = QFontMetrics(w->Edit2->font()).horizontalAdvance("本pieces");
+    ASSERT_GT(text + 22, cell);
+    EXPECT_EQ(w->EditP2->width(), text + 22);
+    EXPECT_EQ(w->Edit2->width(), text + 20);
+    // 類 shown for the test.
+    w->SG2->setColWidth(1, 40);
+    w->SG2->setCell(1, 2, "A1");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 1, 2));
+    ASSERT_TRUE(w->EditP2->isVisible());
+    EXPECT_EQ(w->Edit2->selectedText(), "A1");
+    EXPECT_FALSE(w->Edit2->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// In the numeric editor Backspace takes the last character and Delete empties the editor;
+// the cell follows and the rate is recomputed each time.
+TEST_F(PartsWindowTest, DeleteAndBackspaceInTheNumericEditor) {
+    auto w = open();
+    menuItem(*w, 8, 1, "ON1");
+    ASSERT_TRUE(w->NumP2->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);  // the value no longer selected whole
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(w->SG2->cell(8, 1), "8");
+    EXPECT_EQ(w->SG2->cell(11, 1), "6.6");
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    ASSERT_EQ(w->SG2->Col(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(w->NumEdit2->Text(), "");
+    EXPECT_EQ(w->SG2->cell(7, 1), "");
+    EXPECT_EQ(w->SG2->cell(11, 1), "");
 }

@@ -9,6 +9,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +35,36 @@ namespace {
 // One part in the list the parts window opens first.
 void seed(apptest::SlipWindow& f) {
     ASSERT_TRUE(files::writeLines(f.t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,"}));
+}
+
+// The parts window opened with 部品 on the seeded list.
+TFBUHIN* openParts(apptest::SlipWindow& f) {
+    seed(f);
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    return f.w->FBUHIN;
+}
+
+// A part pulled out of the parts grid from `start` (a point of its window), first by
+// `shortPull`, then by `longPull` and let go; the drag lets go over slip row 1. Returns
+// what slip row 2 held after the short pull.
+QString pullOntoSlipRow1(apptest::SlipWindow& f, TFBUHIN* p, QPoint start, QPoint shortPull, QPoint longPull) {
+    auto saved = SlipGrid::execDrag;
+    SlipGrid::execDrag = [&](QDrag* drag) {
+        QWidget* vp = f.w->slipGrid->SG1View->viewport();
+        const QPoint at = f.w->slipGrid->SG1View->CellRect(2, 1).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &drop);
+        return Qt::CopyAction;
+    };
+    QTest::mousePress(p->windowHandle(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(p->windowHandle(), start + shortPull);
+    const QString afterShort = f.w->SG1->cell(2, 2);
+    QTest::mouseMove(p->windowHandle(), start + longPull);
+    QTest::mouseRelease(p->windowHandle(), Qt::LeftButton, Qt::NoModifier, start + longPull);
+    SlipGrid::execDrag = saved;
+    return afterShort;
 }
 
 }  // namespace
@@ -67,6 +98,62 @@ TEST(PartsCommand, DefaultWidthsCreateTheWindowWhenMissing) {
     for (int c = 0; c < 12; ++c) EXPECT_EQ(f.w->FBUHIN->SG2->colWidth(c), expected[c]) << c;
 }
 
+// はい(Y): the widths of columns 0 to 8 by 形状・寸法 (金額, 原価計 and 率 keep theirs), the
+// window as wide as its columns, the slip's text editor put away, and the parts grid dragging
+// automatically: a press on a part and a pull drag it onto the slip.
+TEST(PartsCommand, DefaultWidthsArmAutomaticDragging) {
+    apptest::SlipWindow f;
+    seed(f);
+    ScriptedDialogs d;
+    f.w->activateWindow();
+    clickAt(f.w->Sunpou, QPoint(7, f.w->Sunpou->height() / 2));
+    ASSERT_FALSE(f.w->Sunpou->isChecked());
+    d.expect(QStringLiteral("部品セルサイズを既定値に戻します。"), 7);
+    click(f.w->speedButton(QStringLiteral("SpeedButton24")));
+    EXPECT_FALSE(f.w->FBUHIN);
+    d.expect(QStringLiteral("部品セルサイズを既定値に戻します。"), 6);
+    click(f.w->speedButton(QStringLiteral("SpeedButton24")));
+    TFBUHIN* p = f.w->FBUHIN;
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isVisible());
+    p->SG2->setColWidth(11, 50);
+    f.w->activateWindow();
+    clickAt(f.w->slipGrid->SG1View->viewport(), f.w->slipGrid->SG1View->CellRect(2, 1).center());
+    ASSERT_TRUE(f.w->slipGrid->EditP->isVisible());
+    d.expect(QStringLiteral("部品セルサイズを既定値に戻します。"), 6);
+    click(f.w->speedButton(QStringLiteral("SpeedButton24")));
+    const QList<int> expected = {25, -1, 466, -1, -1, -1, 35, 60, 60, -1, -1, 50};
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(p->SG2->colWidth(c), expected[c]) << c;
+    const int bar = p->SG2View->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, p->SG2View);
+    EXPECT_EQ(p->width(), 26 + 467 + 36 + 61 + 61 + 51 + bar + 2);
+    EXPECT_FALSE(f.w->slipGrid->EditP->isVisible());
+    EXPECT_TRUE(p->DragMode());
+    // Pressed on the row number, where a drag by hand never starts.
+    const QPoint start = p->SG2View->viewport()->mapTo(p, p->SG2View->CellRect(0, 1).center());
+    EXPECT_EQ(pullOntoSlipRow1(f, p, start, QPoint(0, 4), QPoint(0, 7)), "");
+    EXPECT_EQ(f.w->SG1->rowCells(2), (QStringList{"2", "", "六角ボルト", "", "M6", "", "本", "120", "80", "", "", ""}));
+    EXPECT_FALSE(p->DragMode());
+}
+
+// Esc in the parts grid hides the window and hands the focus to the slip grid.
+TEST(PartsCommand, EscInThePartsGridGoesBackToTheSlipGrid) {
+    apptest::SlipWindow f;
+    ScriptedDialogs none;
+    TFBUHIN* p = openParts(f);
+    ASSERT_TRUE(p);
+    QTest::mouseClick(p->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      p->SG2View->viewport()->mapTo(p, p->SG2View->CellRect(2, 1).center()));
+    ASSERT_EQ(QApplication::focusWidget(), p->SG2View);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(p->isVisible());
+    // The slip window's own focus, which it shows once it is active again.
+    QWidget* focus = f.w->focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus == f.w->slipGrid->SG1View || f.w->slipGrid->EditP->isAncestorOf(focus) ||
+                f.w->slipGrid->NumP->isAncestorOf(focus))
+        << focus->metaObject()->className();
+}
+
 TEST(PartsCommand, ShapeBoxForgetsTheWindowAfterSavingItsList) {
     apptest::SlipWindow f;
     seed(f);
@@ -95,25 +182,8 @@ TEST(PartsCommand, APartDraggedOntoTheSlip) {
     click(f.w->speedButton(QStringLiteral("SpeedButton23")));
     TFBUHIN* p = f.w->FBUHIN;
     ASSERT_TRUE(p);
-    auto saved = SlipGrid::execDrag;
-    QStringList carried;
-    SlipGrid::execDrag = [&](QDrag* drag) {
-        // The drag lets go over slip row 1.
-        QWidget* vp = f.w->slipGrid->SG1View->viewport();
-        const QPoint at = f.w->slipGrid->SG1View->CellRect(2, 1).center();
-        QDragEnterEvent enter(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &enter);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &drop);
-        return Qt::CopyAction;
-    };
     const QPoint start = p->SG2View->viewport()->mapTo(p, p->SG2View->CellRect(2, 1).center());
-    QTest::mousePress(p->windowHandle(), Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(p->windowHandle(), start + QPoint(4, 0));
-    EXPECT_EQ(f.w->SG1->cell(2, 2), "");
-    QTest::mouseMove(p->windowHandle(), start + QPoint(8, 0));
-    QTest::mouseRelease(p->windowHandle(), Qt::LeftButton, Qt::NoModifier, start + QPoint(8, 0));
-    SlipGrid::execDrag = saved;
+    EXPECT_EQ(pullOntoSlipRow1(f, p, start, QPoint(4, 0), QPoint(8, 0)), "");
     // Next-row mode: the part goes into the row after the drop row.
     EXPECT_EQ(f.w->SG1->rowCells(2), (QStringList{"2", "", "六角ボルト", "", "M6", "", "本", "120", "80", "", "", ""}));
     EXPECT_TRUE(f.w->EDIT_FLG);
