@@ -452,7 +452,10 @@ void TSaNumEdit::InputMinus() {
 
 void TSaNumEdit::DeleteLastChar() {
     if (selected_) {
+        // Reported like any other change, so that an owner mirroring the value into a cell
+        // never keeps the old figure behind an empty box.
         ClearValue();
+        emit changed();
         return;
     }
     if (value_.isEmpty()) return;

@@ -528,9 +528,9 @@ void SlipGrid::NumEdit1KeyDown(int& key, Qt::KeyboardModifiers mods) {
     } else if (key == Qt::Key_Backspace && plain(mods)) {
         // The cell empties at once; the editor then drops its last character and reports the
         // change, which writes the shortened value back and recalculates. When it will report
-        // nothing (empty, or a selection that it only clears) recalculate here.
+        // nothing (empty or read-only) recalculate here.
         if (numCol) setCellFromEditor(col, row, QString());
-        if (NumEdit1->Text().isEmpty() || NumEdit1->Selected() || NumEdit1->ReadOnly()) recalc();
+        if (NumEdit1->Text().isEmpty() || NumEdit1->ReadOnly()) recalc();
     }
 }
 

@@ -178,14 +178,19 @@ TEST(TSaNumEdit, BackspaceAndDelete) {
     EXPECT_EQ(box.Text(), u("1"));
     EXPECT_EQ(changed.count(), 2);
 
-    // With a selection the value is emptied without a change report.
+    // With a selection the value is emptied, and that is a change like any other.
     box.setText(u("345"));
     box.SelectAll();
     QTest::keyClick(&box, Qt::Key_Backspace);
     EXPECT_EQ(box.Text(), QString());
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.count(), 3);
     EXPECT_TRUE(box.UndoAvailable());
     EXPECT_EQ(box.UndoValue(), u("345"));
+    box.setText(u("67"));
+    box.SelectAll();
+    QTest::keyClick(&box, Qt::Key_Delete);
+    EXPECT_EQ(box.Text(), QString());
+    EXPECT_EQ(changed.count(), 4);
 
     // Shift+Backspace is not Backspace.
     box.setText(u("9"));
