@@ -160,4 +160,13 @@ void ReportFailure(const std::exception& e) {
     dialogs::notice(msg);
 }
 
+bool FailRun(const std::exception& e, TPrintPreview* preview, bool* PRN_CANCEL) {
+    if (preview) {
+        preview->Abort();
+        if (PRN_CANCEL) *PRN_CANCEL = true;
+    }
+    ReportFailure(e);
+    return false;
+}
+
 }  // namespace printjob

@@ -163,4 +163,9 @@ void RecordPages(TPrintPreview& store, const std::function<void(PageTarget&)>& d
 // Ends a failed run for the user: the hourglass goes away and the message is shown.
 void ReportFailure(const std::exception& e);
 
+// The end of a printer routine that failed: with a preview's page store, the store drops the
+// broken run (no preview of it; the next run starts clean) and the cancel flag goes up; then
+// ReportFailure. Gives false, the routine's result.
+bool FailRun(const std::exception& e, TPrintPreview* preview = nullptr, bool* PRN_CANCEL = nullptr);
+
 }  // namespace printjob

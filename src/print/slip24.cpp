@@ -198,8 +198,7 @@ bool PRINT24(const SlipPrintData& data) {
         printjob::PrintPages(P, [&](PageTarget& t) { DrawSlip24(data, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -218,10 +217,6 @@ bool PP_PRINT24(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL)
         printjob::RecordPages(PP1, [&](PageTarget& t) { DrawSlip24(data, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        // Whatever happened, the store can take the next run; no preview of a broken run.
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }

@@ -173,8 +173,7 @@ bool PRINT36(const SlipPrintData& data, bool* PRN_CANCEL) {
         printjob::PrintPages(P, [&](PageTarget& t) { DrawSlip36(data, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -194,10 +193,6 @@ bool PP_PRINT36(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL)
         printjob::RecordPages(PP1, [&](PageTarget& t) { DrawSlip36(data, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        // Whatever happened, the store can take the next run; no preview of a broken run.
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }

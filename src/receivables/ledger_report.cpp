@@ -207,8 +207,7 @@ bool INSATU(const LedgerPrintInput& in, bool previewMode, bool* PRN_CANCEL) {
         printjob::PrintPages(P, [&](PageTarget& t) { DrawLedger(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -227,10 +226,7 @@ bool INSATU_PV(const LedgerPrintInput& in, TPrintPreview& PP1, bool* PRN_CANCEL)
         printjob::RecordPages(PP1, [&](PageTarget& t) { DrawLedger(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }
 

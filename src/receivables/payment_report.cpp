@@ -255,8 +255,7 @@ bool INSATU(const PaymentListInput& in, bool* PRN_CANCEL) {
         printjob::PrintPages(*P, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -268,10 +267,7 @@ bool NEWKIN_INSATU_PRV(const PaymentListInput& in, TPrintPreview& PP1, bool* PRN
         printjob::RecordPages(PP1, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }
 

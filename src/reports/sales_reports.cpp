@@ -253,12 +253,7 @@ bool runReport(ReportKind kind, const ReportInput& in, TPrintPreview* PP1, bool*
             printjob::PrintPages(P, draw);
         return true;
     } catch (const std::exception& e) {
-        if (PP1) {
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 

@@ -78,13 +78,7 @@ bool run(StatementCore& c, bool Sunpou, TPrintPreview* PP1, bool* PRN_CANCEL) {
         else printjob::PrintPages(P, [&](PageTarget& t) { DrawStatement(d, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        // No preview of a broken run.
-        if (preview) {
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 

@@ -314,8 +314,7 @@ bool FUUTOU(const SlipPrintData& data, bool* PRN_CANCEL) {
         printjob::PrintPages(P, [&](PageTarget& t) { envelope::DrawFuutou(data, scale, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -331,11 +330,7 @@ bool FUUTOU_PP(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL) 
         printjob::RecordPages(PP1, [&](PageTarget& t) { envelope::DrawFuutou(data, scale, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        // The store takes the next run; no preview of a broken run.
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }
 
@@ -351,8 +346,7 @@ bool FUUTOU3(const SlipPrintData& data, bool* PRN_CANCEL) {
         printjob::PrintPages(P, [&](PageTarget& t) { envelope::DrawFuutou3(data, rx, ry, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -368,9 +362,6 @@ bool FUUTOU3_PP(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL)
         printjob::RecordPages(PP1, [&](PageTarget& t) { envelope::DrawFuutou3(data, rx, ry, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }

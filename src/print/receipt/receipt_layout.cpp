@@ -371,13 +371,7 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         else printjob::PrintPages(P, draw);
         return true;
     } catch (const std::exception& e) {
-        if (preview) {
-            // The store takes the next run; no preview of a broken one.
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 
