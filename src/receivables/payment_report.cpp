@@ -20,20 +20,6 @@ constexpr int kRowHeight = 80;
 
 QString longDate(qint64 day) { return daynum::toDate(day).toString(QStringLiteral("yyyy年 MM月 dd日")); }
 
-// Characters of a text, a pair outside the basic plane counted once.
-QStringList characters(const QString& t) {
-    QStringList out;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            out << t.mid(i, 2);
-            ++i;
-        } else {
-            out << QString(t.at(i));
-        }
-    }
-    return out;
-}
-
 class PaymentList {
 public:
     PaymentList(const PaymentListInput& in, const printunits::PageScale& s) : in_(in), s_(s) {
@@ -234,7 +220,7 @@ PrinterAccess* prepare(bool* PRN_CANCEL) {
 
 std::pair<QString, QString> splitAtLimit(const QString& text, const std::function<bool(int)>& atLimit,
                                          const std::function<int(const QString&)>& width) {
-    const QStringList chars = characters(text);
+    const QStringList chars = canvas::characters(text);
     QString first;
     for (int i = 0; i < chars.size(); ++i) {
         if (atLimit(width(first + chars[i]))) return {first, chars.mid(i, 100).join(QString())};

@@ -54,20 +54,6 @@ void faceFrom(Canvas& c, const PrintSettings& s, const QString& fontKey) {
     if (!f.isEmpty()) c.Font.Name = f;
 }
 
-// Each code point of the text (a surrogate pair stays whole).
-QStringList characters(const QString& t) {
-    QStringList r;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            r << t.mid(i, 2);
-            ++i;
-        } else {
-            r << t.mid(i, 1);
-        }
-    }
-    return r;
-}
-
 }  // namespace
 
 namespace envelope {
@@ -80,7 +66,7 @@ bool AskWindowEnvelope(const SlipPrintData& data) {
 }
 
 void SpreadText(Canvas& c, int x, int y, const QString& text, int targetWidth) {
-    const QStringList chars = characters(text);
+    const QStringList chars = canvas::characters(text);
     const int n = int(chars.size());
     const int width = c.TextWidth(text);
     if (n < 2 || width >= targetWidth) {

@@ -289,7 +289,7 @@ private:
 
     // The line's characters spread so that it ends about at width W: equal gaps between them.
     static void gapSpread(Canvas& c, const QPoint& at, const QString& t, int W) {
-        const QStringList chars = detail::characters(t);
+        const QStringList chars = canvas::characters(t);
         if (chars.size() < 2) {  // nothing to spread between
             c.TextOut(at.x(), at.y(), t);
             return;
@@ -305,7 +305,7 @@ private:
     // The line's characters at a fixed pitch so that the last one starts a full-width
     // character before W.
     static void pitchSpread(Canvas& c, const QPoint& at, const QString& t, int W) {
-        const QStringList chars = detail::characters(t);
+        const QStringList chars = canvas::characters(t);
         if (chars.isEmpty()) return;
         const int wide = c.TextWidth(QStringLiteral("御"));
         if (chars.size() < 2) {

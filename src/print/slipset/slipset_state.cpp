@@ -1,19 +1,7 @@
 #include "print/slipset/slipset_state.h"
 
-#include <cmath>
-
+#include "platform/print_units.h"
 #include "slip/calc.h"
-
-namespace {
-
-int truncToInt(long double v) {
-    const long double t = std::trunc(v);
-    if (t > 2147483647.0L) return 2147483647;
-    if (t < -2147483648.0L) return -2147483647 - 1;
-    return int(t);
-}
-
-}  // namespace
 
 int slipsetInt(const QString& text, int def) {
     // Leading blanks are skipped as the platform's integer reader skips them; anything after
@@ -39,15 +27,15 @@ int SlipSetRun::kind() const {
 }
 
 int SlipSetRun::X(long double x, long double addDevice) const {
-    return truncToInt(static_cast<long double>(X_FACTOR) * x + addDevice + X_ORIGIN);
+    return printunits::truncToInt(static_cast<long double>(X_FACTOR) * x + addDevice + X_ORIGIN);
 }
 
 int SlipSetRun::Y(long double y, long double addDevice) const {
-    return truncToInt(static_cast<long double>(Y_FACTOR) * y + addDevice + Y_ORIGIN);
+    return printunits::truncToInt(static_cast<long double>(Y_FACTOR) * y + addDevice + Y_ORIGIN);
 }
 
-int SlipSetRun::W(long double w) const { return truncToInt(static_cast<long double>(X_FACTOR) * w); }
-int SlipSetRun::H(long double h) const { return truncToInt(static_cast<long double>(Y_FACTOR) * h); }
+int SlipSetRun::W(long double w) const { return printunits::truncToInt(static_cast<long double>(X_FACTOR) * w); }
+int SlipSetRun::H(long double h) const { return printunits::truncToInt(static_cast<long double>(Y_FACTOR) * h); }
 
 int SlipSetRun::iniInt(const QString& key, int def) const { return slipsetInt(ini(key), def); }
 
