@@ -1,6 +1,7 @@
 #include "print/slipset/slipset_state.h"
 
 #include "platform/print_units.h"
+#include "print/slip_blocks.h"
 #include "slip/calc.h"
 
 int slipsetInt(const QString& text, int def) {
@@ -60,18 +61,4 @@ int SlipSetRun::kindColour(int kind) const {
     return iniInt(QString::fromUtf16(keys[kind - 1]), defaultKindColour(kind));
 }
 
-QString SlipSetRun::kindTitle(int kind) const {
-    static const char16_t* const keys[] = {u"[納品書]=", u"[請求書]=", u"[受領書]=",
-                                           u"[伝票控]=", u"[注文書]=", u"[見積依頼書]="};
-    if (kind < 1 || kind > 6) return QString();
-    const QString v = ini(QString::fromUtf16(keys[kind - 1]));
-    if (!v.isEmpty()) return v;
-    switch (kind) {
-    case 1: return QStringLiteral("納　品　書");
-    case 2: return QStringLiteral("請　求　書");
-    case 3: return QStringLiteral("受　領　書");
-    case 4: return QStringLiteral("伝　票　控");
-    case 5: return d().HATYUU_CAPTION;
-    default: return d().IRAI_CAPTION;
-    }
-}
+QString SlipSetRun::kindTitle(int kind) const { return SlipBlocks::caption(s(), d(), kind); }
