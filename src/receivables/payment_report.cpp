@@ -233,28 +233,29 @@ void DrawPaymentList(const PaymentListInput& in, const printunits::PageScale& sc
     PaymentList(in, scale).run(target);
 }
 
-bool INSATU(const PaymentListInput& in, bool* PRN_CANCEL) {
+namespace {
+
+// The printer (PP1 null) or the preview's store.
+bool run(const PaymentListInput& in, TPrintPreview* PP1, bool* PRN_CANCEL) {
     try {
         PrinterAccess* P = prepare(PRN_CANCEL);
         if (!P) return false;
         const printunits::PageScale scale(P->PageWidth(), P->PageHeight());
-        printjob::PrintPages(*P, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
+        const auto draw = [&](PageTarget& t) { DrawPaymentList(in, scale, t); };
+        if (PP1) printjob::RecordPages(*PP1, draw);
+        else printjob::PrintPages(*P, draw);
         return true;
     } catch (const std::exception& e) {
-        return printjob::FailRun(e);
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 
+}  // namespace
+
+bool INSATU(const PaymentListInput& in, bool* PRN_CANCEL) { return run(in, nullptr, PRN_CANCEL); }
+
 bool NEWKIN_INSATU_PRV(const PaymentListInput& in, TPrintPreview& PP1, bool* PRN_CANCEL) {
-    try {
-        PrinterAccess* P = prepare(PRN_CANCEL);
-        if (!P) return false;
-        const printunits::PageScale scale(P->PageWidth(), P->PageHeight());
-        printjob::RecordPages(PP1, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
-        return true;
-    } catch (const std::exception& e) {
-        return printjob::FailRun(e, &PP1, PRN_CANCEL);
-    }
+    return run(in, &PP1, PRN_CANCEL);
 }
 
 }  // namespace receivables
