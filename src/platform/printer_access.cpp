@@ -153,6 +153,11 @@ void RecordPages(TPrintPreview& store, const std::function<void(PageTarget&)>& d
     }
 }
 
+void OutputPages(PrinterAccess& p, TPrintPreview* preview, const std::function<void(PageTarget&)>& draw) {
+    if (preview) RecordPages(*preview, draw);
+    else PrintPages(p, draw);
+}
+
 void ReportFailure(const std::exception& e) {
     printer::RestoreCursor();
     QString msg = QString::fromUtf8(e.what());

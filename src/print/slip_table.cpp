@@ -152,9 +152,7 @@ bool PrintSlipTable(const SlipPrintData& data, const SlipTableForm& form, TPrint
         if (!printjob::RunPreamble(P, data.settingsFolder, pre)) return false;
         if (PRN_CANCEL) *PRN_CANCEL = false;
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
-        const auto draw = [&](PageTarget& t) { DrawSlipTable(data, scale, t, form); };
-        if (preview) printjob::RecordPages(*preview, draw);
-        else printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, preview, [&](PageTarget& t) { DrawSlipTable(data, scale, t, form); });
         return true;
     } catch (const std::exception& e) {
         return printjob::FailRun(e, preview, PRN_CANCEL);

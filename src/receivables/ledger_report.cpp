@@ -209,9 +209,7 @@ bool run(const LedgerPrintInput& in, TPrintPreview* PP1, bool askSetup, bool* PR
         if (PP1 && PRN_CANCEL) *PRN_CANCEL = false;
         P.ApplySettings();
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
-        const auto draw = [&](PageTarget& t) { DrawLedger(in, scale, t); };
-        if (PP1) printjob::RecordPages(*PP1, draw);
-        else printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { DrawLedger(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
         return printjob::FailRun(e, PP1, PRN_CANCEL);

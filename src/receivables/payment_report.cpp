@@ -241,9 +241,7 @@ bool run(const PaymentListInput& in, TPrintPreview* PP1, bool* PRN_CANCEL) {
         PrinterAccess* P = prepare(PRN_CANCEL);
         if (!P) return false;
         const printunits::PageScale scale(P->PageWidth(), P->PageHeight());
-        const auto draw = [&](PageTarget& t) { DrawPaymentList(in, scale, t); };
-        if (PP1) printjob::RecordPages(*PP1, draw);
-        else printjob::PrintPages(*P, draw);
+        printjob::OutputPages(*P, PP1, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
         return printjob::FailRun(e, PP1, PRN_CANCEL);

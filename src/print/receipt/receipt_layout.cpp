@@ -366,9 +366,7 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         if (PRN_CANCEL) *PRN_CANCEL = false;
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight(), printunits::kA4Width,
                                           a5 ? printunits::kA5Height : printunits::kA4Height);
-        const auto draw = [&](PageTarget& t) { DrawReceipt(d, scale, t); };
-        if (preview) printjob::RecordPages(*PP1, draw);
-        else printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { DrawReceipt(d, scale, t); });
         return true;
     } catch (const std::exception& e) {
         return printjob::FailRun(e, PP1, PRN_CANCEL);
