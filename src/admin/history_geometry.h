@@ -1,18 +1,15 @@
 #pragma once
 // The geometry key file of the history and search windows: six keys, applied when the
 // window is created and rewritten (whole) when the window closes with other values.
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include "platform/geometry_file.h"
+
 namespace sidegeometry {
 
-struct Geometry {
-    int top = 0, left = 0, width = 0, height = 0;  // the window
-    int sgWidth = 0, sgHeight = 0;                 // the grid
-    bool operator==(const Geometry&) const = default;
-};
+using Geometry = geometryfile::Geometry;
 
 // `start` with the file's lines applied: a negative "[TOP]=" or "[LEFT]=" becomes 0, a left
 // that would push the window past the work area's right edge becomes work-area width minus

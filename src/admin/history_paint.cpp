@@ -18,14 +18,7 @@ void paintCell(QPainter& p, const QRect& rect, StringGrid& grid, int col, int ro
         return;
     }
     p.fillRect(rect, row % 2 == 0 ? kStripe : gridcolors::clWhite);
-    if (selected) {
-        QPen frame(gridcolors::clWhite);
-        frame.setWidth(3);
-        frame.setJoinStyle(Qt::MiterJoin);
-        p.setPen(frame);
-        p.setBrush(gridcolors::clYellow);
-        p.drawRect(rect.adjusted(4, 4, -4, -4));
-    }
+    if (selected) SelectedRowBox(p, rect);
     p.setPen(col == 0 ? style.firstColumnText : gridcolors::clBlack);
     if (style.numbers.contains(col)) {
         bool ok = true;

@@ -152,3 +152,12 @@ void LEFTYOSE(QPainter& p, const QRect& rect, const QString& text) {
     p.fillRect(rect, p.brush());
     DrawTextAt(p, rect, QPoint(rect.x() + 2, rect.y() + 4), text);
 }
+
+void SelectedRowBox(QPainter& p, const QRect& rect) {
+    QPen frame(gridcolors::clWhite);
+    frame.setWidth(3);
+    frame.setJoinStyle(Qt::MiterJoin);
+    p.setPen(frame);
+    p.setBrush(gridcolors::clYellow);
+    p.drawRect(rect.adjusted(4, 4, -4, -4));
+}

@@ -61,6 +61,10 @@ void CENTERYOSE(QPainter& p, const QRect& rect, const QString& text);
 void CENTERPAR(QPainter& p, const QRect& rect, const QString& text);
 // Left-aligned text 2 pixels from the left and 4 below the top, clipped; fills first.
 void LEFTYOSE(QPainter& p, const QRect& rect, const QString& text);
+// The mark of a cell of the current row in the list windows: a yellow box framed in white
+// (3 pixels, mitred), 4 pixels inside the cell, so the row's own background still shows at the
+// cell's edge. Leaves that pen and brush set.
+void SelectedRowBox(QPainter& p, const QRect& rect);
 
 // Draws `text` with its top-left corner at `pos`, clipped to `clip` (screen text mapping
 // applied). Used by the painters above.

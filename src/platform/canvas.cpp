@@ -122,6 +122,28 @@ QList<int> charAdvances(const CanvasFont& f, const QString& text) {
     return r;
 }
 
+QStringList characters(const QString& t) {
+    QStringList r;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            r << t.mid(i, 2);
+            ++i;
+        } else {
+            r << t.mid(i, 1);
+        }
+    }
+    return r;
+}
+
+QString firstChars(const QString& t, int n) {
+    int units = 0;
+    for (int chars = 0; chars < n && units < t.size(); ++chars) {
+        const bool pair = t.at(units).isHighSurrogate() && units + 1 < t.size() && t.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return t.left(units);
+}
+
 int textHeight(const CanvasFont& f, const QString&) {
     const QFontMetricsF& m = metricsFor(f);
     return int(std::lround(m.ascent())) + int(std::lround(m.descent()));

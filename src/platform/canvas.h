@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class Picture;
 class QPainter;
@@ -98,6 +99,11 @@ int boldOffset(const CanvasFont& f);
 // so that the advances add up to textWidth(): the characters' places as the layout measured
 // them, the bold overstrike going to the last character.
 QList<int> charAdvances(const CanvasFont& f, const QString& text);
+// The characters of a text, a surrogate pair (a character outside the basic plane) counting
+// once: what a text spread over a width places one by one.
+QStringList characters(const QString& text);
+// The first n characters of a text, counted as characters() counts them.
+QString firstChars(const QString& text, int n);
 
 // The text as it is drawn: the CP932 yen byte "\" shows as "¥".
 QString displayText(const QString& text);

@@ -53,15 +53,12 @@ double toFloatDef(const QString& text, double def) {
     return ok && std::isfinite(v) ? v : def;
 }
 
-namespace {
 int truncToInt(long double v) {
-    // Cut toward zero; values outside the int range cannot occur on a page and are clamped.
     const long double t = std::trunc(v);
     if (t > 2147483647.0L) return 2147483647;
     if (t < -2147483648.0L) return -2147483647 - 1;
     return int(t);
 }
-}  // namespace
 
 PageScale::PageScale(int pageWidth, int pageHeight, int logicalWidth, int logicalHeight)
     : pageWidth_(pageWidth), pageHeight_(pageHeight) {

@@ -56,6 +56,10 @@ constexpr int kUnitsPerMM = 14;
 int toIntDef(const QString& text, int def);
 double toFloatDef(const QString& text, double def);
 
+// A device position cut toward zero; values outside the int range cannot occur on a page and
+// are clamped.
+int truncToInt(long double v);
+
 // One print run's mapping of logical units onto device pixels.
 class PageScale {
 public:

@@ -153,11 +153,25 @@ void RecordPages(TPrintPreview& store, const std::function<void(PageTarget&)>& d
     }
 }
 
+void OutputPages(PrinterAccess& p, TPrintPreview* preview, const std::function<void(PageTarget&)>& draw) {
+    if (preview) RecordPages(*preview, draw);
+    else PrintPages(p, draw);
+}
+
 void ReportFailure(const std::exception& e) {
     printer::RestoreCursor();
     QString msg = QString::fromUtf8(e.what());
     if (msg.isEmpty()) msg = QStringLiteral("印刷できませんでした。");
     dialogs::notice(msg);
+}
+
+bool FailRun(const std::exception& e, TPrintPreview* preview, bool* PRN_CANCEL) {
+    if (preview) {
+        preview->Abort();
+        if (PRN_CANCEL) *PRN_CANCEL = true;
+    }
+    ReportFailure(e);
+    return false;
 }
 
 }  // namespace printjob

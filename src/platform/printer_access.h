@@ -160,7 +160,15 @@ void PrintPages(PrinterAccess& p, const std::function<void(PageTarget&)>& draw);
 // Any failure ends the recording (the store stays usable for the next run) and throws on.
 void RecordPages(TPrintPreview& store, const std::function<void(PageTarget&)>& draw);
 
+// RecordPages into the preview's store when one is given, else PrintPages on the printer.
+void OutputPages(PrinterAccess& p, TPrintPreview* preview, const std::function<void(PageTarget&)>& draw);
+
 // Ends a failed run for the user: the hourglass goes away and the message is shown.
 void ReportFailure(const std::exception& e);
+
+// The end of a printer routine that failed: with a preview's page store, the store drops the
+// broken run (no preview of it; the next run starts clean) and the cancel flag goes up; then
+// ReportFailure. Gives false, the routine's result.
+bool FailRun(const std::exception& e, TPrintPreview* preview = nullptr, bool* PRN_CANCEL = nullptr);
 
 }  // namespace printjob

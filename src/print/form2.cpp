@@ -505,8 +505,7 @@ bool PRINT_SEQ(const SlipPrintData& data, const GridRows& grid, bool* PRN_CANCEL
         printjob::PrintPages(P, [&](PageTarget& t) { DrawForm2(data, grid, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -523,11 +522,7 @@ bool PP_PRINT_SEQ(const SlipPrintData& data, const GridRows& grid, TPrintPreview
         printjob::RecordPages(PP1, [&](PageTarget& t) { DrawForm2(data, grid, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        // The store takes the next run; no preview of a broken run.
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }
 

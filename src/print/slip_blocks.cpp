@@ -13,20 +13,6 @@ const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 
 long double truncL(long double v) { return std::trunc(v); }
 
-// Characters of a text as the spread counts them: a double-byte character is one character.
-QStringList characters(const QString& t) {
-    QStringList r;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            r << t.mid(i, 2);
-            ++i;
-        } else {
-            r << t.mid(i, 1);
-        }
-    }
-    return r;
-}
-
 // The longest beginning of the text whose width does not exceed the limit, and the rest; a
 // surrogate pair is never cut in two.
 QPair<QString, QString> splitAtWidth(const Canvas& c, const QString& t, int limitPx) {
@@ -38,16 +24,6 @@ QPair<QString, QString> splitAtWidth(const Canvas& c, const QString& t, int limi
         n = i;
     }
     return {t.left(n), t.mid(n)};
-}
-
-// The first n characters; a character outside the basic plane counts once.
-QString firstChars(const QString& t, int n) {
-    int units = 0;
-    for (int chars = 0; chars < n && units < t.size(); ++chars) {
-        const bool pair = t.at(units).isHighSurrogate() && units + 1 < t.size() && t.at(units + 1).isLowSurrogate();
-        units += pair ? 2 : 1;
-    }
-    return t.left(units);
 }
 
 }  // namespace
@@ -286,7 +262,7 @@ void SlipBlocks::drawLead() {
 
 void SlipBlocks::spreadText(int x, int y, const QString& narrow, int wideWidth) {
     Canvas& c = *c_;
-    const QStringList chars = characters(narrow);
+    const QStringList chars = canvas::characters(narrow);
     if (chars.size() < 2) {
         // A single character has nothing to spread between.
         c.TextOut(x, y, narrow);
@@ -431,7 +407,7 @@ void SlipBlocks::fittedText(int x, int rowTop, const QString& t, int limitPx, in
     c.Font.Size = rule.minSize;
     const auto parts = splitAtWidth(c, t, splitLimitPx);
     text(x, rowTop + rule.firstTop, parts.first);
-    if (!parts.second.isEmpty()) text(x, rowTop + rule.secondTop, firstChars(parts.second, 100));
+    if (!parts.second.isEmpty()) text(x, rowTop + rule.secondTop, canvas::firstChars(parts.second, 100));
 }
 
 void SlipBlocks::itemName(int rowTop, QString name, int available, const FitRule& rule) {

@@ -193,45 +193,37 @@ void DrawLedger(const LedgerPrintInput& in, const printunits::PageScale& scale, 
     LedgerReport(in, scale).run(target);
 }
 
-bool INSATU(const LedgerPrintInput& in, bool previewMode, bool* PRN_CANCEL) {
+namespace {
+
+// The printer (PP1 null) or the preview's store: portrait, the set-up dialog when asked for
+// (Cancel raises the cancel flag), then the pages.
+bool run(const LedgerPrintInput& in, TPrintPreview* PP1, bool askSetup, bool* PRN_CANCEL) {
     try {
         PrinterAccess& P = printer::current();
         P.SetOrientation(false);
         P.ApplySettings();
-        if (previewMode && !printer::ExecuteSetupDialog(P)) {
+        if (askSetup && !printer::ExecuteSetupDialog(P)) {
             if (PRN_CANCEL) *PRN_CANCEL = true;
             return false;
         }
+        if (PP1 && PRN_CANCEL) *PRN_CANCEL = false;
         P.ApplySettings();
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
-        printjob::PrintPages(P, [&](PageTarget& t) { DrawLedger(in, scale, t); });
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { DrawLedger(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 
+}  // namespace
+
+bool INSATU(const LedgerPrintInput& in, bool previewMode, bool* PRN_CANCEL) {
+    return run(in, nullptr, previewMode, PRN_CANCEL);
+}
+
 bool INSATU_PV(const LedgerPrintInput& in, TPrintPreview& PP1, bool* PRN_CANCEL) {
-    try {
-        PrinterAccess& P = printer::current();
-        P.SetOrientation(false);
-        P.ApplySettings();
-        if (!printer::ExecuteSetupDialog(P)) {
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-            return false;
-        }
-        if (PRN_CANCEL) *PRN_CANCEL = false;
-        P.ApplySettings();
-        const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
-        printjob::RecordPages(PP1, [&](PageTarget& t) { DrawLedger(in, scale, t); });
-        return true;
-    } catch (const std::exception& e) {
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
-    }
+    return run(in, &PP1, true, PRN_CANCEL);
 }
 
 }  // namespace receivables

@@ -20,20 +20,6 @@ constexpr int kRowHeight = 80;
 
 QString longDate(qint64 day) { return daynum::toDate(day).toString(QStringLiteral("yyyy年 MM月 dd日")); }
 
-// Characters of a text, a pair outside the basic plane counted once.
-QStringList characters(const QString& t) {
-    QStringList out;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            out << t.mid(i, 2);
-            ++i;
-        } else {
-            out << QString(t.at(i));
-        }
-    }
-    return out;
-}
-
 class PaymentList {
 public:
     PaymentList(const PaymentListInput& in, const printunits::PageScale& s) : in_(in), s_(s) {
@@ -234,7 +220,7 @@ PrinterAccess* prepare(bool* PRN_CANCEL) {
 
 std::pair<QString, QString> splitAtLimit(const QString& text, const std::function<bool(int)>& atLimit,
                                          const std::function<int(const QString&)>& width) {
-    const QStringList chars = characters(text);
+    const QStringList chars = canvas::characters(text);
     QString first;
     for (int i = 0; i < chars.size(); ++i) {
         if (atLimit(width(first + chars[i]))) return {first, chars.mid(i, 100).join(QString())};
@@ -247,32 +233,27 @@ void DrawPaymentList(const PaymentListInput& in, const printunits::PageScale& sc
     PaymentList(in, scale).run(target);
 }
 
-bool INSATU(const PaymentListInput& in, bool* PRN_CANCEL) {
+namespace {
+
+// The printer (PP1 null) or the preview's store.
+bool run(const PaymentListInput& in, TPrintPreview* PP1, bool* PRN_CANCEL) {
     try {
         PrinterAccess* P = prepare(PRN_CANCEL);
         if (!P) return false;
         const printunits::PageScale scale(P->PageWidth(), P->PageHeight());
-        printjob::PrintPages(*P, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
+        printjob::OutputPages(*P, PP1, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 
+}  // namespace
+
+bool INSATU(const PaymentListInput& in, bool* PRN_CANCEL) { return run(in, nullptr, PRN_CANCEL); }
+
 bool NEWKIN_INSATU_PRV(const PaymentListInput& in, TPrintPreview& PP1, bool* PRN_CANCEL) {
-    try {
-        PrinterAccess* P = prepare(PRN_CANCEL);
-        if (!P) return false;
-        const printunits::PageScale scale(P->PageWidth(), P->PageHeight());
-        printjob::RecordPages(PP1, [&](PageTarget& t) { DrawPaymentList(in, scale, t); });
-        return true;
-    } catch (const std::exception& e) {
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
-    }
+    return run(in, &PP1, PRN_CANCEL);
 }
 
 }  // namespace receivables

@@ -2,23 +2,18 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
-#include "platform/keyfile.h"
+#include "platform/geometry_file.h"
 #include "store/gateway.h"
 
 namespace receivables {
 
 namespace {
-
-std::optional<qint64> intKey(const QString& folder, const QString& file, const char* key) {
-    const QString v = keyfile::INI_IN(folder, file, QString::fromLatin1(key));
-    if (v.isEmpty()) return std::nullopt;
-    return store::strictInt(v.trimmed());
-}
 
 QByteArray readFile(const QString& path, bool* ok) {
     QFile f(path);
@@ -30,42 +25,23 @@ QByteArray readFile(const QString& path, bool* ok) {
 
 WindowGeometry readGeometry(const QString& folder, const QString& file, const WindowGeometry& start,
                             const QSize& workArea) {
-    WindowGeometry g = start;
-    QRect& w = g.window;
-    if (const auto top = intKey(folder, file, "[TOP]=")) w.moveTop(int(std::max<qint64>(0, *top)));
-    if (const auto width = intKey(folder, file, "[WIDTH]="); width && *width > 50)
-        w.setWidth(int(std::min<qint64>(*width, workArea.width())));
-    if (const auto left = intKey(folder, file, "[LEFT]=")) {
-        qint64 l = std::max<qint64>(0, *left);
-        if (l + w.width() > workArea.width()) l = std::max(0, workArea.width() - w.width());
-        w.moveLeft(int(l));
-    }
-    const QString heightText = keyfile::INI_IN(folder, file, QStringLiteral("[HEIGHT]="));
-    if (heightText.isEmpty()) {
-        w.setHeight(workArea.height());
-    } else if (const auto h = store::strictInt(heightText.trimmed()); h && *h > 50) {
-        if (*h > workArea.height()) {
-            w.setHeight(workArea.height());
-            w.moveTop(0);
-        } else {
-            w.setHeight(int(*h));
-        }
-    }
-    if (const auto sg = intKey(folder, file, "[SG_HEIGHT]="); sg && *sg > 50)
-        g.gridHeight = *sg > workArea.height() ? workArea.height() - w.height() : int(*sg);
-    if (w.height() > workArea.height()) w.setHeight(workArea.height());
-    if (w.width() > workArea.width()) w.setWidth(workArea.width());
-    return g;
+    geometryfile::Rules rules;
+    rules.number = [](const QString& v) { return store::strictInt(v.trimmed()); };
+    rules.emptyIsMissing = true;
+    rules.missingHeightFillsArea = true;
+    rules.sgHeight = geometryfile::GridHeight::AreaLessWindow;
+    const QRect& s = start.window;
+    const geometryfile::Geometry g = geometryfile::read(
+        folder, file, {s.top(), s.left(), s.width(), s.height(), start.gridWidth, start.gridHeight}, workArea, rules);
+    WindowGeometry out = start;
+    out.window = QRect(g.left, g.top, std::min(g.width, workArea.width()), std::min(g.height, workArea.height()));
+    out.gridHeight = g.sgHeight;
+    return out;
 }
 
 bool writeGeometry(const QString& folder, const QString& file, const WindowGeometry& g) {
-    return keyfile::write(folder, file,
-                          {{QStringLiteral("[TOP]="), QString::number(g.window.top())},
-                           {QStringLiteral("[LEFT]="), QString::number(g.window.left())},
-                           {QStringLiteral("[WIDTH]="), QString::number(g.window.width())},
-                           {QStringLiteral("[HEIGHT]="), QString::number(g.window.height())},
-                           {QStringLiteral("[SG_WIDTH]="), QString::number(g.gridWidth)},
-                           {QStringLiteral("[SG_HEIGHT]="), QString::number(g.gridHeight)}});
+    const QRect& w = g.window;
+    return geometryfile::write(folder, file, {w.top(), w.left(), w.width(), w.height(), g.gridWidth, g.gridHeight});
 }
 
 std::optional<QList<int>> readColumnWidths(const QString& path, int count) {

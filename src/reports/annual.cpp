@@ -219,21 +219,27 @@ std::optional<QHash<qint64, PeriodSums>> sumPeriods(store::Database* db, const Q
         sums.insert(c.kcode, PeriodSums());
         byCode.insert(c.kcode, &c);
     }
+    // The sums of a row's customer (code in column 0) and the period its day (column 1) falls
+    // in; nullptr for a customer not listed or a day outside the customer's periods.
+    auto periodOf = [&](const reports::StreamRow& s, int* period) -> PeriodSums* {
+        qint64 code = 0, day = 0;
+        if (!s.integer(0, &code) || !s.integer(1, &day)) return nullptr;
+        const auto it = byCode.constFind(code);
+        if (it == byCode.constEnd()) return nullptr;
+        *period = periodIndex(periodsOf(**it), day);
+        return *period < 0 ? nullptr : &sums[code];
+    };
     // Rows are summed here in the money type, so fractions and large totals stay exact.
     const auto slips = reports::streamRows(
         db, QStringLiteral("SELECT kcode, date, zeikomi, zei, kazei FROM seq1 WHERE date>=? AND date<=?"), {from, to},
         [&](const reports::StreamRow& s) {
-            qint64 code = 0, day = 0;
-            if (!s.integer(0, &code) || !s.integer(1, &day)) return true;
-            const auto it = byCode.constFind(code);
-            if (it == byCode.constEnd()) return true;
-            const int i = periodIndex(periodsOf(**it), day);
-            if (i < 0) return true;
-            PeriodSums& p = sums[code];
-            p.hasSlips[i] = true;
-            p.zeikomi[i] += moneyOf(s, 2);
-            p.zei[i] += moneyOf(s, 3);
-            p.kazei[i] += moneyOf(s, 4);
+            int i = 0;
+            if (PeriodSums* p = periodOf(s, &i)) {
+                p->hasSlips[i] = true;
+                p->zeikomi[i] += moneyOf(s, 2);
+                p->zei[i] += moneyOf(s, 3);
+                p->kazei[i] += moneyOf(s, 4);
+            }
             return true;
         },
         kTag);
@@ -241,15 +247,11 @@ std::optional<QHash<qint64, PeriodSums>> sumPeriods(store::Database* db, const Q
     const auto payments = reports::streamRows(
         db, QStringLiteral("SELECT nkcode, ndate, nkin FROM newkin WHERE ndate>=? AND ndate<=?"), {from, to},
         [&](const reports::StreamRow& s) {
-            qint64 code = 0, day = 0;
-            if (!s.integer(0, &code) || !s.integer(1, &day)) return true;
-            const auto it = byCode.constFind(code);
-            if (it == byCode.constEnd()) return true;
-            const int i = periodIndex(periodsOf(**it), day);
-            if (i < 0) return true;
-            PeriodSums& p = sums[code];
-            p.hasPayments[i] = true;
-            p.nkin[i] += moneyOf(s, 2);
+            int i = 0;
+            if (PeriodSums* p = periodOf(s, &i)) {
+                p->hasPayments[i] = true;
+                p->nkin[i] += moneyOf(s, 2);
+            }
             return true;
         },
         kTag);

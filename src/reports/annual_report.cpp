@@ -133,11 +133,7 @@ bool run(const AnnualReportInput& in, TPrintPreview* PP1, bool* PRN_CANCEL) {
         }
         if (in.beforeDraw) in.beforeDraw();
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight(), printunits::kA4Height, printunits::kA4Width);
-        auto draw = [&](PageTarget& t) { drawAnnualReport(in, scale, t); };
-        if (PP1)
-            printjob::RecordPages(*PP1, draw);
-        else
-            printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { drawAnnualReport(in, scale, t); });
         return true;
     } catch (const std::exception& e) {
         if (PP1 && PRN_CANCEL) *PRN_CANCEL = true;

@@ -16,6 +16,7 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/geometry_file.h"
 #include "platform/keyfile.h"
 #include "platform/numfmt.h"
 #include "reports/line_rows.h"
@@ -541,38 +542,16 @@ Geometry readGeometry(const QString& folder, const Geometry& start, const QSize&
         g.height = wa.height();
         return g;
     }
-    auto value = [&](const char* key) -> std::optional<int> {
-        return slipfiles::strictInt(keyfile::INI_IN(folder, file, QString::fromUtf8(key)).trimmed());
-    };
-    if (const auto v = value("[TOP]=")) g.top = std::max(0, *v);
-    if (const auto v = value("[WIDTH]="); v && *v > 50) g.width = std::min(*v, wa.width());
-    if (const auto v = value("[LEFT]=")) {
-        g.left = std::max(0, *v);
-        if (g.left + g.width > wa.width()) g.left = std::max(0, wa.width() - g.width);
-    }
-    if (const auto v = value("[HEIGHT]="); v && *v > 50) {
-        g.height = *v;
-        if (g.height > wa.height()) {
-            g.height = wa.height();
-            g.top = 0;
-        }
-    }
-    if (const auto v = value("[SG_WIDTH]="); v && *v > 50) g.sgWidth = std::min(*v, wa.width());
-    if (const auto v = value("[SG_HEIGHT]="); v && *v > 50) {
-        g.sgHeight = *v;
-        if (g.sgHeight > g.height) g.sgHeight = g.height - frameExtra;
-    }
-    return g;
+    geometryfile::Rules rules;
+    rules.number = [](const QString& v) -> std::optional<qint64> { return slipfiles::strictInt(v.trimmed()); };
+    rules.sgWidth = geometryfile::GridWidth::AtMostArea;
+    rules.sgHeight = geometryfile::GridHeight::WindowLessFrame;
+    rules.frameExtra = frameExtra;
+    return geometryfile::read(folder, file, g, wa, rules);
 }
 
 bool writeGeometry(const QString& folder, const Geometry& g) {
-    return keyfile::write(folder, QStringLiteral("SYUUKEI.ixi"),
-                          {{QStringLiteral("[TOP]="), QString::number(g.top)},
-                           {QStringLiteral("[LEFT]="), QString::number(g.left)},
-                           {QStringLiteral("[WIDTH]="), QString::number(g.width)},
-                           {QStringLiteral("[HEIGHT]="), QString::number(g.height)},
-                           {QStringLiteral("[SG_WIDTH]="), QString::number(g.sgWidth)},
-                           {QStringLiteral("[SG_HEIGHT]="), QString::number(g.sgHeight)}});
+    return geometryfile::write(folder, QStringLiteral("SYUUKEI.ixi"), g);
 }
 
 }  // namespace sales

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/geometry_file.h"
 #include "platform/money.h"
 #include "platform/string_grid.h"
 
@@ -125,11 +126,7 @@ void applyWidthsText(StringGrid& g, const QString& text);
 std::optional<std::pair<QDate, QDate>> readPeriod(const QString& folder);
 bool writePeriod(const QString& folder, const QDate& from, const QDate& to);
 
-struct Geometry {
-    int top = 0, left = 0, width = 0, height = 0;
-    int sgWidth = 0, sgHeight = 0;
-    bool operator==(const Geometry&) const = default;
-};
+using Geometry = geometryfile::Geometry;
 // The window's place after SYUUKEI.ixi (its order and limits); without the file the
 // whole work area. `frameExtra` is caption height + 2 × frame, which SG_HEIGHT must leave.
 Geometry readGeometry(const QString& folder, const Geometry& start, const QSize& workArea, int frameExtra);

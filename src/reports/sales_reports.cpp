@@ -246,19 +246,10 @@ bool runReport(ReportKind kind, const ReportInput& in, TPrintPreview* PP1, bool*
         }
         if (in.beforeDraw) in.beforeDraw();
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight(), printunits::kA4Height, printunits::kA4Width);
-        auto draw = [&](PageTarget& t) { drawReport(kind, in, scale, t); };
-        if (PP1)
-            printjob::RecordPages(*PP1, draw);
-        else
-            printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { drawReport(kind, in, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        if (PP1) {
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 

@@ -26,7 +26,7 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/keyfile.h"
+#include "platform/geometry_file.h"
 #include "platform/windows.h"
 #include "print/preview.h"
 #include "print/preview_senders.h"
@@ -243,25 +243,14 @@ void TSYUUKEI::FormCreate() {
     SG1->setCurrent(4, 2);
 
     const QRect area = workArea();
-    QRect g(area.left(), area.top(), 1024, 736);
+    QRect g = area;
     const QString folder = setup_.settingsFolder;
-    if (!files::exists(folder, kIni)) {
-        g = area;
-    } else {
-        auto value = [&](const char* k) {
-            return slipfiles::strictInt(keyfile::INI_IN(folder, kIni, QString::fromUtf8(k)).trimmed());
-        };
-        if (const auto v = value("[TOP]=")) g.moveTop(area.top() + std::max(0, *v));
-        if (const auto v = value("[WIDTH]="); v && *v > 50) g.setWidth(std::min(*v, area.width()));
-        if (const auto v = value("[LEFT]=")) g.moveLeft(area.left() + std::min(std::max(0, *v), std::max(0, area.width() - g.width())));
-        if (const auto v = value("[HEIGHT]="); v && *v > 50) {
-            if (*v > area.height()) {
-                g.setHeight(area.height());
-                g.moveTop(area.top());
-            } else {
-                g.setHeight(*v);
-            }
-        }
+    if (files::exists(folder, kIni)) {
+        // The file holds the place within the work area.
+        geometryfile::Rules rules;
+        rules.number = [](const QString& v) -> std::optional<qint64> { return slipfiles::strictInt(v.trimmed()); };
+        const geometryfile::Geometry r = geometryfile::read(folder, kIni, {0, 0, 1024, 736}, area.size(), rules);
+        g = QRect(area.left() + r.left, area.top() + r.top, r.width, r.height);
     }
     setGeometry(g);
     SG1View->setGeometry(5, kSeparatorTop + 5, 1007, 565);
@@ -318,13 +307,8 @@ void TSYUUKEI::closeEvent(QCloseEvent* e) {
     if (setup_.showMainWindow) setup_.showMainWindow();
     if (!FIRST_ACT) {
         const QRect area = workArea();
-        keyfile::write(setup_.settingsFolder, kIni,
-                       {{QStringLiteral("[TOP]="), QString::number(y() - area.top())},
-                        {QStringLiteral("[LEFT]="), QString::number(x() - area.left())},
-                        {QStringLiteral("[WIDTH]="), QString::number(width())},
-                        {QStringLiteral("[HEIGHT]="), QString::number(height())},
-                        {QStringLiteral("[SG_WIDTH]="), QString::number(SG1View->width())},
-                        {QStringLiteral("[SG_HEIGHT]="), QString::number(SG1View->height())}});
+        geometryfile::write(setup_.settingsFolder, kIni,
+                            {y() - area.top(), x() - area.left(), width(), height(), SG1View->width(), SG1View->height()});
     }
     e->accept();
 }

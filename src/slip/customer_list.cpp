@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -12,8 +11,8 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/geometry_file.h"
 #include "platform/kana.h"
-#include "platform/keyfile.h"
 #include "platform/numfmt.h"
 #include "slip/customer_store.h"
 
@@ -144,9 +143,7 @@ std::optional<int> CustomerList::GET_SIMEBI(const QString& code) {
     if (gw.SQL_EXE(QStringLiteral("SELECT sime FROM kokyaku WHERE kcode=?"), {codeValue(code)}) != 1) return std::nullopt;
     const QString text = gw.SQL_TABLE.text(0, QStringLiteral("sime")).trimmed();
     gw.SQL_TABLE.clear();
-    const auto v = store::strictInt(text);
-    if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
-    return int(*v);
+    return store::strictInt32(text);
 }
 
 bool CustomerList::deleteCustomer(const QString& code, const QString& name) {
@@ -322,64 +319,31 @@ bool pickIntoAnnualGrid(StringGrid& sg1, const QString& code) {
 // ---------------------------------------------------------------- geometry file
 
 namespace {
-const QString kTop = QStringLiteral("[TOP]=");
-const QString kLeft = QStringLiteral("[LEFT]=");
-const QString kWidth = QStringLiteral("[WIDTH]=");
-const QString kHeight = QStringLiteral("[HEIGHT]=");
-const QString kSgWidth = QStringLiteral("[SG_WIDTH]=");
-const QString kSgHeight = QStringLiteral("[SG_HEIGHT]=");
-
-std::optional<int> intValue(const QStringList& lines, const QString& key) {
-    bool found = false;
-    const QString v = keyfile::valueIn(lines, key, &found);
-    if (!found) return std::nullopt;
-    const auto n = store::strictInt(v.trimmed());
-    if (!n || *n < INT_MIN || *n > INT_MAX) return std::nullopt;
-    return int(*n);
+// The window keys only; the grid's are written, never read.
+const geometryfile::Rules& kokyakuRules() {
+    static const geometryfile::Rules r = [] {
+        geometryfile::Rules r;
+        r.number = [](const QString& v) -> std::optional<qint64> { return store::strictInt32(v.trimmed()); };
+        return r;
+    }();
+    return r;
 }
 }  // namespace
 
 QRect applyKokyakuIni(const QString& settingsFolder, const QRect& start, const QRect& workArea) {
-    const QStringList lines = files::readLines(files::resolve(settingsFolder, kKokyakuIni));
-    int top = start.top(), left = start.left(), width = start.width(), height = start.height();
-    if (const auto v = intValue(lines, kTop)) top = *v < 0 ? 0 : *v;
-    if (const auto v = intValue(lines, kWidth); v && *v > 50) width = std::min(*v, workArea.width());
-    if (const auto v = intValue(lines, kLeft)) {
-        left = *v < 0 ? 0 : *v;
-        const int rightEdge = workArea.x() + workArea.width();
-        if (left + width > rightEdge) left = std::max(workArea.x(), rightEdge - width);
-    }
-    if (const auto v = intValue(lines, kHeight); v && *v > 50) {
-        if (*v > workArea.height()) {
-            height = workArea.height();
-            top = workArea.top();
-        } else {
-            height = *v;
-        }
-    }
-    return QRect(left, top, width, height);
+    geometryfile::Rules r = kokyakuRules();
+    r.origin = workArea.topLeft();
+    const KokyakuGeometry g = geometryfile::read(
+        settingsFolder, kKokyakuIni, {start.top(), start.left(), start.width(), start.height()}, workArea.size(), r);
+    return QRect(g.left, g.top, g.width, g.height);
 }
 
-QStringList kokyakuIniLines(const KokyakuGeometry& g) {
-    return {kTop + QString::number(g.top),         kLeft + QString::number(g.left),
-            kWidth + QString::number(g.width),     kHeight + QString::number(g.height),
-            kSgWidth + QString::number(g.sgWidth), kSgHeight + QString::number(g.sgHeight)};
-}
+QStringList kokyakuIniLines(const KokyakuGeometry& g) { return geometryfile::lines(g); }
 
 bool writeKokyakuIni(const QString& settingsFolder, const KokyakuGeometry& g) {
-    const QString path = files::resolve(settingsFolder, kKokyakuIni);
-    const QStringList old = files::readLines(path);
-    const std::pair<QString, int> values[] = {{kTop, g.top},         {kLeft, g.left},         {kWidth, g.width},
-                                              {kHeight, g.height},   {kSgWidth, g.sgWidth},   {kSgHeight, g.sgHeight}};
-    bool same = true;
-    for (const auto& [key, value] : values) {
-        if (intValue(old, key) != std::optional<int>(value)) {
-            same = false;
-            break;
-        }
-    }
-    if (same) return true;
-    return files::writeLines(path, kokyakuIniLines(g));
+    bool ok = true;
+    geometryfile::writeIfChanged(settingsFolder, kKokyakuIni, g, &ok, kokyakuRules().number);
+    return ok;
 }
 
 // ---------------------------------------------------------------- export

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/geometry_file.h"
 #include "platform/string_grid.h"
 #include "slip/slip_data.h"
 #include "store/gateway.h"
@@ -168,11 +169,7 @@ bool pickIntoAnnualGrid(StringGrid& sg1, const QString& code);
 
 // ---- geometry file -------------------------------------------------------------------------
 
-struct KokyakuGeometry {
-    int top = 0, left = 0, width = 0, height = 0;  // the window
-    int sgWidth = 0, sgHeight = 0;                 // the grid
-    bool operator==(const KokyakuGeometry&) const = default;
-};
+using KokyakuGeometry = geometryfile::Geometry;
 // Where the window goes: `start` with KOKYAKU.ixi applied ("[TOP]=" below 0 → 0; "[WIDTH]="
 // over 50, at most the work-area width; "[LEFT]=" below 0 → 0 and moved left so that the
 // window ends inside the work area; "[HEIGHT]=" over 50, and above the work-area height that

@@ -343,16 +343,7 @@ void TFKOKYAKU::SG_KDrawCell(QPainter& p, const QRect& rect, int col, int row, i
     QColor back = row % 2 == 0 ? QColor::fromRgb(kStripeColour) : SG_KView->Color();
     if (SG_K->cell(slip::kcol::Mark, row) == QStringLiteral("1")) back = gridcolors::clAqua;
     p.fillRect(rect, back);
-    if (row == SG_K->Row()) {
-        // The whole current row is selected: a yellow box framed in white, 4 pixels inside
-        // the cell, so the row's own background still shows at the cell's edge.
-        QPen frame(gridcolors::clWhite);
-        frame.setWidth(3);
-        frame.setJoinStyle(Qt::MiterJoin);
-        p.setPen(frame);
-        p.setBrush(gridcolors::clYellow);
-        p.drawRect(rect.adjusted(4, 4, -4, -4));
-    }
+    if (row == SG_K->Row()) SelectedRowBox(p, rect);
     p.setPen(gridcolors::clBlack);
     const QFontMetrics fm(p.font());
     const bool centred = col == slip::kcol::Kana || col == slip::kcol::Zip;

@@ -8,6 +8,7 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/geometry_file.h"
 #include "platform/keyfile.h"
 #include "platform/money.h"
 #include "slip/sales_rows.h"
@@ -22,22 +23,22 @@ namespace {
 const QString kSelect = QStringLiteral("SELECT num, date, name1, name2, add1, zeikomi, old_num FROM seq1");
 const QString kOrder = QStringLiteral(" ORDER BY date DESC, num DESC");
 
-const QString kTop = QStringLiteral("[TOP]=");
-const QString kLeft = QStringLiteral("[LEFT]=");
-const QString kWidth = QStringLiteral("[WIDTH]=");
-const QString kHeight = QStringLiteral("[HEIGHT]=");
-const QString kSgWidth = QStringLiteral("[SG_WIDTH]=");
-const QString kSgHeight = QStringLiteral("[SG_HEIGHT]=");
 const QString kOldNum = QStringLiteral("[OLD_NUM]=");
 
-// The value of a key line as a whole number; nullopt when the key is missing or the value
-// is no whole number.
-std::optional<int> keyInt(const QStringList& lines, const QString& key) {
-    bool found = false;
-    const QString v = keyfile::valueIn(lines, key, &found);
-    if (!found) return std::nullopt;
-    return slipfiles::strictInt(v.trimmed());
+// The window keys, kept inside the work area at the bottom as on the right, and both grid keys.
+const geometryfile::Rules& geometryRules() {
+    static const geometryfile::Rules r = [] {
+        geometryfile::Rules r;
+        r.number = [](const QString& v) -> std::optional<qint64> { return slipfiles::strictInt(v.trimmed()); };
+        r.keepBottomInside = true;
+        r.sgWidth = geometryfile::GridWidth::AtMostArea;
+        r.sgHeight = geometryfile::GridHeight::WithinArea;
+        return r;
+    }();
+    return r;
 }
+
+geometryfile::Geometry sixValues(const Geometry& g) { return {g.top, g.left, g.width, g.height, g.sgWidth, g.sgHeight}; }
 
 }  // namespace
 
@@ -209,29 +210,16 @@ bool callUpListedSlip(slip::SlipContext& c, qint64 number) {
 // ---- geometry -----------------------------------------------------------------------------
 
 Geometry applyGeometryLines(const QStringList& lines, Geometry g, const QSize& workArea) {
-    const int workW = workArea.width();
-    const int workH = workArea.height();
-    if (const auto v = keyInt(lines, kTop)) g.top = std::max(0, *v);
-    if (const auto v = keyInt(lines, kWidth); v && *v > 50) g.width = std::min(*v, workW);
-    if (const auto v = keyInt(lines, kLeft)) {
-        g.left = std::max(0, *v);
-        if (g.left + g.width > workW) g.left = std::max(0, workW - g.width);
-    }
-    if (const auto v = keyInt(lines, kHeight); v && *v > 50) {
-        if (*v > workH) {
-            g.height = workH;
-            g.top = 0;
-        } else {
-            g.height = *v;
-        }
-    }
-    // The window ends inside the work area at the bottom as it does on the right.
-    if (g.top + g.height > workH) g.top = std::max(0, workH - g.height);
-    if (const auto v = keyInt(lines, kSgWidth); v && *v > 50) g.sgWidth = std::min(*v, workW);
+    const geometryfile::Geometry six = geometryfile::apply(lines, sixValues(g), workArea, geometryRules());
+    g.top = six.top;
+    g.left = six.left;
+    g.width = six.width;
+    g.height = six.height;
+    g.sgWidth = six.sgWidth;
+    g.sgHeight = six.sgHeight;
     bool found = false;
     const QString old = keyfile::valueIn(lines, kOldNum, &found);
     if (found && old.trimmed() == QLatin1String("1")) g.oldNumHidden = true;
-    if (const auto v = keyInt(lines, kSgHeight)) g.sgHeight = std::clamp(*v, 0, workH);
     return g;
 }
 
@@ -241,22 +229,13 @@ Geometry readGeometry(const QString& settingsFolder, const Geometry& start, cons
 }
 
 QList<QPair<QString, QString>> geometryEntries(const Geometry& g) {
-    QList<QPair<QString, QString>> e = {
-        {kTop, QString::number(g.top)},         {kLeft, QString::number(g.left)},
-        {kWidth, QString::number(g.width)},     {kHeight, QString::number(g.height)},
-        {kSgWidth, QString::number(g.sgWidth)}, {kSgHeight, QString::number(g.sgHeight)},
-    };
+    QList<QPair<QString, QString>> e = geometryfile::entries(sixValues(g));
     if (g.oldNumHidden) e.append({kOldNum, QStringLiteral("1")});
     return e;
 }
 
 bool geometryDiffers(const QStringList& fileLines, const Geometry& g) {
-    const QList<QPair<QString, int>> values = {{kTop, g.top},       {kLeft, g.left},         {kWidth, g.width},
-                                               {kHeight, g.height}, {kSgWidth, g.sgWidth}, {kSgHeight, g.sgHeight}};
-    for (const auto& [key, value] : values) {
-        const auto stored = keyInt(fileLines, key);
-        if (!stored || *stored != value) return true;
-    }
+    if (geometryfile::differs(fileLines, sixValues(g), geometryRules().number)) return true;
     bool found = false;
     const bool storedHidden = keyfile::valueIn(fileLines, kOldNum, &found).trimmed() == QLatin1String("1");
     return storedHidden != g.oldNumHidden;

@@ -296,15 +296,7 @@ void TFURIAGE::SGGDrawCell(QPainter& p, const QRect& rect, int col, int row, int
     }
     const QColor background = row % 2 == 0 ? kStripe : gridcolors::clWhite;
     p.fillRect(rect, background);
-    if (row == SGG->Row()) {
-        // The current row: a yellow box with a white frame inside each cell.
-        QPen frame(gridcolors::clWhite);
-        frame.setWidth(3);
-        frame.setJoinStyle(Qt::MiterJoin);
-        p.setPen(frame);
-        p.setBrush(gridcolors::clYellow);
-        p.drawRect(rect.adjusted(4, 4, -4, -4));
-    }
+    if (row == SGG->Row()) SelectedRowBox(p, rect);
     p.setPen(gridcolors::clBlack);
     const QFontMetrics fm = p.fontMetrics();
     switch (col) {

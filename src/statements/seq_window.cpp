@@ -24,7 +24,7 @@
 #include "controls/right_release.h"
 #include "controls/sa_num_edit.h"
 #include "platform/daynum.h"
-#include "platform/files.h"
+#include "platform/geometry_file.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
 #include "print/preview.h"
@@ -593,14 +593,8 @@ void TSEQ::resizeEvent(QResizeEvent* e) {
 void TSEQ::closeEvent(QCloseEvent* e) {
     if (!START_FLG) {
         if (!core_->KCODE.isEmpty()) core_->SET_HOZON();
-        statements::SeqGeometry g;
-        g.top = y();
-        g.left = x();
-        g.width = width();
-        g.height = height();
-        g.sgWidth = SG0View->width();
-        g.sgHeight = SG0View->height();
-        files::writeLines(files::resolve(links_.settingsFolder, statements::kSeqIxi), statements::seqIniLines(g));
+        geometryfile::write(links_.settingsFolder, statements::kSeqIxi,
+                            {y(), x(), width(), height(), SG0View->width(), SG0View->height()});
         QList<int> widths;
         for (int c = 0; c < Count; ++c) widths << SG0->colWidth(c);
         statements::writeCellWidths(links_.settingsFolder, widths);

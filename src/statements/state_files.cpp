@@ -5,7 +5,7 @@
 
 #include "platform/cp932.h"
 #include "platform/files.h"
-#include "platform/keyfile.h"
+#include "platform/geometry_file.h"
 #include "store/gateway.h"
 
 namespace statements {
@@ -66,44 +66,24 @@ QStringList seq2SetLines(bool kuri, bool pay) {
     return {QStringLiteral("[繰越]=") + flag(kuri), QStringLiteral("[支払日]=") + flag(pay)};
 }
 
-QStringList seqIniLines(const SeqGeometry& g) {
-    return {QStringLiteral("[TOP]=") + QString::number(g.top),         QStringLiteral("[LEFT]=") + QString::number(g.left),
-            QStringLiteral("[WIDTH]=") + QString::number(g.width),     QStringLiteral("[HEIGHT]=") + QString::number(g.height),
-            QStringLiteral("[SG_WIDTH]=") + QString::number(g.sgWidth), QStringLiteral("[SG_HEIGHT]=") + QString::number(g.sgHeight)};
-}
+QStringList seqIniLines(const SeqGeometry& g) { return geometryfile::lines(g); }
 
 AppliedGeometry applySeqIni(const QString& settingsFolder, const QRect& start, const QRect& workArea) {
+    geometryfile::Rules rules;
     // A key that is present but holds no whole number counts as 0.
-    auto value = [&](const QString& key) -> std::optional<int> {
-        bool found = false;
-        const QStringList lines = files::readLines(files::resolve(settingsFolder, kSeqIxi));
-        const QString v = keyfile::valueIn(lines, key, &found);
-        if (!found) return std::nullopt;
+    rules.number = [](const QString& v) -> std::optional<qint64> {
         const std::optional<qint64> n = store::strictInt(v);
         return n ? int(*n) : 0;
     };
-    int top = start.top(), left = start.left(), width = start.width(), height = start.height();
+    rules.leftMayGoBelowZero = true;
+    rules.missingHeightFillsArea = true;
+    rules.sgHeight = geometryfile::GridHeight::AreaLessWindow;
+    bool gridSet = false;
+    const SeqGeometry g = geometryfile::read(settingsFolder, kSeqIxi, {start.top(), start.left(), start.width(), start.height()},
+                                             workArea.size(), rules, &gridSet);
     AppliedGeometry out;
-    if (const auto v = value(QStringLiteral("[TOP]="))) top = std::max(0, *v);
-    if (const auto v = value(QStringLiteral("[WIDTH]=")); v && *v > 50) width = std::min(*v, workArea.width());
-    if (const auto v = value(QStringLiteral("[LEFT]="))) {
-        left = std::max(0, *v);
-        if (left + width > workArea.width()) left = workArea.width() - width;
-    }
-    const auto h = value(QStringLiteral("[HEIGHT]="));
-    if (!h) {
-        height = workArea.height();
-    } else if (*h > 50) {
-        if (*h > workArea.height()) {
-            height = workArea.height();
-            top = 0;
-        } else {
-            height = *h;
-        }
-    }
-    if (const auto v = value(QStringLiteral("[SG_HEIGHT]=")); v && *v > 50)
-        out.gridHeight = *v > workArea.height() ? workArea.height() - height : *v;
-    out.window = QRect(left, top, width, height);
+    out.window = QRect(g.left, g.top, g.width, g.height);
+    if (gridSet) out.gridHeight = g.sgHeight;
     return out;
 }
 

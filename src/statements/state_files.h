@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/geometry_file.h"
+
 namespace statements {
 
 inline const QString kSeqSet = QStringLiteral("SEQ.SET");
@@ -47,9 +49,7 @@ std::optional<QList<KeyedLine>> readKeyedLines(const QString& path, const QStrin
 QStringList seq2SetLines(bool kuri, bool pay);
 
 // SEQ.ixi.
-struct SeqGeometry {
-    int top = 0, left = 0, width = 0, height = 0, sgWidth = 0, sgHeight = 0;
-};
+using SeqGeometry = geometryfile::Geometry;
 QStringList seqIniLines(const SeqGeometry& g);
 struct AppliedGeometry {
     QRect window;

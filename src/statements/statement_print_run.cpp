@@ -74,17 +74,10 @@ bool run(StatementCore& c, bool Sunpou, TPrintPreview* PP1, bool* PRN_CANCEL) {
         if (PRN_CANCEL) *PRN_CANCEL = false;
         QCoreApplication::processEvents();
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight());
-        if (preview) printjob::RecordPages(*PP1, [&](PageTarget& t) { DrawStatement(d, scale, t); });
-        else printjob::PrintPages(P, [&](PageTarget& t) { DrawStatement(d, scale, t); });
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { DrawStatement(d, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        // No preview of a broken run.
-        if (preview) {
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 

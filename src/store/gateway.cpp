@@ -1,6 +1,7 @@
 #include "store/gateway.h"
 
 #include <QRegularExpression>
+#include <climits>
 
 #include "platform/dialogs.h"
 
@@ -156,6 +157,12 @@ std::optional<qint64> strictInt(const QString& text) {
     const qint64 v = text.toLongLong(&ok);
     if (!ok) return std::nullopt;
     return v;
+}
+
+std::optional<int> strictInt32(const QString& text) {
+    const auto v = strictInt(text);
+    if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
+    return int(*v);
 }
 
 }  // namespace store

@@ -93,5 +93,7 @@ std::optional<QString> quoteKokyakuTableName(const QString& tableName);
 
 // Whole-number conversion that accepts only an optional sign and decimal digits.
 std::optional<qint64> strictInt(const QString& text);
+// The same, nullopt outside the int range.
+std::optional<int> strictInt32(const QString& text);
 
 }  // namespace store

@@ -54,20 +54,6 @@ void faceFrom(Canvas& c, const PrintSettings& s, const QString& fontKey) {
     if (!f.isEmpty()) c.Font.Name = f;
 }
 
-// Each code point of the text (a surrogate pair stays whole).
-QStringList characters(const QString& t) {
-    QStringList r;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            r << t.mid(i, 2);
-            ++i;
-        } else {
-            r << t.mid(i, 1);
-        }
-    }
-    return r;
-}
-
 }  // namespace
 
 namespace envelope {
@@ -80,7 +66,7 @@ bool AskWindowEnvelope(const SlipPrintData& data) {
 }
 
 void SpreadText(Canvas& c, int x, int y, const QString& text, int targetWidth) {
-    const QStringList chars = characters(text);
+    const QStringList chars = canvas::characters(text);
     const int n = int(chars.size());
     const int width = c.TextWidth(text);
     if (n < 2 || width >= targetWidth) {
@@ -314,8 +300,7 @@ bool FUUTOU(const SlipPrintData& data, bool* PRN_CANCEL) {
         printjob::PrintPages(P, [&](PageTarget& t) { envelope::DrawFuutou(data, scale, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -331,11 +316,7 @@ bool FUUTOU_PP(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL) 
         printjob::RecordPages(PP1, [&](PageTarget& t) { envelope::DrawFuutou(data, scale, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        // The store takes the next run; no preview of a broken run.
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }
 
@@ -351,8 +332,7 @@ bool FUUTOU3(const SlipPrintData& data, bool* PRN_CANCEL) {
         printjob::PrintPages(P, [&](PageTarget& t) { envelope::DrawFuutou3(data, rx, ry, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e);
     }
 }
 
@@ -368,9 +348,6 @@ bool FUUTOU3_PP(const SlipPrintData& data, TPrintPreview& PP1, bool* PRN_CANCEL)
         printjob::RecordPages(PP1, [&](PageTarget& t) { envelope::DrawFuutou3(data, rx, ry, mado, t.pageCanvas()); });
         return true;
     } catch (const std::exception& e) {
-        PP1.Abort();
-        if (PRN_CANCEL) *PRN_CANCEL = true;
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, &PP1, PRN_CANCEL);
     }
 }

@@ -124,18 +124,5 @@ void takeProviso(ReceiptPrintData& d) {
 QString eraName(const QDate& d) { return slipnum::eraName(d); }
 QString eraYear(const QDate& d) { return QString::number(slipnum::eraYear(d)); }
 
-QStringList characters(const QString& t) {
-    QStringList r;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            r << t.mid(i, 2);
-            ++i;
-        } else {
-            r << t.mid(i, 1);
-        }
-    }
-    return r;
-}
-
 }  // namespace detail
 }  // namespace receipt

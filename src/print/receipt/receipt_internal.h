@@ -36,7 +36,4 @@ void takeProviso(ReceiptPrintData& d);
 QString eraName(const QDate& d);
 QString eraYear(const QDate& d);
 
-// Characters of a text (a surrogate pair counts once).
-QStringList characters(const QString& t);
-
 }  // namespace receipt::detail

@@ -289,7 +289,7 @@ private:
 
     // The line's characters spread so that it ends about at width W: equal gaps between them.
     static void gapSpread(Canvas& c, const QPoint& at, const QString& t, int W) {
-        const QStringList chars = detail::characters(t);
+        const QStringList chars = canvas::characters(t);
         if (chars.size() < 2) {  // nothing to spread between
             c.TextOut(at.x(), at.y(), t);
             return;
@@ -305,7 +305,7 @@ private:
     // The line's characters at a fixed pitch so that the last one starts a full-width
     // character before W.
     static void pitchSpread(Canvas& c, const QPoint& at, const QString& t, int W) {
-        const QStringList chars = detail::characters(t);
+        const QStringList chars = canvas::characters(t);
         if (chars.isEmpty()) return;
         const int wide = c.TextWidth(QStringLiteral("御"));
         if (chars.size() < 2) {
@@ -366,18 +366,10 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         if (PRN_CANCEL) *PRN_CANCEL = false;
         const printunits::PageScale scale(P.PageWidth(), P.PageHeight(), printunits::kA4Width,
                                           a5 ? printunits::kA5Height : printunits::kA4Height);
-        const auto draw = [&](PageTarget& t) { DrawReceipt(d, scale, t); };
-        if (preview) printjob::RecordPages(*PP1, draw);
-        else printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { DrawReceipt(d, scale, t); });
         return true;
     } catch (const std::exception& e) {
-        if (preview) {
-            // The store takes the next run; no preview of a broken one.
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 

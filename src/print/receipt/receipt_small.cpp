@@ -264,17 +264,10 @@ bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {
         DrawOptions o;
         o.preview = preview;
         o.topOffset = P.Metrics().PhysicalOffsetY;
-        const auto draw = [&](PageTarget& t) { DrawSmallReceipt(d, scale, t, o); };
-        if (preview) printjob::RecordPages(*PP1, draw);
-        else printjob::PrintPages(P, draw);
+        printjob::OutputPages(P, PP1, [&](PageTarget& t) { DrawSmallReceipt(d, scale, t, o); });
         return true;
     } catch (const std::exception& e) {
-        if (preview) {
-            PP1->Abort();
-            if (PRN_CANCEL) *PRN_CANCEL = true;
-        }
-        printjob::ReportFailure(e);
-        return false;
+        return printjob::FailRun(e, PP1, PRN_CANCEL);
     }
 }
 

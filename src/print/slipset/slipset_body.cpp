@@ -67,13 +67,6 @@ int charUnits(const QString& t, int i) {
     return t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate() ? 2 : 1;
 }
 
-// The first n characters of a text.
-QString firstChars(const QString& t, int n) {
-    int units = 0;
-    for (int k = 0; k < n && units < t.size(); ++k) units += charUnits(t, units);
-    return t.left(units);
-}
-
 // A text cell of a row, shrunk to the one-line limit; below 8 points it is set at 8 points
 // and split into two lines where the first character passes the two-line limit.
 void fittedCell(const SlipSetRun& run, Canvas& c, int xDev, int rowTop, const QString& t, long double oneLineLimit,
@@ -89,7 +82,7 @@ void fittedCell(const SlipSetRun& run, Canvas& c, int xDev, int rowTop, const QS
         const QString grown = t.left(i + charUnits(t, i));
         if (c.TextWidth(grown) > twoLineLimit) {
             c.TextOut(xDev, run.Y(rowTop + 15), t.left(i));
-            c.TextOut(xDev, run.Y(rowTop + 65), firstChars(t.mid(i), 100));
+            c.TextOut(xDev, run.Y(rowTop + 65), canvas::firstChars(t.mid(i), 100));
             return;
         }
     }
@@ -343,7 +336,7 @@ void drawRow(SlipSetRun& run, Canvas& c, int r, int y) {
             indent += w;
             ++i;
         }
-        if (i < name.size()) name = firstChars(name.mid(i), 256);
+        if (i < name.size()) name = canvas::firstChars(name.mid(i), 256);
     }
     fittedCell(run, c, truncI((260 + indent) * f + run.X_ORIGIN), y, name, std::trunc((W - 30) * f),
                std::trunc((W - 20) * f));

@@ -1,9 +1,9 @@
 #include "print/slipset/slipset_head.h"
 
-#include <cmath>
 #include <exception>
 
 #include "platform/cp932.h"
+#include "platform/print_units.h"
 #include "print/slip_numbers.h"
 
 namespace slipset {
@@ -17,25 +17,7 @@ void faceFrom(const SlipSetRun& run, Canvas& c, const QString& key) {
     if (!v.isEmpty()) c.Font.Name = v;
 }
 
-int truncToInt(long double v) {
-    const long double t = std::trunc(v);
-    if (t > 2147483647.0L) return 2147483647;
-    if (t < -2147483648.0L) return -2147483647 - 1;
-    return int(t);
-}
-
 }  // namespace
-
-QStringList textCharacters(const QString& text) {
-    QStringList out;
-    for (int i = 0; i < text.size();) {
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        const int n = pair ? 2 : 1;
-        out << text.mid(i, n);
-        i += n;
-    }
-    return out;
-}
 
 QString slipNumberText(const SlipSetRun& run) {
     const SlipPrintData& d = run.d();
@@ -59,10 +41,10 @@ void DrawTitleAndFrame(SlipSetRun& run, Canvas& c) {
     const int w = c.TextWidth(title);
     int x, y;
     if (!envelope) {
-        x = truncToInt((1240 * fx - w) / 2 + 250 * fx + run.X_ORIGIN);
+        x = printunits::truncToInt((1240 * fx - w) / 2 + 250 * fx + run.X_ORIGIN);
         y = run.Y(137);
     } else {
-        x = truncToInt((690 * fx - run.WINDOW_DX - w) / 2 + (1490 * fx + run.WINDOW_DX) + run.X_ORIGIN);
+        x = printunits::truncToInt((690 * fx - run.WINDOW_DX - w) / 2 + (1490 * fx + run.WINDOW_DX) + run.X_ORIGIN);
         y = run.Y(110);
     }
     c.TextOut(x, y, title);
@@ -165,7 +147,7 @@ void DrawLogoAndFreeTexts(SlipSetRun& run, Canvas& c) {
     const int y1b = run.Y(280, run.H(top1)), y2b = run.Y(320, run.H(top2));
 
     auto spread = [&](int left, int y, const QString& narrow, int wideWidth) {
-        const QStringList chars = textCharacters(narrow);
+        const QStringList chars = canvas::characters(narrow);
         const int n = int(chars.size());
         if (n < 2) {
             c.TextOut(run.X(1700 + left), y, narrow);

@@ -34,8 +34,5 @@ void DrawCompanyBlock(const SlipSetRun& run, Canvas& c);
 // Printed slip number: OLD_NUM when set, else prefix and Bangou; "-" and the group from the
 // second group on.
 QString slipNumberText(const SlipSetRun& run);
-// Characters of a text as the spreading counts them: a double-byte character or a single
-// byte each count once.
-QStringList textCharacters(const QString& text);
 
 }  // namespace slipset

@@ -1,8 +1,7 @@
 #include "print/slipset/slipset_run.h"
 
-#include <cmath>
-
 #include "platform/page_store.h"
+#include "platform/print_units.h"
 #include "platform/printer_access.h"
 #include "print/slipset/slipset_body.h"
 #include "print/slipset/slipset_head.h"
@@ -10,13 +9,6 @@
 namespace slipset {
 
 namespace {
-
-int truncToInt(long double v) {
-    const long double t = std::trunc(v);
-    if (t > 2147483647.0L) return 2147483647;
-    if (t < -2147483648.0L) return -2147483647 - 1;
-    return int(t);
-}
 
 // The grid row at which a group's detail rows stop: R rows on from the group's first row, or
 // the grid's last row when it falls inside the group.
@@ -45,12 +37,12 @@ SlipSetRun prepareRun(const SlipSetInput& in, int rows, bool a5Mode, int width, 
     r.Y_FACTOR = float(static_cast<long double>(height) / (a5Mode ? 2033 : 4066));
     const long double fx = r.X_FACTOR, fy = r.Y_FACTOR;
 
-    r.X_ORIGIN = truncToInt((r.iniInt(QStringLiteral("[5/7xBase]="), 0) * 14) * fx);
+    r.X_ORIGIN = printunits::truncToInt((r.iniInt(QStringLiteral("[5/7xBase]="), 0) * 14) * fx);
     r.windowEnvelope = r.iniSwitch(QStringLiteral("[住所枠窓付き封筒用]="));
     if (r.windowEnvelope) {
-        r.WINDOW_DX = truncToInt((r.iniInt(QStringLiteral("[住所枠x位置]="), 0) * 14) * fx);
-        r.WINDOW_DY = truncToInt((r.iniInt(QStringLiteral("[住所枠y位置]="), 0) * -14) * fy);
-        r.WINDOW_TEXT_DY = truncToInt((r.iniInt(QStringLiteral("[住所文字y位置]="), 0) * 14) * fy);
+        r.WINDOW_DX = printunits::truncToInt((r.iniInt(QStringLiteral("[住所枠x位置]="), 0) * 14) * fx);
+        r.WINDOW_DY = printunits::truncToInt((r.iniInt(QStringLiteral("[住所枠y位置]="), 0) * -14) * fy);
+        r.WINDOW_TEXT_DY = printunits::truncToInt((r.iniInt(QStringLiteral("[住所文字y位置]="), 0) * 14) * fy);
     }
     r.GROUP_ROW = 1;
     r.GROUP_NO = 1;
@@ -67,12 +59,12 @@ SlipSetRun prepareRun(const SlipSetInput& in, int rows, bool a5Mode, int width, 
     r.BANK_HOLDER = r.ini(QStringLiteral("[名義]="));
     r.CORNER = r.iniInt(QStringLiteral("[角丸]="), 30);
     r.FRAME_WIDTH = r.iniInt(QStringLiteral("[枠太さ]="), 8);
-    r.upperOffset = truncToInt(r.iniInt(QStringLiteral("[5/7yBase1]="), 0) * fy * 14);
-    r.lowerOffset = truncToInt(r.iniInt(QStringLiteral("[5/7yBase2]="), 0) * fy * 14);
-    r.CUT_DY = truncToInt(r.iniMM(QStringLiteral("[切取位置]=")) * fy * 14);
+    r.upperOffset = printunits::truncToInt(r.iniInt(QStringLiteral("[5/7yBase1]="), 0) * fy * 14);
+    r.lowerOffset = printunits::truncToInt(r.iniInt(QStringLiteral("[5/7yBase2]="), 0) * fy * 14);
+    r.CUT_DY = printunits::truncToInt(r.iniMM(QStringLiteral("[切取位置]=")) * fy * 14);
     const long double shapeMM = r.iniMM(QStringLiteral("[形状幅]="));
-    r.SHAPE_WIDTH = truncToInt(shapeMM * fx * 14);
-    r.SHAPE_UNITS = truncToInt(shapeMM * 14);
+    r.SHAPE_WIDTH = printunits::truncToInt(shapeMM * fx * 14);
+    r.SHAPE_UNITS = printunits::truncToInt(shapeMM * 14);
     r.NAME_RIGHT = 1600 - r.SHAPE_UNITS;
 
     r.KIND_LIST = in.data.kinds();
@@ -90,15 +82,15 @@ void drawMarks(const SlipSetRun& run, Canvas& c) {
     if (run.iniSwitch(QStringLiteral("[パンチ穴線]="))) {
         int y;
         if (run.upper())
-            y = (run.a5Mode ? H / 2 : H / 4) + truncToInt(run.iniMM(QStringLiteral("[パンチ穴位置]=")) * fy * 14);
+            y = (run.a5Mode ? H / 2 : H / 4) + printunits::truncToInt(run.iniMM(QStringLiteral("[パンチ穴位置]=")) * fy * 14);
         else
-            y = truncToInt(static_cast<long double>(H) * 3 / 4) +
-                truncToInt(run.iniMM(QStringLiteral("[パンチ穴位置2]=")) * fy * 14);
+            y = printunits::truncToInt(static_cast<long double>(H) * 3 / 4) +
+                printunits::truncToInt(run.iniMM(QStringLiteral("[パンチ穴位置2]=")) * fy * 14);
         c.MoveTo(0, y);
-        c.LineTo(truncToInt(110 * fx), y);
+        c.LineTo(printunits::truncToInt(110 * fx), y);
     }
     if (run.upper() && !run.A5) {
-        const int y = truncToInt(2033 * fy + run.CUT_DY);
+        const int y = printunits::truncToInt(2033 * fy + run.CUT_DY);
         c.MoveTo(run.X(0), y);
         c.LineTo(run.X(200), y);
         c.MoveTo(run.X(2678), y);
@@ -146,7 +138,7 @@ void drawRun(SlipSetRun& run, PageTarget& target) {
         if (advanceKind(run)) break;
         if (!run.A5) {
             run.lower = true;
-            run.Y_ORIGIN = truncToInt(lowerTop * fy + run.lowerOffset);
+            run.Y_ORIGIN = printunits::truncToInt(lowerTop * fy + run.lowerOffset);
             drawSlip(run, c);
             if (advanceKind(run)) break;
         }

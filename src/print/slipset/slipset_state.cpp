@@ -1,19 +1,8 @@
 #include "print/slipset/slipset_state.h"
 
-#include <cmath>
-
+#include "platform/print_units.h"
+#include "print/slip_blocks.h"
 #include "slip/calc.h"
-
-namespace {
-
-int truncToInt(long double v) {
-    const long double t = std::trunc(v);
-    if (t > 2147483647.0L) return 2147483647;
-    if (t < -2147483648.0L) return -2147483647 - 1;
-    return int(t);
-}
-
-}  // namespace
 
 int slipsetInt(const QString& text, int def) {
     // Leading blanks are skipped as the platform's integer reader skips them; anything after
@@ -39,15 +28,15 @@ int SlipSetRun::kind() const {
 }
 
 int SlipSetRun::X(long double x, long double addDevice) const {
-    return truncToInt(static_cast<long double>(X_FACTOR) * x + addDevice + X_ORIGIN);
+    return printunits::truncToInt(static_cast<long double>(X_FACTOR) * x + addDevice + X_ORIGIN);
 }
 
 int SlipSetRun::Y(long double y, long double addDevice) const {
-    return truncToInt(static_cast<long double>(Y_FACTOR) * y + addDevice + Y_ORIGIN);
+    return printunits::truncToInt(static_cast<long double>(Y_FACTOR) * y + addDevice + Y_ORIGIN);
 }
 
-int SlipSetRun::W(long double w) const { return truncToInt(static_cast<long double>(X_FACTOR) * w); }
-int SlipSetRun::H(long double h) const { return truncToInt(static_cast<long double>(Y_FACTOR) * h); }
+int SlipSetRun::W(long double w) const { return printunits::truncToInt(static_cast<long double>(X_FACTOR) * w); }
+int SlipSetRun::H(long double h) const { return printunits::truncToInt(static_cast<long double>(Y_FACTOR) * h); }
 
 int SlipSetRun::iniInt(const QString& key, int def) const { return slipsetInt(ini(key), def); }
 
@@ -72,18 +61,4 @@ int SlipSetRun::kindColour(int kind) const {
     return iniInt(QString::fromUtf16(keys[kind - 1]), defaultKindColour(kind));
 }
 
-QString SlipSetRun::kindTitle(int kind) const {
-    static const char16_t* const keys[] = {u"[納品書]=", u"[請求書]=", u"[受領書]=",
-                                           u"[伝票控]=", u"[注文書]=", u"[見積依頼書]="};
-    if (kind < 1 || kind > 6) return QString();
-    const QString v = ini(QString::fromUtf16(keys[kind - 1]));
-    if (!v.isEmpty()) return v;
-    switch (kind) {
-    case 1: return QStringLiteral("納　品　書");
-    case 2: return QStringLiteral("請　求　書");
-    case 3: return QStringLiteral("受　領　書");
-    case 4: return QStringLiteral("伝　票　控");
-    case 5: return d().HATYUU_CAPTION;
-    default: return d().IRAI_CAPTION;
-    }
-}
+QString SlipSetRun::kindTitle(int kind) const { return SlipBlocks::caption(s(), d(), kind); }
