@@ -2,7 +2,7 @@
 # Installs the Debian packages the program and its tests need. Safe to run again.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build pkg-config lld
+  build-essential clang cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libicu-dev
