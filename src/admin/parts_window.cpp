@@ -51,6 +51,25 @@ const char* const kMajorCaptions[20] = {"部門－Ⅰ", "部門－Ⅱ", "部門�
                                         "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ", "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ"};
 bool isTextCol(int c) { return c == 1 || c == 2 || c == 3 || c == 4 || c == 6; }
 bool isNumCol(int c) { return c == 5 || c == 7 || c == 8; }
+
+// Sees every wheel turn over the window before its controls do: the window handles them all,
+// so that no control scrolls on its own.
+class WheelRouter : public QObject {
+public:
+    WheelRouter(QWidget* window, std::function<void(QWidget*, int)> run)
+        : QObject(window), window_(window), run_(std::move(run)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Wheel) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != window_) return false;
+        run_(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void(QWidget*, int)> run_;
+};
 }  // namespace
 
 std::function<std::optional<int>(int)> TFBUHIN::chooseColour = colourDialog;
@@ -72,6 +91,7 @@ TFBUHIN::TFBUHIN(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), se
     connect(SG2, &StringGrid::columnWidthChanged, this, [this] {
         if (!start_) followColumns();
     });
+    qApp->installEventFilter(new WheelRouter(this, [this](QWidget* over, int delta) { FormMouseWheel(over, delta); }));
 }
 
 TFBUHIN::~TFBUHIN() {
@@ -110,6 +130,7 @@ void TFBUHIN::buildBars() {
     };
     BUMON_Bar = bar(QStringLiteral("大分類"), Qt::red, Qt::blue, majors_, true);
     BUHIN_Bar = bar(QStringLiteral("小分類"), Qt::blue, QColor(0, 0, 128), minors_, false);
+    resetBarColours();
     auto tool = [](QWidget* parent, const QString& name, const QString& text, int x) {
         auto* t = new QToolButton(parent);
         t->setObjectName(name);
@@ -246,19 +267,19 @@ void TFBUHIN::buildGrid() {
     NumP2->hide();
     connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
         const int c = SG2->Col(), r = SG2->Row();
-        if (!EditP2->isVisible() || !isTextCol(c)) return;
+        if (!EditP2->isVisible()) return;
         fitTextEditor();
-        if (c != 3 && SG2->cell(c, r) != t) {
+        // The non-taxable mark and the computed columns keep what they hold.
+        if (isTextCol(c) && c != 3 && SG2->cell(c, r) != t) {
             SG2->setCell(c, r, t);
             markEdited();
         }
     });
     connect(NumEdit2, &TSaNumEdit::changed, this, &TFBUHIN::numericChanged);
     Edit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, false); };
-    // The wheel over an editor moves the row, as it does over the grid.
-    for (QWidget* w : {static_cast<QWidget*>(EditP2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(NumP2),
-                       static_cast<QWidget*>(NumEdit2)})
-        w->installEventFilter(this);
+    // An editor the user leaves is put away, so that none stays over a cell it no longer edits.
+    connect(Edit2, &TAlignedEdit::exited, EditP2, &QWidget::hide);
+    connect(NumEdit2, &TSaNumEdit::exited, NumP2, &QWidget::hide);
     NumEdit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { onEditKey(k, true); };
 }
 
@@ -480,13 +501,26 @@ void TFBUHIN::hideEditors() {
     NumP2->hide();
 }
 
-void TFBUHIN::showEditor() {
+QPoint TFBUHIN::panelOrigin(const QRect& cell) const {
+    return SG2View->geometry().topLeft() + cell.topLeft() + QPoint(1, 1);
+}
+
+void TFBUHIN::showEditor(bool everyColumn) {
     hideEditors();
     const int c = SG2->Col(), r = SG2->Row();
     const QRect cell = SG2View->CellRect(c, r);
-    if (cell.isEmpty()) return;
-    const QPoint at = SG2View->viewport()->mapTo(this, cell.topLeft());
-    if (isTextCol(c)) {
+    if (cell.isEmpty() || c < 1) return;
+    const QPoint at = panelOrigin(cell);
+    if (isNumCol(c)) {
+        NumP2->setGeometry(at.x(), at.y(), cell.width(), SG2->rowHeight());
+        NumEdit2->setGeometry(0, 0, cell.width() - 2, SG2->rowHeight());
+        NumEdit2->setFont(SG2View->font());
+        NumEdit2->setDecimalLength(c == 5 ? 3 : 2);
+        NumEdit2->setText(SG2->cell(c, r));
+        NumP2->show();
+        NumP2->raise();
+        NumEdit2->setFocus();
+    } else if (isTextCol(c) || everyColumn) {
         EditP2->move(at);
         Edit2->setFont(SG2View->font());
         Edit2->setText(SG2->cell(c, r));
@@ -498,14 +532,6 @@ void TFBUHIN::showEditor() {
         Edit2->setFocus();
         Edit2->end(false);
         if (c == 1) Edit2->selectAll();
-    } else if (isNumCol(c)) {
-        NumP2->setGeometry(at.x(), at.y(), cell.width(), cell.height());
-        NumEdit2->setGeometry(0, 0, cell.width() - 2, cell.height());
-        NumEdit2->setDecimalLength(c == 5 ? 3 : 2);
-        NumEdit2->setText(SG2->cell(c, r));
-        NumP2->show();
-        NumP2->raise();
-        NumEdit2->setFocus();
     }
 }
 
@@ -520,11 +546,12 @@ void TFBUHIN::numericChanged() {
 }
 
 void TFBUHIN::fitTextEditor() {
-    // As wide as the cell, or wider while the text needs it.
-    const QRect cell = SG2View->CellRect(SG2->Col(), SG2->Row());
+    // As wide as the cell, the editor 2 pixels narrower; a text wider than that widens both.
+    const int cell = SG2View->CellRect(SG2->Col(), SG2->Row()).width();
     const int text = QFontMetrics(Edit2->font()).horizontalAdvance(Edit2->text());
-    EditP2->resize(std::max(cell.width(), text + 22), cell.height());
-    Edit2->setGeometry(0, 0, std::max(cell.width() - 2, text + 20), cell.height());
+    const bool wide = text > cell - 2;
+    EditP2->resize(wide ? text + 22 : cell, SG2->rowHeight());
+    Edit2->setGeometry(0, 0, wide ? text + 20 : cell - 2, SG2->rowHeight());
 }
 
 void TFBUHIN::onEditKey(int& key, bool numeric) {
@@ -697,21 +724,35 @@ void TFBUHIN::SG2RowMoved(int to) {
     SG2View->viewport()->update();
 }
 
+void TFBUHIN::FormMouseWheel(QWidget* over, int angleDelta) {
+    // A sideways turn is no turn of the wheel.
+    if (angleDelta == 0) return;
+    const bool rows = over == SG2View || SG2View->isAncestorOf(over) || over == EditP2 || EditP2->isAncestorOf(over) ||
+                      over == NumP2 || NumP2->isAncestorOf(over);
+    if (!rows) return;
+    const int r = SG2->Row();
+    // Away from the user one row up, towards the user one down, within the data rows.
+    const int to = angleDelta > 0 ? std::max(1, r - 1) : std::min(SG2->RowCount() - 1, r + 1);
+    if (to != r) SG2->setRow(to);
+    SG2View->MakeVisible(SG2->Col(), to);
+    showEditor(true);
+}
+
+void TFBUHIN::resetBarColours() {
+    for (QWidget* bar : {BUMON_Bar, BUHIN_Bar}) {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, palette().color(QPalette::Button));
+        bar->setPalette(p);
+        bar->setAutoFillBackground(true);
+    }
+}
+
 bool TFBUHIN::refuse301() {
     dialogs::notice(kTooMany, kTag);
     return false;
 }
 
 bool TFBUHIN::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::Wheel && (o == EditP2 || o == Edit2 || o == NumP2 || o == NumEdit2)) {
-        const int r = SG2->Row();
-        const int to = static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? std::max(1, r - 1)
-                                                                         : std::min(SG2->RowCount() - 1, r + 1);
-        SG2->setRow(to);
-        SG2View->MakeVisible(SG2->Col(), to);
-        showEditor();
-        return true;
-    }
     if (o != SG2View->viewport()) return QWidget::eventFilter(o, e);
     if (rowMoveEvent(e)) return true;
     switch (e->type()) {

@@ -114,7 +114,17 @@ private:
     void SG_YOMIKOMI();
     void BUMON_YOMIKOMI(int list);
     void SG2Row_FUKYU();
-    void showEditor();
+    // The editor of the current column over its cell: numeric for 数量, 単価 and 原単価, text
+    // for the columns that take text, and with `everyColumn` text for the computed ones too.
+    void showEditor(bool everyColumn = false);
+    // Where an editor's panel stands: one pixel in from the cell's top-left as the grid's
+    // client area has it, counted from the grid's own top-left.
+    QPoint panelOrigin(const QRect& cell) const;
+    // A wheel turn anywhere in the window: over the grid or an editor's panel it moves the
+    // current row and places the editor of the current column; elsewhere it does nothing.
+    void FormMouseWheel(QWidget* over, int angleDelta);
+    // The class bars in the grid's default fixed colour, the button face.
+    void resetBarColours();
     void fitTextEditor();
     void numericChanged();  // the numeric editor's text into its cell, the row recomputed
     void hideEditors();

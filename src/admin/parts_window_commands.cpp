@@ -153,7 +153,9 @@ void TFBUHIN::N49Click() {
     if (dialogs::DIALOG_CALL(QStringLiteral("確認"),
                              QStringLiteral("設定が完了しました。\r\n初期値に戻す場合は\r\n[いいえ]を選択して下さい。"),
                              QStringLiteral("はい(Y)"), QStringLiteral("いいえ(N)"), 0, kTag) == 7) {
+        // The defaults: the fixed cells and the class bars in the button face.
         pc.fixed2 = slipfiles::clBtnFace;
+        resetBarColours();
         pc.fixedFont2 = 0;
         pc.stripe2 = 15921906;
         pc.colorBar = 65280;

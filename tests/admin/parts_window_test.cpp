@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "admin/parts_window.h"
 #include "admin_fixture.h"
 #include "controls/aligned_edits.h"
+#include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
 #include "platform/files.h"
@@ -75,6 +77,15 @@ protected:
             }
         FAIL() << name;
     }
+
+    // A turn of the wheel at a point of the window, given to the window as the platform gives it.
+    static void wheel(TFBUHIN& w, QPoint at, int delta) {
+        QWheelEvent e(QPointF(at), QPointF(w.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w.windowHandle(), &e);
+        QCoreApplication::processEvents();
+    }
+    static QPoint centreOf(TFBUHIN& w, QWidget* control) { return control->mapTo(&w, control->rect().center()); }
 
     TempFolder t;
     SlipGrid slip;
@@ -300,11 +311,23 @@ TEST_F(PartsWindowTest, WidthsFileAndColours) {
     menuItem(*v, 2, 1, "N49");
     EXPECT_EQ(slipfiles::programColors().fixed2, 100);
     EXPECT_EQ(slipfiles::programColors().colorBar, 103);
+    // A point of the title cell of 率 clear of its text, as painted.
+    auto titleColour = [&v] {
+        const QPoint p = v->SG2View->CellRect(11, 0).topLeft() + QPoint(2, 2);
+        return v->SG2View->viewport()->grab().toImage().pixelColor(p);
+    };
+    EXPECT_EQ(titleColour(), WinColor(100));
     d.expectAny().expectAny().expectAny().expectAny().expectAny(7);
     menuItem(*v, 2, 1, "N49");
     EXPECT_EQ(slipfiles::programColors().fixed2, slipfiles::clBtnFace);
+    EXPECT_EQ(slipfiles::programColors().fixedFont2, 0);
     EXPECT_EQ(slipfiles::programColors().stripe2, 15921906);
     EXPECT_EQ(slipfiles::programColors().colorBar, 65280);
+    // The defaults: the titles and both class bars in the button face.
+    const QColor face = v->palette().color(QPalette::Button);
+    EXPECT_EQ(titleColour(), face);
+    for (QWidget* bar : {v->BUMON_Bar, v->BUHIN_Bar})
+        EXPECT_EQ(bar->grab().toImage().pixelColor(2, bar->height() - 2), face);
     TFBUHIN::chooseColour = saved;
 }
 
@@ -597,4 +620,114 @@ TEST_F(PartsWindowTest, DeleteAndBackspaceInTheNumericEditor) {
     EXPECT_EQ(w->NumEdit2->Text(), "");
     EXPECT_EQ(w->SG2->cell(7, 1), "");
     EXPECT_EQ(w->SG2->cell(11, 1), "");
+}
+
+// The wheel anywhere in the window is the window's: over the grid (its scroll bar included)
+// or an editor's panel a turn away from the user moves the current row one up, towards the
+// user one down, within the data rows, and the editor of the current column is placed over
+// it, in browse mode as well; over the class bars nothing happens and nothing scrolls.
+TEST_F(PartsWindowTest, TheWheelMovesTheRowAndPlacesTheEditor) {
+    ScriptedDialogs none;
+    auto w = open();
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 2, 2));
+    ASSERT_EQ(QPoint(w->SG2->Col(), w->SG2->Row()), QPoint(2, 2));
+    ASSERT_FALSE(w->SG2_EDIT_MODE);
+    wheel(*w, cellPoint(*w, 4, 6), -120);
+    EXPECT_EQ(w->SG2->Row(), 3);
+    EXPECT_TRUE(w->EditP2->isVisible());
+    EXPECT_FALSE(w->NumP2->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w->Edit2);
+    EXPECT_EQ(w->EditP2->pos(), w->SG2View->pos() + w->SG2View->CellRect(2, 3).topLeft() + QPoint(1, 1));
+    // Over the editor's panel, away from the user: up, never above row 1.
+    for (int expected : {2, 1, 1}) {
+        wheel(*w, centreOf(*w, w->Edit2), 120);
+        EXPECT_EQ(w->SG2->Row(), expected);
+        EXPECT_EQ(w->Edit2->text(), w->SG2->cell(2, expected));
+    }
+    // A class bar and its buttons take no part.
+    wheel(*w, centreOf(*w, w->BUHIN_BTN(3)), -120);
+    wheel(*w, w->BUMON_Bar->mapTo(w.get(), QPoint(2, w->BUMON_Bar->height() - 2)), -120);
+    EXPECT_EQ(w->SG2->Row(), 1);
+    EXPECT_EQ(w->BUHIN_NO, 1);
+    // Leaving the editor puts it away.
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 7, 2));
+    EXPECT_FALSE(w->EditP2->isVisible());
+    ASSERT_EQ(QPoint(w->SG2->Col(), w->SG2->Row()), QPoint(7, 2));
+    // 単価 takes the numeric editor; over the scroll bar the row moves and the grid does not scroll.
+    QWidget* bar = w->SG2View->verticalScrollBar();
+    wheel(*w, centreOf(*w, bar), -120);
+    EXPECT_EQ(w->SG2->Row(), 3);
+    EXPECT_EQ(w->SG2View->TopRow(), 1);
+    EXPECT_TRUE(w->NumP2->isVisible());
+    EXPECT_FALSE(w->EditP2->isVisible());
+    EXPECT_EQ(w->NumEdit2->DecimalLength(), 2);
+    EXPECT_EQ(w->NumP2->pos(), w->SG2View->pos() + w->SG2View->CellRect(7, 3).topLeft() + QPoint(1, 1));
+    // 率 takes the text editor, which writes nothing into the computed cell.
+    w->SG2->setCell(11, 4, "12.5");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 11, 3));
+    wheel(*w, cellPoint(*w, 11, 3), -120);
+    ASSERT_TRUE(w->EditP2->isVisible());
+    EXPECT_EQ(w->Edit2->text(), "12.5");
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    EXPECT_EQ(w->SG2->cell(11, 4), "12.5");
+    EXPECT_FALSE(w->BUHIN_EDIT_FLG);
+    // On the last row a turn towards the user stays there.
+    const int last = w->SG2->RowCount() - 1;
+    w->SG2View->SelectCell(2, last);
+    QCoreApplication::processEvents();
+    wheel(*w, cellPoint(*w, 2, last), -120);
+    EXPECT_EQ(w->SG2->Row(), last);
+    EXPECT_TRUE(w->EditP2->isVisible());
+}
+
+// The editors' panels stand one pixel in from the cell's corner counted from the grid's own
+// top-left, as high as a row and as wide as the cell, the editors 2 pixels narrower.
+TEST_F(PartsWindowTest, EditorPanelsStandOverTheirCells) {
+    auto w = open();
+    menuItem(*w, 2, 2, "ON1");
+    const struct {
+        int col;
+        QFrame* panel;
+        QWidget* editor;
+    } cells[] = {{2, w->EditP2, w->Edit2}, {6, w->EditP2, w->Edit2}, {7, w->NumP2, w->NumEdit2}, {8, w->NumP2, w->NumEdit2}};
+    for (const auto& k : cells) {
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, k.col, 2));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(k.panel->isVisible()) << k.col;
+        const QRect cell = w->SG2View->CellRect(k.col, 2);
+        const QPoint origin = w->SG2View->pos() + cell.topLeft() + QPoint(1, 1);
+        const int h = w->SG2->rowHeight();
+        // 単位 holds "本", narrower than its cell.
+        EXPECT_EQ(k.panel->geometry(), QRect(origin, QSize(cell.width(), h))) << k.col;
+        EXPECT_EQ(k.editor->geometry(), QRect(0, 0, cell.width() - 2, h)) << k.col;
+    }
+}
+
+// The numeric editor holds only what passes the numeric test: a minus typed after a digit
+// turns the sign, so "1-2" gives -12, and a lone "-" or "." stands for no number (the point
+// becomes "0."). No text that fails the test reaches a cell, so nothing is refused with a beep
+// and a message; what cannot be computed is left empty.
+TEST_F(PartsWindowTest, TheNumericEditorKeepsCellsNumeric) {
+    ScriptedDialogs none;
+    auto w = open();
+    menuItem(*w, 7, 1, "ON1");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 7, 1));
+    ASSERT_TRUE(w->NumP2->isVisible());
+    const struct {
+        const char* typed;
+        QStringList row;  // 単価 to 率
+    } cases[] = {
+        {"1-2", {"-12", "80", "-24", "160", ""}},
+        {"-", {"-", "80", "", "160", ""}},
+        {".", {"0.", "80", "0", "160", ""}},
+        {"-.5", {"-0.5", "80", "-1", "160", ""}},
+        {"150", {"150", "80", "300", "160", "53.3"}},
+    };
+    for (const auto& k : cases) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(k.typed));
+        EXPECT_EQ(w->SG2->rowCells(1).mid(7), k.row) << k.typed;
+    }
+    EXPECT_EQ(w->SG2->cell(5, 1), "2");
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
 }
