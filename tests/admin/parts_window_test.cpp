@@ -730,4 +730,12 @@ TEST_F(PartsWindowTest, TheNumericEditorKeepsCellsNumeric) {
     }
     EXPECT_EQ(w->SG2->cell(5, 1), "2");
     EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    // A hidden 数量 that a list file holds as text leaves 金額 and 原価計 empty; the price typed
+    // stays, and so does the rate.
+    w->SG2->setCell(5, 2, "abc");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 7, 2));
+    ASSERT_TRUE(w->NumP2->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), "60");
+    EXPECT_EQ(w->SG2->rowCells(2).mid(5), (QStringList{"abc", "本", "60", "30", "", "", "50"}));
 }
