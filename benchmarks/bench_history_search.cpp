@@ -1,8 +1,10 @@
 // The customer history and the item search on a book of stored slips (the 10-year book):
 // the busiest customer's history loaded into the grid and shown in its window, and item
-// searches over every stored line (the first after a change reads every line into memory,
-// the others search memory), each beside the fastest raw SQLite query that gives the
-// same rows. Reads the book only.
+// searches over every stored line (the first reads every line into memory, the others search
+// memory), each beside the fastest raw SQLite query that gives the same rows. Then, on a copy
+// of the book, the first search after a slip of 100 lines was saved through the slip window's
+// save (only the rows written are read again), after that slip was saved again under the same
+// rowids, and after a change made through a second connection (every line is read again).
 //
 //   bench_history_search <folder of selvo.qdb>
 #include <sqlite3.h>
@@ -10,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -18,8 +22,10 @@
 #include "admin/history.h"
 #include "admin/history_window.h"
 #include "admin/item_search.h"
+#include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
+#include "slip/slip_store.h"
 #include "store/database.h"
 #include "store/gateway.h"
 
@@ -65,6 +71,91 @@ void line(const char* what, double ms, double rawMs, qint64 rows) {
                 static_cast<long long>(rows));
 }
 
+// The first search after each kind of change, on a copy of the book.
+int changes(const QString& book, const QString& key, const char* rawSql, const QByteArray& rawKey) {
+    std::printf("item search after a change (copy of the book), key %s\n", qPrintable(key));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("selvo.qdb"));
+    if (!QFile::copy(book, path)) {
+        std::printf("cannot copy the book\n");
+        return 1;
+    }
+    store::Database db;
+    sqlite3* peer = nullptr;
+    if (!db.open(path, 5000) ||
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &peer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::printf("cannot open the copy\n");
+        return 1;
+    }
+    sqlite3_busy_timeout(peer, 5000);
+    store::SqlGateway gw(&db);
+    StringGrid grid(12, 31);
+    slip::SlipData data;
+    data.SG1 = &grid;
+    slip::SlipContext c;
+    c.gw = &gw;
+    c.data = &data;
+    c.databaseFolder = dir.path();
+    c.settingsFolder = dir.path();
+    store::SqlTable t;
+    db.query(QStringLiteral("SELECT MAX(sdate) FROM seq2"), t);
+    const qint64 newest = t.text(0, 0).toLongLong();
+
+    itemsearch::LineIndex index;
+    itemsearch::Result r;
+    auto firstSearch = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        if (!index.refresh(db)) std::printf("  refresh failed\n");
+        r = index.search(key, true);
+        return timer.nsecsElapsed() / 1e6;
+    };
+    qint64 rawRows = 0;
+    const double rawMs = timeIt([&] { rawRows = raw(db.handle(), rawSql, rawKey); }, 3);
+    const double openingMs = firstSearch();
+    line("first search on opening (every line read)", openingMs, rawMs, qint64(r.hits.size()));
+
+    constexpr int kRounds = 3;
+    constexpr int kLines = 100;
+    std::vector<double> saved, again, elsewhere;
+    for (int round = 0; round < kRounds; ++round) {
+        // A new slip of 100 lines saved through the slip window's save, some lines of the key.
+        slip::SpeedButton11Click(c, false);
+        data.KCODE = QStringLiteral("999");
+        data.NAME1 = QStringLiteral("ベンチ");
+        data.DTP1 = newest + round;
+        if (grid.RowCount() <= kLines) grid.setRowCount(kLines + 1);
+        for (int row = 1; row <= kLines; ++row) {
+            grid.setCell(2, row, row % 10 == 0 ? key + QStringLiteral(" %1型").arg(row) : QStringLiteral("部品%1").arg(row));
+            grid.setCell(5, row, QStringLiteral("3"));
+            grid.setCell(7, row, QStringLiteral("1250"));
+            grid.setCell(8, row, QStringLiteral("800"));
+        }
+        if (!slip::SpeedButton5Click(c)) std::printf("  save failed\n");
+        const int readsBefore = index.reads();
+        saved.push_back(firstSearch());
+        // The same slip saved again: the newest slip's lines take the same rowids.
+        grid.setCell(2, 1, key + QStringLiteral(" 変更%1").arg(round));
+        data.EDIT_FLG = true;
+        if (!slip::SpeedButton5Click(c)) std::printf("  second save failed\n");
+        again.push_back(firstSearch());
+        if (index.reads() != readsBefore) std::printf("  every line was read after a save of this program\n");
+        // A line changed in place through a second connection.
+        const QByteArray sql = "UPDATE seq2 SET hinmei = hinmei || ' 他' WHERE id = (SELECT MAX(id) FROM seq2)";
+        if (sqlite3_exec(peer, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) std::printf("  peer write failed\n");
+        elsewhere.push_back(firstSearch());
+    }
+    const double rawAfter = timeIt([&] { rawRows = raw(db.handle(), rawSql, rawKey); }, 3);
+    line("first search after a 100-line slip was saved here", median(saved), rawAfter, qint64(r.hits.size()));
+    line("first search after that slip was saved again", median(again), rawAfter, qint64(r.hits.size()));
+    line("first search after a change by another connection", median(elsewhere), rawAfter, qint64(r.hits.size()));
+    if (rawRows != qint64(r.hits.size())) std::printf("    raw query gave %lld rows\n", static_cast<long long>(rawRows));
+    std::printf("  (%d rounds, median; the index read every line %d times, only the written rows %d times)\n", kRounds,
+                index.reads(), index.updates());
+    sqlite3_close(peer);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +166,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     dialogs::setHandler([](const dialogs::Request& r) {
-        std::printf("  dialog: %s\n", qPrintable(r.message));
+        if (r.message != QStringLiteral("『 売上げ伝票 』 を登録しました。"))
+            std::printf("  dialog: %s\n", qPrintable(r.message));
         return 6;
     });
     const QString path = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/selvo.qdb");
@@ -166,5 +258,6 @@ int main(int argc, char** argv) {
         const double cold = timeIt([&] { itemsearch::search(db, k.key, true); }, 1);
         line((QByteArray("first search, ") + k.what).constData(), cold, rawMs, qint64(r.hits.size()));
     }
-    return 0;
+    db.close();
+    return changes(path, keys[0].key, keys[0].rawSql, keys[0].rawKey);
 }

@@ -8,11 +8,18 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/string_grid.h"
 #include "slip/slip_data.h"
 #include "store/database.h"
+
+struct sqlite3;
 
 namespace itemsearch {
 
@@ -50,44 +57,101 @@ struct Result {
     std::vector<Hit> hits;  // newest date first, then by item name
 };
 
-// Every stored slip line in memory, in the order of the results (newest date first, then by
-// item name in the byte order SQLite sorts by), each distinct item name and shape text kept
-// once with its folded forms. The lines are read again only when the database changed since
-// the last read, by this connection or another; a search is then a walk over memory.
+// Every stored slip line in memory, grouped by date (newest first) and within a date in the
+// order of the results (item name in the byte order SQLite sorts by, then the line's rowid),
+// each distinct item name and shape text kept once with its folded forms. A search is a walk
+// over memory. After rows written through this connection, only those rows are read again
+// (the connection tells their rowids); after a commit by another connection or a change of
+// the schema, every line is read again.
 class LineIndex {
 public:
-    // Reads the lines when the database changed since the last read. False when the read
-    // failed: "SQL Error(001)" was shown and the index is empty.
+    LineIndex();
+    ~LineIndex();
+    LineIndex(const LineIndex&) = delete;
+    LineIndex& operator=(const LineIndex&) = delete;
+
+    // Brings the lines up to date with the database. False when a read failed: "SQL
+    // Error(001)" was shown and the index is empty.
     bool refresh(store::Database& db);
     // The lines whose folded item name (followed by its shape text when `withSunpou`)
     // contains the folded key. An empty key finds nothing.
     Result search(const QString& key, bool withSunpou) const;
     qint64 lineCount() const { return qint64(rows_.size()); }
-    int reads() const { return reads_; }  // how often the lines were read
+    int reads() const { return reads_; }      // how often every line was read
+    int updates() const { return updates_; }  // how often only the written rows were read
 
 private:
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();   // the date is no day number
+    static constexpr qint32 kOddNum = std::numeric_limits<qint32>::min();  // the slip number is kept in odd_
     struct Row {
-        qint32 sdate;  // day number; INT32_MIN when the stored text is no day number
-        qint32 text;   // index into texts_
-        qint32 rest;   // index into rests_
-        qint32 num;    // slip number, when it is a whole number that fits
-        qint32 odd;    // index into odd_ for a bad date or a slip number kept as text; -1 for none
+        qint64 id;     // the line's rowid
+        qint32 day;    // day number, or kNoDay
+        qint32 entry;  // index into entries_
+        qint32 num;    // slip number, or kOddNum
+    };
+    struct Entry {
+        qint32 text;  // index into texts_
+        qint32 rest;  // index into rests_
     };
     struct Text {
         QString hinmei, sunpou;
         QString foldedName, foldedBoth;
+        QByteArray order;  // the item name as SQLite compares it: its storage class, then its bytes
     };
     struct Odd {
         QString date, num;
     };
-    std::vector<Row> rows_;
+    // Lines in memory big enough for huge pages: a few faults instead of one per 4 KiB.
+    template <class T>
+    struct BigAllocator {
+        using value_type = T;
+        BigAllocator() = default;
+        template <class U>
+        BigAllocator(const BigAllocator<U>&) {}
+        T* allocate(size_t n);
+        void deallocate(T* p, size_t n);
+        // Room made for lines about to be written is not cleared first.
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... a) {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+        bool operator==(const BigAllocator&) const { return true; }
+    };
+    using Rows = std::vector<Row, BigAllocator<Row>>;
+    struct Pending;
+    struct Reader;
+    class KeyTable;
+
+    qint32 rankOf(const Row& r) const;
+    bool before(const Row& a, const Row& b) const;
+    void forget();
+    bool readAll(sqlite3* h);
+    bool readRows(sqlite3* h, std::vector<qint64> ids);
+    void sortLines(Rows& lines, const std::map<qint32, qint64>& perDay);
+    void rankTexts();
+    bool sameCount(sqlite3* h) const;
+
+    Rows rows_;   // newest day first, then by item name, then by rowid; kNoDay last
+    Rows spare_;  // room for the next read of every line
+    std::vector<Entry> entries_;  // each distinct set of texts, unit and prices of a line
     std::vector<Text> texts_;
+    std::vector<qint32> rank_;  // each text's place in the order of item names
+    qint32 ranks_ = 0;          // distinct item names
     std::vector<std::array<QString, 3>> rests_;  // 単位, 単価, 原単価
-    std::vector<Odd> odd_;
-    qint64 version_ = -1;
-    qint64 changes_ = -1;
+    std::unique_ptr<KeyTable> entryKeys_, textKeys_, restKeys_;
+    std::unordered_map<qint64, Odd> odd_;  // by rowid
+    std::shared_ptr<Pending> pending_;
+    std::shared_ptr<store::Database::RowWatch> watch_;
+    qint64 version_ = -1;  // data and schema version at the last refresh
+    qint64 changes_ = -1;  // rows this connection had written then
+    qint64 heard_ = -1;    // rows the connection had told of then
     bool built_ = false;
     int reads_ = 0;
+    int updates_ = 0;
 };
 
 // A search on a fresh index (reads every line).

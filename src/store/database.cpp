@@ -93,6 +93,34 @@ struct Database::Stmt {
     }
 };
 
+struct Database::Watchers {
+    std::vector<std::pair<int, RowWriteListener>> listeners;
+    int next = 0;
+};
+
+Database::RowWatch::~RowWatch() {
+    if (const auto w = watchers.lock()) std::erase_if(w->listeners, [this](const auto& l) { return l.first == id; });
+}
+
+std::shared_ptr<Database::RowWatch> Database::watchRowWrites(RowWriteListener listener) {
+    if (!watchers_) watchers_ = std::make_shared<Watchers>();
+    auto watch = std::make_shared<RowWatch>();
+    watch->watchers = watchers_;
+    watch->db = this;
+    watch->id = ++watchers_->next;
+    watchers_->listeners.emplace_back(watch->id, std::move(listener));
+    return watch;
+}
+
+void Database::rowWritten(void* watchers, int op, const char* schema, const char* table, qint64 rowid) {
+    for (const auto& l : static_cast<Watchers*>(watchers)->listeners) l.second(op, schema, table, rowid);
+}
+
+void Database::tellReopened() {
+    if (watchers_)
+        for (const auto& l : watchers_->listeners) l.second(0, nullptr, nullptr, 0);
+}
+
 Database::~Database() {
     if (db_) sqlite3_close_v2(db_);
 }
@@ -123,7 +151,10 @@ bool Database::open(const QString& path, std::optional<int> busyTimeoutMs, bool 
         return false;
     }
     if (busyTimeoutMs) sqlite3_busy_timeout(db, *busyTimeoutMs);
+    if (!watchers_) watchers_ = std::make_shared<Watchers>();
+    sqlite3_update_hook(db, &Database::rowWritten, watchers_.get());
     db_ = db;
+    tellReopened();
     return true;
 }
 
@@ -134,6 +165,7 @@ bool Database::close() {
         return false;
     }
     db_ = nullptr;
+    tellReopened();
     return true;
 }
 

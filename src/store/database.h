@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,6 +63,14 @@ private:
 // no trailing zeros ("3", "0.1", "1234.5", "0.0000001").
 QString formatReal(double v);
 
+// A row this connection inserted, updated or deleted, as SQLite's update hook reports it: the
+// operation (SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE), the schema ("main", "temp" or an
+// attached name), the table and the rowid. Rows of transactions later rolled back are told as
+// well. Not told: the rows a DELETE without WHERE empties at once, rows REPLACE removes, rows
+// of WITHOUT ROWID tables, and the old rowid of an UPDATE that changes it. `op` is 0 (and
+// `table` null) when the connection was opened or closed: anything may have changed then.
+using RowWriteListener = std::function<void(int op, const char* schema, const char* table, qint64 rowid)>;
+
 // Owns one SQLite connection. Windows keep a pointer to the program's one instance;
 // closing it (Q_DB_NIL) makes every holder see a closed connection.
 class Database {
@@ -94,10 +104,26 @@ public:
     // Message of the last failure (for diagnostics; never shown to the user).
     const QString& lastError() const { return lastError_; }
 
+    // Keeps `listener` told of this connection's row writes while the returned handle lives;
+    // the handle may outlive the database.
+    struct Watchers;
+    struct RowWatch {
+        std::weak_ptr<Watchers> watchers;
+        const Database* db = nullptr;
+        int id = 0;
+        ~RowWatch();
+        // True while it is told of the writes of `d`.
+        bool watches(const Database& d) const { return db == &d && !watchers.expired(); }
+    };
+    [[nodiscard]] std::shared_ptr<RowWatch> watchRowWrites(RowWriteListener listener);
+
 private:
     struct Stmt;
+    static void rowWritten(void* watchers, int op, const char* schema, const char* table, qint64 rowid);
+    void tellReopened();
     bool prepare(const QString& sql, const QVariantList& params, Stmt& st);
     sqlite3* db_ = nullptr;
+    std::shared_ptr<Watchers> watchers_;
     QString path_;
     QString lastError_;
 };

@@ -118,20 +118,28 @@ TEST_F(ItemSearchTest, TheLinesAreReadAgainOnlyAfterTheDatabaseChanged) {
     ASSERT_TRUE(index.refresh(win->db));
     ASSERT_TRUE(index.refresh(win->db));
     EXPECT_EQ(index.reads(), 1);
+    EXPECT_EQ(index.updates(), 0);
     EXPECT_EQ(index.lineCount(), 8);
-    // A line saved through this connection.
+    // A line saved through this connection: only that row is read.
     slip(30, 100, day(2024, 9, 1), "山田", {"新しいナット"});
     ASSERT_TRUE(index.refresh(win->db));
-    EXPECT_EQ(index.reads(), 2);
+    EXPECT_EQ(index.reads(), 1);
+    EXPECT_EQ(index.updates(), 1);
     EXPECT_EQ(names(index.search("ナット", true)), (QStringList{"新しいナット", "ナット"}));
-    // A line deleted by another installation on the same file.
+    // A write to another table reads nothing.
+    run("UPDATE kokyaku SET kname2 = 'x' WHERE kcode = 100");
+    ASSERT_TRUE(index.refresh(win->db));
+    EXPECT_EQ(index.reads(), 1);
+    EXPECT_EQ(index.updates(), 1);
+    // A line deleted by another installation on the same file: every line is read again.
     auto peer = other();
     ASSERT_TRUE(peer->db.exec("DELETE FROM seq2 WHERE num=30"));
     ASSERT_TRUE(index.refresh(win->db));
-    EXPECT_EQ(index.reads(), 3);
+    EXPECT_EQ(index.reads(), 2);
     EXPECT_EQ(names(index.search("ナット", true)), QStringList{"ナット"});
     ASSERT_TRUE(index.refresh(win->db));
-    EXPECT_EQ(index.reads(), 3);
+    EXPECT_EQ(index.reads(), 2);
+    EXPECT_EQ(index.updates(), 1);
 }
 
 TEST_F(ItemSearchTest, ADateThatIsNoNumberLeavesItsLineOutWithANotice) {
