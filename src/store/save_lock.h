@@ -110,11 +110,10 @@ public:
     // now belongs to a process started at another time).
     static bool ownerHasEnded(const LockOwner& owner);
 
+private:
     // Removes the private folders of ended processes of this machine, and a takeover marker
     // whose owner has ended, from the folder of this lock.
     void clearLeftovers();
-
-private:
     struct Identity {
         unsigned long long dev = 0, ino = 0;
         long long mtimeSec = 0, mtimeNsec = 0;
