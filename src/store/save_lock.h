@@ -8,6 +8,12 @@
 // id, the process's start time and a token of this one lock). A lock whose owner is a process
 // of this machine that no longer runs is taken over at once; a lock of another machine, or
 // one without an owner file (another installation's), keeps the age rule.
+//
+// A process may be killed at any instant, so the lock never exists without its owner when this
+// program made it: the folder is made under a private name beside the lock ("__BUSY__.new.…"),
+// given its owner and renamed into place; it is freed by renaming it aside ("__BUSY__.stale.…")
+// before it is emptied. Private folders name their process, and those of ended processes of
+// this machine are cleared when found.
 #include <QString>
 #include <functional>
 
@@ -31,6 +37,16 @@ public:
     static constexpr const char* kOwnerFile = "OWNER.ixi";
 
     enum class TakeResult { Taken, TakenOver, TimedOut };
+    // The moments between the steps of taking, taking over and freeing a lock or its takeover
+    // marker, for tests that stop a process there.
+    enum class Step {
+        FolderStaged,  // a private folder made beside the target, its owner not yet written
+        OwnerStaged,   // its owner written, not yet renamed into place
+        Placed,        // renamed into place: held
+        Judged,        // the target judged stale, about to be moved aside
+        MovedAside,    // the target moved aside, not yet removed
+        Removed        // what was moved aside removed
+    };
     enum class ReleaseResult {
         NotHeld,   // nothing to release
         Removed,   // our folder was removed
@@ -58,12 +74,16 @@ public:
     void setWaitHook(std::function<void(bool waiting)> hook) { waitHook_ = std::move(hook); }
     // Sounds the beep of a failed removal (QApplication::beep by default).
     void setBeepHook(std::function<void()> hook) { beepHook_ = std::move(hook); }
+    // Called at each step with the lock's or the marker's path.
+    void setStepHook(std::function<void(Step, const QString& target)> hook) { stepHook_ = std::move(hook); }
 
     // Creates the folder, retrying `retries` times `pauseMs` apart. A folder whose owner is a
     // process of this machine that has ended is taken over at the first attempt; otherwise a
     // folder found at least ten seconds old after the wait is taken over. A lock taken over is
     // moved aside and made anew, so that exactly one waiting process wins it. TimedOut: the
-    // caller shows its own message and writes nothing.
+    // caller shows its own message and writes nothing. Clears the leftovers beside the lock
+    // after a takeover, and otherwise at its first take in this process and then at most once
+    // a minute.
     TakeResult take();
     // Removes the folder while it is still the one this lock made; beeps when it cannot be
     // removed or is no longer ours. Clears the held mark in every case.
@@ -72,6 +92,8 @@ public:
     bool held() const { return held_; }
 
     QString folderPath() const;
+    // The folder under which takers take turns to judge and move a stale lock.
+    QString markerPath() const;
     const QString& databaseFolder() const { return dbFolder_; }
 
     // Whether a "__BUSY__" entry exists in the folder with a last-write time at least ten
@@ -89,16 +111,39 @@ public:
     static bool ownerHasEnded(const LockOwner& owner);
 
 private:
+    // Removes the private folders of ended processes of this machine, and a takeover marker
+    // whose owner has ended, from the folder of this lock.
+    void clearLeftovers();
     struct Identity {
         unsigned long long dev = 0, ino = 0;
+        long long mtimeSec = 0, mtimeNsec = 0;
+        bool sameFolder(const Identity& o) const { return dev == o.dev && ino == o.ino; }
         bool operator==(const Identity&) const = default;
     };
     static bool identify(const QString& path, Identity& id);
+    void step(Step s, const QString& target) const {
+        if (stepHook_) stepHook_(s, target);
+    }
+    QString privatePath(const QString& kind, const LockOwner& owner) const;
+    enum class Created { Yes, Exists, Failed };
+    // Makes `target` with this process as its owner in one step.
+    Created createOwned(const QString& target, bool ownerRequired, LockOwner& owner, Identity& id);
+    struct Moved {
+        enum { Done, NotJudged, Failed } result = Failed;
+        QString aside;
+    };
+    // Renames `target` aside and checks that what moved is the folder judged; puts back anything else.
+    Moved moveAside(const QString& target, const Identity& judged, bool exact, const LockOwner& owner);
     bool tryCreate();
     enum class Stale { OwnerEnded, Abandoned };
+    bool isStale(Stale rule, const LockOwner& owner) const;
     // Moves the lock folder aside when it is stale by the rule, checking that the folder moved
     // is the one judged; true when a stale lock was removed and the name is free again.
     bool clearStale(Stale rule);
+    // Takes the takeover marker, clearing first one whose owner has ended or that is abandoned.
+    bool takeMarker(LockOwner& owner, Identity& id);
+    bool clearDeadMarker();
+    void releaseMarker(const LockOwner& owner, const Identity& id);
 
     QString dbFolder_;
     QString name_ = QStringLiteral("__BUSY__");
@@ -110,6 +155,7 @@ private:
     LockOwner me_;
     std::function<void(bool)> waitHook_;
     std::function<void()> beepHook_;
+    std::function<void(Step, const QString&)> stepHook_;
 };
 
 }  // namespace store

@@ -3,6 +3,7 @@
 // fast as they can; four saving, re-saving and deleting the same slips. Nothing may be lost,
 // nothing overwritten unseen and no number handed out twice.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -228,8 +229,19 @@ TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallN
             if (line.startsWith("[ counts ] ")) survivors += workload::parseCounts(QString::fromUtf8(line.mid(11)));
         delete p;
     }
-    std::printf("[ killed ] %d kills, %d while holding the save lock; survivors: %s\n", kKills, killedHoldingTheLock,
-                qPrintable(workload::countsLine(survivors)));
+    // What the killed ones left beside the lock (private folders, a takeover marker) goes at the
+    // next save of a process that starts.
+    const QStringList besideTheLock{QStringLiteral("__BUSY__*")};
+    const QStringList left = QDir(folder.path()).entryList(besideTheLock, QDir::AllEntries | QDir::NoDotAndDotDot);
+    std::printf("[ killed ] %d kills, %d while holding the save lock, %lld folders left beside it; survivors: %s\n",
+                kKills, killedHoldingTheLock, qlonglong(left.size()), qPrintable(workload::countsLine(survivors)));
+    {
+        store::SaveLock next(folder.path());
+        next.setBeepHook([] {});
+        EXPECT_NE(next.take(), store::SaveLock::TakeResult::TimedOut);
+        EXPECT_EQ(next.release(), store::SaveLock::ReleaseResult::Removed);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(besideTheLock, QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(survivors.otherMessages, 0);
     // A lock left behind and waited out by its age would keep a survivor at least 344 x 34 ms.
     EXPECT_LT(survivors.longestLockWaitMs, 11000);

@@ -16,6 +16,9 @@
 #include <QSysInfo>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
+#include <memory>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -364,4 +367,292 @@ TEST(SaveLock, OneOfManyTakersWinsALeftLock) {
     for (auto& th : takers) th.join();
     EXPECT_EQ(taken.load(), 1);
     EXPECT_EQ(QDir(t.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+namespace {
+
+using Step = SaveLock::Step;
+
+const char* stepName(Step s) {
+    switch (s) {
+    case Step::FolderStaged: return "FolderStaged";
+    case Step::OwnerStaged: return "OwnerStaged";
+    case Step::Placed: return "Placed";
+    case Step::Judged: return "Judged";
+    case Step::MovedAside: return "MovedAside";
+    case Step::Removed: return "Removed";
+    }
+    return "";
+}
+
+QStringList entries(const QString& folder) {
+    QStringList list = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+    list.sort();
+    return list;
+}
+
+// What a save killed earlier leaves for the next one.
+enum class Left { Nothing, Lock, LockAndMarker };
+
+void makeLeft(const TempFolder& t, Left left) {
+    const QList<QPair<QString, QString>> ended = {
+        {"[HOST]=", QSysInfo::machineHostName()}, {"[PID]=", QString::number(endedPid())}, {"[START]=", "1"}};
+    if (left != Left::Nothing) makeLock(t, ended);
+    if (left == Left::LockAndMarker) {
+        ASSERT_TRUE(QDir(t.path()).mkdir("__BUSY__.takeover"));
+        ASSERT_TRUE(keyfile::write(t.file("__BUSY__.takeover"), SaveLock::kOwnerFile, ended));
+    }
+}
+
+// Starts this test binary running only the child tests of `filter`, with the variables given.
+std::unique_ptr<QProcess> startChild(const QString& filter, const QList<QPair<QString, QString>>& vars) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : vars) env.insert(name, value);
+    child->setProcessEnvironment(env);
+    child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    return child;
+}
+
+bool waitForOutput(QProcess& p, QByteArray& out, const QByteArray& word) {
+    while (!out.contains(word) && p.waitForReadyRead(20000)) out += p.readAllStandardOutput();
+    return out.contains(word);
+}
+
+}  // namespace
+
+// Runs only inside a child process started by the test below: takes (and releases) the lock
+// and stops for good at the step named.
+TEST(SaveLockChild, StopAtStep) {
+    const QString folder = qEnvironmentVariable("ZEPH_LOCK_CHILD_FOLDER");
+    const QStringList stop = qEnvironmentVariable("ZEPH_LOCK_CHILD_STOP").split(':');
+    if (folder.isEmpty() || stop.size() != 2) GTEST_SKIP() << "started by AProcessKilledAtAnyStepStallsNobody";
+    SaveLock lock(folder, 0, 1);
+    lock.setBeepHook([] {});
+    const QString target = stop[1] == "marker" ? lock.markerPath() : lock.folderPath();
+    lock.setStepHook([&](Step s, const QString& at) {
+        if (at != target || stop[0] != stepName(s)) return;
+        std::printf("stopped\n");
+        std::fflush(stdout);
+        QThread::sleep(60);
+    });
+    const SaveLock::TakeResult r = lock.take();
+    if (qEnvironmentVariableIsSet("ZEPH_LOCK_CHILD_RELEASE")) lock.release();
+    std::printf("done %d\n", int(r));
+    std::fflush(stdout);
+}
+
+// A save killed between any two steps of taking, taking over or freeing the lock leaves nothing
+// that makes the next save wait: it gets the lock at its first attempt, and whatever the killed
+// one left beside the lock is cleared.
+TEST(SaveLock, AProcessKilledAtAnyStepStallsNobody) {
+    using R = SaveLock::TakeResult;
+    struct Case {
+        const char* what;
+        Left left;
+        const char* stop;
+        bool release;
+        R next;
+    } cases[] = {
+        {"lock folder staged", Left::Nothing, "FolderStaged:lock", false, R::Taken},
+        {"lock owner staged", Left::Nothing, "OwnerStaged:lock", false, R::Taken},
+        {"lock placed", Left::Nothing, "Placed:lock", false, R::TakenOver},
+        {"lock moved aside on release", Left::Nothing, "MovedAside:lock", true, R::Taken},
+        {"lock removed on release", Left::Nothing, "Removed:lock", true, R::Taken},
+        {"marker folder staged", Left::Lock, "FolderStaged:marker", false, R::TakenOver},
+        {"marker owner staged", Left::Lock, "OwnerStaged:marker", false, R::TakenOver},
+        {"marker placed", Left::Lock, "Placed:marker", false, R::TakenOver},
+        {"left lock judged", Left::Lock, "Judged:lock", false, R::TakenOver},
+        {"left lock moved aside", Left::Lock, "MovedAside:lock", false, R::Taken},
+        {"left lock removed", Left::Lock, "Removed:lock", false, R::Taken},
+        {"marker moved aside on release", Left::Lock, "MovedAside:marker", false, R::Taken},
+        {"new lock staged after the takeover", Left::Lock, "FolderStaged:lock", false, R::Taken},
+        {"ended marker judged", Left::LockAndMarker, "Judged:marker", false, R::TakenOver},
+        {"ended marker moved aside", Left::LockAndMarker, "MovedAside:marker", false, R::TakenOver},
+        {"ended marker removed", Left::LockAndMarker, "Removed:marker", false, R::TakenOver},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempFolder t;
+        makeLeft(t, k.left);
+        QList<QPair<QString, QString>> vars{{"ZEPH_LOCK_CHILD_FOLDER", t.path()}, {"ZEPH_LOCK_CHILD_STOP", k.stop}};
+        if (k.release) vars.append(qMakePair(QStringLiteral("ZEPH_LOCK_CHILD_RELEASE"), QStringLiteral("1")));
+        auto child = startChild("SaveLockChild.StopAtStep", vars);
+        ASSERT_TRUE(child->waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(waitForOutput(*child, out, "stopped")) << out.toStdString();
+        ::kill(pid_t(child->processId()), SIGKILL);
+        ASSERT_TRUE(child->waitForFinished(10000));
+
+        // With the default wait of 344 pauses, and nothing waited for.
+        SaveLock next(t.path());
+        Counts c;
+        next.setBeepHook([&c] { ++c.beeps; });
+        next.setWaitHook([&c](bool waiting) { c.waits << waiting; });
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(next.take(), k.next);
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_TRUE(c.waits.isEmpty());
+        EXPECT_EQ(SaveLock::readOwner(t.file("__BUSY__")).pid, QCoreApplication::applicationPid());
+        EXPECT_EQ(entries(t.path()), QStringList{"__BUSY__"});
+        EXPECT_EQ(next.release(), SaveLock::ReleaseResult::Removed);
+        EXPECT_EQ(entries(t.path()), QStringList());
+        EXPECT_EQ(c.beeps, 0);
+    }
+}
+
+// Two takers judge the same marker left by an ended taker; the first clears it and makes its
+// own before the second moves "the marker" aside: the second finds it is not the one it judged,
+// puts it back and keeps out.
+TEST(SaveLock, ASecondJudgeOfAnEndedMarkerLeavesTheFreshOneAlone) {
+    TempFolder t;
+    makeLeft(t, Left::LockAndMarker);
+    SaveLock first(t.path(), 0, 1), second(t.path(), 0, 1);
+    std::binary_semaphore secondJudged{0}, secondGo{0}, firstPlaced{0}, firstGo{0};
+    second.setStepHook([&](Step s, const QString& at) {
+        if (s == Step::Judged && at == second.markerPath()) {
+            secondJudged.release();
+            secondGo.acquire();
+        }
+    });
+    first.setStepHook([&](Step s, const QString& at) {
+        if (s == Step::Placed && at == first.markerPath()) {
+            firstPlaced.release();
+            firstGo.acquire();
+        }
+    });
+    SaveLock::TakeResult firstResult{}, secondResult{};
+    std::thread secondTaker([&] { secondResult = second.take(); });
+    secondJudged.acquire();
+    std::thread firstTaker([&] { firstResult = first.take(); });
+    firstPlaced.acquire();
+    const store::LockOwner fresh = SaveLock::readOwner(first.markerPath());
+    ASSERT_EQ(fresh.pid, QCoreApplication::applicationPid());
+    secondGo.release();
+    secondTaker.join();
+    EXPECT_EQ(secondResult, SaveLock::TakeResult::TimedOut);
+    EXPECT_EQ(SaveLock::readOwner(first.markerPath()), fresh);
+    EXPECT_EQ(entries(t.path()), QStringList({"__BUSY__", "__BUSY__.takeover"}));
+    firstGo.release();
+    firstTaker.join();
+    EXPECT_EQ(firstResult, SaveLock::TakeResult::TakenOver);
+    EXPECT_EQ(entries(t.path()), QStringList{"__BUSY__"});
+    EXPECT_EQ(first.release(), SaveLock::ReleaseResult::Removed);
+}
+
+// Runs only inside a child process started by the test below: three threads wait for the
+// start signal, then take the lock, each noting in the check folder that it is inside.
+TEST(SaveLockChild, RaceForALeftLock) {
+    const QString folder = qEnvironmentVariable("ZEPH_LOCK_CHILD_FOLDER");
+    const QString check = qEnvironmentVariable("ZEPH_LOCK_CHILD_CHECK");
+    if (folder.isEmpty() || check.isEmpty()) GTEST_SKIP() << "started by TakersRacingForALeftLockNeverBothHoldIt";
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const QByteArray go = QFile::encodeName(QDir(check).filePath("go"));
+    const QByteArray inside = QFile::encodeName(QDir(check).filePath("inside"));
+    std::atomic<int> overlaps{0}, takenOver{0}, timedOut{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&] {
+            while (::access(go.constData(), F_OK) != 0) ::usleep(200);
+            SaveLock lock(folder, 5000, 1);
+            lock.setBeepHook([] {});
+            const SaveLock::TakeResult r = lock.take();
+            if (r == SaveLock::TakeResult::TimedOut) {
+                ++timedOut;
+                return;
+            }
+            if (r == SaveLock::TakeResult::TakenOver) ++takenOver;
+            const int fd = ::open(inside.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+            if (fd < 0) {
+                ++overlaps;
+            } else {
+                ::usleep(2000);
+                ::close(fd);
+                ::unlink(inside.constData());
+            }
+            if (lock.release() != SaveLock::ReleaseResult::Removed) ++overlaps;
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::printf("overlaps %d takenover %d timedout %d\n", overlaps.load(), takenOver.load(), timedOut.load());
+}
+
+// Many takers in several processes find a lock and a takeover marker both left by ended
+// processes: exactly one takes the lock over, and no two ever hold it at once.
+TEST(SaveLock, TakersRacingForALeftLockNeverBothHoldIt) {
+    constexpr int kRounds = 5, kProcesses = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TempFolder t, check;
+        makeLeft(t, Left::LockAndMarker);
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < kProcesses; ++i)
+            children.push_back(startChild("SaveLockChild.RaceForALeftLock",
+                                          {{"ZEPH_LOCK_CHILD_FOLDER", t.path()}, {"ZEPH_LOCK_CHILD_CHECK", check.path()}}));
+        std::vector<QByteArray> outs(kProcesses);
+        for (int i = 0; i < kProcesses; ++i) {
+            ASSERT_TRUE(children[i]->waitForStarted(10000));
+            ASSERT_TRUE(waitForOutput(*children[i], outs[i], "ready")) << outs[i].toStdString();
+        }
+        QFile go(check.file("go"));
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        go.close();
+        int overlaps = 0, takenOver = 0, timedOut = 0;
+        for (int i = 0; i < kProcesses; ++i) {
+            ASSERT_TRUE(children[i]->waitForFinished(30000));
+            outs[i] += children[i]->readAllStandardOutput();
+            const qsizetype at = outs[i].indexOf("overlaps ");
+            ASSERT_GE(at, 0) << outs[i].toStdString();
+            int o = 0, over = 0, timed = 0;
+            ASSERT_EQ(std::sscanf(outs[i].constData() + at, "overlaps %d takenover %d timedout %d", &o, &over, &timed), 3);
+            overlaps += o;
+            takenOver += over;
+            timedOut += timed;
+        }
+        // Everyone got it in turn; the left lock was taken over once.
+        EXPECT_EQ(overlaps, 0);
+        EXPECT_EQ(takenOver, 1);
+        EXPECT_EQ(timedOut, 0);
+        EXPECT_EQ(entries(t.path()), QStringList());
+    }
+}
+
+// Private folders beside the lock are cleared once the process they name has ended on this
+// machine; those of live processes, of other machines and of other locks are left alone.
+TEST(SaveLock, LeftoversOfEndedProcessesAreCleared) {
+    TempFolder t;
+    const QString host = QSysInfo::machineHostName();
+    const QString ended = QString::number(endedPid());
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString selfStart = SaveLock::currentProcess().start;
+    struct Leftover {
+        QString name;
+        bool withOwner;
+        bool cleared;
+    } leftovers[] = {
+        {"__BUSY__.new." + ended + ".1.5-6-7." + host, false, true},
+        {"__BUSY__.new." + ended + ".1.5-6-8." + host, true, true},
+        {"__BUSY__.stale." + ended + ".1.5-6-9." + host, true, true},
+        {"__BUSY__.new." + self + "." + selfStart + "9.5-6-7." + host, true, true},  // the id reused
+        {"__BUSY__.new." + self + "." + selfStart + ".5-6-7." + host, true, false},  // this process
+        {"__BUSY__.new." + ended + ".1.5-6-7." + host + "-other", true, false},
+        {"__BUSY__.stale.x.1.5-6-7." + host, true, false},
+        {"__BHN_BUSY__.new." + ended + ".1.5-6-7." + host, true, false},
+    };
+    for (const Leftover& l : leftovers) {
+        ASSERT_TRUE(QDir(t.path()).mkdir(l.name));
+        if (l.withOwner)
+            ASSERT_TRUE(keyfile::write(t.file(l.name), SaveLock::kOwnerFile, {{"[HOST]=", host}, {"[PID]=", ended}}));
+    }
+    Counts c;
+    auto lock = quickLock(t.path(), c);
+    ASSERT_EQ(lock->take(), SaveLock::TakeResult::Taken);
+    EXPECT_EQ(lock->release(), SaveLock::ReleaseResult::Removed);
+    QStringList kept;
+    for (const Leftover& l : leftovers)
+        if (!l.cleared) kept << l.name;
+    kept.sort();
+    EXPECT_EQ(entries(t.path()), kept);
 }
