@@ -51,25 +51,6 @@ const char* const kMajorCaptions[20] = {"部門－Ⅰ", "部門－Ⅱ", "部門�
                                         "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ", "部門－Ⅴ", "部門－Ⅵ", "部門－Ⅶ"};
 bool isTextCol(int c) { return c == 1 || c == 2 || c == 3 || c == 4 || c == 6; }
 bool isNumCol(int c) { return c == 5 || c == 7 || c == 8; }
-
-// Sees every wheel turn over the window before its controls do: the window handles them all,
-// so that no control scrolls on its own.
-class WheelRouter : public QObject {
-public:
-    WheelRouter(QWidget* window, std::function<void(QWidget*, int)> run)
-        : QObject(window), window_(window), run_(std::move(run)) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Wheel) return false;
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->window() != window_) return false;
-        run_(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
-        return true;
-    }
-
-private:
-    QWidget* window_;
-    std::function<void(QWidget*, int)> run_;
-};
 }  // namespace
 
 std::function<std::optional<int>(int)> TFBUHIN::chooseColour = colourDialog;
@@ -91,7 +72,11 @@ TFBUHIN::TFBUHIN(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), se
     connect(SG2, &StringGrid::columnWidthChanged, this, [this] {
         if (!start_) followColumns();
     });
-    qApp->installEventFilter(new WheelRouter(this, [this](QWidget* over, int delta) { FormMouseWheel(over, delta); }));
+    // The window handles every wheel turn over itself, so that no control scrolls on its own.
+    windows::previewEvents(this, {QEvent::Wheel}, [this](QWidget* over, QEvent* e) {
+        FormMouseWheel(over, static_cast<QWheelEvent*>(e)->angleDelta().y());
+        return true;
+    });
 }
 
 TFBUHIN::~TFBUHIN() {

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/windows.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
 #include "controls/ime_mode.h"
@@ -503,47 +504,6 @@ void TZEPHARO::updateMailColour() {
     MAIL->setPalette(p);
 }
 
-namespace {
-// Sees the events of every control before the control does, as the window's key preview:
-// wheel turns outside the grid move the grid's current row, Home and End from any control go
-// to the grid, the shift state of every key is kept, and Ctrl with a keypad digit is no
-// shortcut (the Ctrl commands take the main keyboard's digits only).
-class WindowRouter : public QObject {
-public:
-    explicit WindowRouter(TZEPHARO* w) : QObject(w), window_(w) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        const QEvent::Type t = e->type();
-        if (t != QEvent::Wheel && t != QEvent::KeyPress && t != QEvent::ShortcutOverride) return false;
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->window() != window_) return false;
-        SlipGrid* grid = window_->slipGrid;
-        const bool inGrid = w == grid || grid->isAncestorOf(w);
-        if (t == QEvent::Wheel)
-            return !inGrid && grid->FormMouseWheel(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (t == QEvent::ShortcutOverride) {
-            // Accepting the override keeps the key from the shortcut system.
-            if ((ke->modifiers() & Qt::KeypadModifier) && (ke->modifiers() & Qt::ControlModifier)) e->accept();
-            return false;
-        }
-        window_->LAST_SHIFT = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if ((ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End) && ke->modifiers() == Qt::NoModifier) {
-            window_->gridHomeEnd(ke->key() == Qt::Key_Home);
-            // The key still reaches the control, except the grid's own view, whose Home and
-            // End would move the cell again, and a box whose Home and End would pick its first
-            // or last item or date: the box left behind keeps its value and raises no guard.
-            if (o == static_cast<QObject*>(grid->SG1View) || o == grid->SG1View->viewport()) return true;
-            for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
-                if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return true;
-            return false;
-        }
-        return false;
-    }
-
-private:
-    TZEPHARO* window_;
-};
-}  // namespace
 
 void TZEPHARO::gridHomeEnd(bool home) {
     if (home) {
@@ -556,7 +516,33 @@ void TZEPHARO::gridHomeEnd(bool home) {
     slipGrid->GridTakeFocus();
 }
 
-void TZEPHARO::routeWindowEvents() { qApp->installEventFilter(new WindowRouter(this)); }
+// The window's key preview: wheel turns outside the grid move the grid's current row, Home and
+// End from any control go to the grid, the shift state of every key is kept, and Ctrl with a
+// keypad digit is no shortcut (the Ctrl commands take the main keyboard's digits only).
+void TZEPHARO::routeWindowEvents() {
+    windows::previewEvents(this, {QEvent::Wheel, QEvent::KeyPress, QEvent::ShortcutOverride}, [this](QWidget* w, QEvent* e) {
+        const bool inGrid = w == slipGrid || slipGrid->isAncestorOf(w);
+        if (e->type() == QEvent::Wheel)
+            return !inGrid && slipGrid->FormMouseWheel(w, static_cast<QWheelEvent*>(e)->angleDelta().y());
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Accepting the override keeps the key from the shortcut system.
+            if ((ke->modifiers() & Qt::KeypadModifier) && (ke->modifiers() & Qt::ControlModifier)) e->accept();
+            return false;
+        }
+        LAST_SHIFT = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if ((ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End) && ke->modifiers() == Qt::NoModifier) {
+            gridHomeEnd(ke->key() == Qt::Key_Home);
+            // The key still reaches the control, except the grid's own view, whose Home and
+            // End would move the cell again, and a box whose Home and End would pick its first
+            // or last item or date: the box left behind keeps its value and raises no guard.
+            if (w == slipGrid->SG1View || w == slipGrid->SG1View->viewport()) return true;
+            for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+                if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return true;
+        }
+        return false;
+    });
+}
 
 bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
     // Function-key bar: left click runs the slot, right release picks it for the key menu.

@@ -90,11 +90,12 @@ TPREV::TPREV(const QString& settingsFolder, QWidget* parent, const QString& send
     pageexport::EnsureExportFolder(MYDOC_PATH);
 
     // Every key of the window passes here first, whichever control has the focus.
-    qApp->installEventFilter(this);
+    preview_ = windows::previewEvents(this, {QEvent::KeyPress, QEvent::Wheel, QEvent::MouseButtonRelease},
+                                      [this](QWidget* w, QEvent* e) { return previewEvent(w, e); });
 }
 
 TPREV::~TPREV() {
-    qApp->removeEventFilter(this);
+    delete preview_;
     windows::unregisterWindow(kTag, this);
 }
 
@@ -401,13 +402,8 @@ void TPREV::FormMouseWheel(int delta) {
     }
 }
 
-bool TPREV::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type t = event->type();
-    if (t != QEvent::KeyPress && t != QEvent::Wheel && t != QEvent::MouseButtonRelease)
-        return QDialog::eventFilter(watched, event);
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-    switch (t) {
+bool TPREV::previewEvent(QWidget* w, QEvent* event) {
+    switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
@@ -428,7 +424,7 @@ bool TPREV::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 namespace preview {

@@ -117,7 +117,8 @@ public:
     static const QString webSite;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's key preview: keys, wheel turns and mouse releases of its controls.
+    bool previewEvent(QWidget* control, QEvent* event);
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
 
@@ -128,6 +129,7 @@ private:
     void exportPages(pageexport::Format format);
     void scrollBy(int dy);
 
+    QObject* preview_ = nullptr;  // the key preview, ended before the window goes
     QString MYDOC_PATH;
     QString tagOverride_;
     QString lastExportName_;
