@@ -133,11 +133,10 @@ TEST_F(ConversionWindowTest, SingleInvoiceLoadNeedsExactlyOneInvoice) {
 
 TEST_F(ConversionWindowTest, TreeMenuGreysTheResetWithoutRelocation) {
     auto w = open();
-    // The tree fills in the background; rows arriving above the current folder push it down.
-    for (int i = 0; i < 200 && !w->TV1->viewport()->rect().contains(w->TV1->visualRect(w->TV1->currentIndex())); ++i) {
-        w->TV1->scrollTo(w->TV1->currentIndex());
-        QTest::qWait(10);
-    }
+    // The tree fills in the background; the window keeps the chosen folder in view meanwhile.
+    auto inView = [&] { return w->TV1->viewport()->rect().contains(w->TV1->visualRect(w->TV1->currentIndex())); };
+    QTest::qWait(300);
+    ASSERT_TRUE(inView());
     const QPoint at = w->TV1->viewport()->mapTo(w.get(), w->TV1->visualRect(w->TV1->currentIndex()).center());
     bool enabled = true;
     pick(*w, w->PopupMenu2, at, "設定データの場所を既定値に戻す", &enabled);
