@@ -25,6 +25,7 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
+#include "slip/slip_session.h"
 #include "slip/slip_store.h"
 #include "store/database.h"
 #include "store/gateway.h"
@@ -89,14 +90,10 @@ int changes(const QString& book, const QString& key, const char* rawSql, const Q
     }
     sqlite3_busy_timeout(peer, 5000);
     store::SqlGateway gw(&db);
-    StringGrid grid(12, 31);
-    slip::SlipData data;
-    data.SG1 = &grid;
-    slip::SlipContext c;
-    c.gw = &gw;
-    c.data = &data;
-    c.databaseFolder = dir.path();
-    c.settingsFolder = dir.path();
+    slip::SlipSession session(&gw, dir.path(), dir.path());
+    StringGrid& grid = session.grid;
+    slip::SlipData& data = session.data;
+    slip::SlipContext& c = session.c;
     store::SqlTable t;
     db.query(QStringLiteral("SELECT MAX(sdate) FROM seq2"), t);
     const qint64 newest = t.text(0, 0).toLongLong();

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
 #include "slip/slip_nav.h"
+#include "slip/slip_session.h"
 #include "slip/slip_store.h"
 #include "store/database.h"
 #include "store/gateway.h"
@@ -175,14 +176,8 @@ int main(int argc, char** argv) {
     std::printf("database of %d slips with %d lines each built in %.1f s\n", kSlips, kLinesPerStoredSlip,
                 double(t.elapsed()) / 1000.0);
 
-    StringGrid grid(12, 31);
-    slip::SlipData data;
-    data.SG1 = &grid;
-    slip::SlipContext c;
-    c.gw = &gw;
-    c.data = &data;
-    c.databaseFolder = dir.path();
-    c.settingsFolder = dir.path();
+    slip::SlipSession session(&gw, dir.path(), dir.path());
+    slip::SlipContext& c = session.c;
 
     // What the disk costs: one committed one-row transaction (journal and database synced).
     db.exec(QStringLiteral("CREATE TABLE bench_sync (x integer)"));

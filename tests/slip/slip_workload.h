@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
 #include "slip/slip_data.h"
+#include "slip/slip_session.h"
 #include "slip/slip_store.h"
 #include "store/database.h"
 #include "store/gateway.h"
@@ -64,14 +65,11 @@ inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, cons
         return n;
     }
     store::SqlGateway gw(&db);
-    StringGrid grid(12, 31);
-    slip::SlipData data;
-    data.SG1 = &grid;
-    slip::SlipContext c;
-    c.gw = &gw;
-    c.data = &data;
-    c.databaseFolder = QFileInfo(dbPath).absolutePath();
-    c.settingsFolder = c.databaseFolder;
+    const QString folder = QFileInfo(dbPath).absolutePath();
+    slip::SlipSession session(&gw, folder, folder);
+    StringGrid& grid = session.grid;
+    slip::SlipData& data = session.data;
+    slip::SlipContext& c = session.c;
     QElapsedTimer waiting;
     c.hooks.busyCursor = [&](bool on) {
         if (on)
