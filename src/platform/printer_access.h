@@ -54,6 +54,8 @@ public:
     virtual void SetOrientation(bool landscape) = 0;
 
     virtual unsigned SupportedSettings() = 0;
+    // A layout's colour switch. A job prints in the printer's own colour mode; SetColor(true)
+    // turns colour on for the job in hand where the printer has it.
     virtual void SetColor(bool on) = 0;
 
     // Makes printer, paper, orientation and colour effective for printing.

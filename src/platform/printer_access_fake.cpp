@@ -48,13 +48,13 @@ unsigned FakePrinter::SupportedSettings() { return colourCapable ? kSupportsColo
 
 void FakePrinter::SetColor(bool on) {
     calls << QStringLiteral("SetColor(%1)").arg(on ? 1 : 0);
-    chosen_.colour = on;
+    if (on) chosen_.colour = true;
 }
 
 void FakePrinter::ApplySettings() {
     calls << QStringLiteral("ApplySettings");
     applied_ = chosen_;
-    appliedColour_ = chosen_.colour;
+    appliedColour_ = colourCapable && chosen_.colour.value_or(defaultColour);
 }
 
 QSize FakePrinter::PageExtent() {
@@ -111,6 +111,7 @@ void FakePrinter::EndDoc() {
     if (!job_.Printing()) throw PrinterError(QStringLiteral("印刷中ではありません。"));
     job_.EndDoc();
     ++jobsEnded;
+    chosen_.colour.reset();
 }
 
 void FakePrinter::Abort() {
@@ -118,4 +119,5 @@ void FakePrinter::Abort() {
     if (!job_.Printing()) return;
     job_.Abort();
     ++jobsAborted;
+    chosen_.colour.reset();
 }

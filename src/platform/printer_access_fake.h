@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
@@ -24,6 +25,9 @@ public:
     int defaultPrinter = 0;
     QList<Paper> papers;  // A4, A5, B5, Letter by default
     bool colourCapable = true;
+    // The printers' own colour mode: a job prints in it unless a layout switches colour on.
+    // Grey by default, so that the tests see what the colour switch does.
+    bool defaultColour = false;
     // Answer of the set-up dialog; onDialog (when set) runs first and may change the choice.
     bool dialogAnswer = true;
     std::function<void(FakePrinter&)> onDialog;
@@ -38,6 +42,7 @@ public:
     int jobsBegun = 0;
     int jobsEnded = 0;
     int jobsAborted = 0;
+    // The colour mode applied for the job in hand or the last one.
     bool colour() const { return appliedColour_; }
     // Pages of the last job (complete or aborted).
     TPrintPreview& job() { return job_; }
@@ -74,7 +79,7 @@ private:
         int printer = 0;
         int paper = 0;
         bool landscape = false;
-        bool colour = false;
+        std::optional<bool> colour;  // none: the printer's own
     };
     Setup chosen_;
     Setup applied_;

@@ -43,6 +43,11 @@ QList<QPageSize> QtPrinterAccess::systemPapers(const QString& printer) {
     return QPrinterInfo::printerInfo(printer).supportedPageSizes();
 }
 
+QtPrinterAccess::ColourModes QtPrinterAccess::systemColourModes(const QString& printer) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    return {info.supportedColorModes().contains(QPrinter::Color), info.defaultColorMode() == QPrinter::Color};
+}
+
 QString QtPrinterAccess::effectivePrinter() { return selected_.isEmpty() ? systemDefaultPrinter() : selected_; }
 
 void QtPrinterAccess::loadNames() {
@@ -113,8 +118,21 @@ unsigned QtPrinterAccess::SupportedSettings() {
     if (pdfOutput()) return kSupportsColor;
     const QString name = effectivePrinter();
     if (name.isEmpty()) return 0;
-    const QList<QPrinter::ColorMode> modes = QPrinterInfo::printerInfo(name).supportedColorModes();
-    return modes.contains(QPrinter::Color) ? kSupportsColor : 0u;
+    return systemColourModes(name).colour ? kSupportsColor : 0u;
+}
+
+bool QtPrinterAccess::jobColour() {
+    if (pdfOutput()) return color_.value_or(true);
+    const QString name = effectivePrinter();
+    if (name.isEmpty()) return false;
+    const ColourModes modes = systemColourModes(name);
+    return modes.colour && color_.value_or(modes.colourByDefault);
+}
+
+void QtPrinterAccess::SetColor(bool on) {
+    // The switch only adds colour, for the printer the job ends up on where that one has it;
+    // it never greys a job.
+    if (on) color_ = true;
 }
 
 int QtPrinterAccess::chooseResolution() {
@@ -134,7 +152,7 @@ void QtPrinterAccess::ApplySettings() {
         if (paperIndex_ < l.size()) printer_->setPageSize(l.at(paperIndex_));
     }
     printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
+    printer_->setColorMode(jobColour() ? QPrinter::Color : QPrinter::GrayScale);
     printer_->setResolution(chooseResolution());
 }
 
@@ -167,6 +185,9 @@ void QtPrinterAccess::takeBackChoice(const QString& pdfFile, const QString& prin
         selected_ = printerName;
     }
     landscape_ = printer_->pageLayout().orientation() == QPageLayout::Landscape;
+    // The dialog offers colour or greys, starting from what was applied; its answer holds
+    // for this job.
+    color_ = printer_->colorMode() == QPrinter::Color;
     paperIndex_ = -1;
     paperIndex_ = GetPaperSizeIndex();
 }
@@ -201,6 +222,7 @@ void QtPrinterAccess::EndDoc() {
     canvas_.reset();
     const bool ok = painter_->end();
     painter_.reset();
+    color_.reset();
     if (!ok) throw PrinterError(QStringLiteral("印刷を終了できませんでした。"));
 }
 
@@ -210,6 +232,7 @@ void QtPrinterAccess::Abort() {
     canvas_.reset();
     if (painter_->isActive()) painter_->end();
     painter_.reset();
+    color_.reset();
 }
 
 Canvas& QtPrinterAccess::JobCanvas() {

@@ -3,11 +3,23 @@
 // into a temporary settings folder, and a sample slip.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/cp932.h"
 #include "platform/page_store.h"
@@ -82,6 +94,7 @@ public:
     explicit PdfPrinterScope(const QString& pdf) {
         auto qt = std::make_unique<QtPrinterAccess>();
         qt->setPdfOutput(pdf);
+        access = qt.get();
         previous_ = printer::setCurrent(std::move(qt));
         previousHandler_ = printer::setSetupDialogHandler([this](PrinterAccess&) {
             ++dialogs;
@@ -93,6 +106,7 @@ public:
         printer::setCurrent(std::move(previous_));
     }
     int dialogs = 0;
+    QtPrinterAccess* access = nullptr;
 
 private:
     std::unique_ptr<PrinterAccess> previous_;
@@ -105,6 +119,83 @@ inline QString runProgram(const QString& program, const QStringList& args) {
     p.start(program, args);
     if (!p.waitForFinished(60000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A page (1-based) of a PDF rendered at 144 dpi without smoothing, so that every pixel of a
+// glyph or line keeps its exact colour. Null when the tools are missing.
+inline QImage renderPage(const QString& pdf, int page) {
+    const QString p = QString::number(page);
+    const QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    runProgram(QStringLiteral("pdftoppm"),
+               {"-png", "-r", "144", "-aa", "no", "-aaVector", "no", "-f", p, "-l", p, "-singlefile", pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of an image have each colour, white left out.
+inline QHash<QRgb, int> inkCounts(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && image.pixel(x, y) != qRgb(255, 255, 255)) ++counts[image.pixel(x, y)];
+    return counts;
+}
+
+// The ink of every place a word is printed on a page of a PDF, in reading order: the
+// commonest colour other than white inside the word's box.
+inline QList<QColor> inksOf(const QString& pdf, int page, const QString& word) {
+    const QString p = QString::number(page);
+    const QString boxes = runProgram(QStringLiteral("pdftotext"), {"-bbox", "-f", p, "-l", p, pdf, "-"});
+    const QImage image = renderPage(pdf, page);
+    QList<QColor> inks;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = re.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(5) != word) continue;
+        const double scale = 144.0 / 72.0;  // points to pixels
+        const QRect box(QPoint(int(m.captured(1).toDouble() * scale), int(m.captured(2).toDouble() * scale)),
+                        QPoint(int(m.captured(3).toDouble() * scale), int(m.captured(4).toDouble() * scale)));
+        const QHash<QRgb, int> counts = inkCounts(image, box);
+        QRgb best = qRgb(255, 255, 255);
+        int most = 0;
+        for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+            if (c.value() > most) {
+                most = c.value();
+                best = c.key();
+            }
+        inks << QColor(best);
+    }
+    return inks;
+}
+
+// Where the CUPS PDF queue of scripts/setup-test-printer.sh puts the jobs of this user.
+inline QString queueOutputFolder() {
+    const passwd* pw = getpwuid(getuid());
+    return QDir(QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData())).filePath(QStringLiteral("PDF"));
+}
+
+inline QStringList queueOutputs() {
+    return QDir(queueOutputFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// The first PDF the print queue made that was not among `before` and that `ours` accepts (other
+// test programs may print meanwhile); waits up to a minute. Empty when none came.
+inline QString queueOutput(const QStringList& before, const std::function<bool(const QString&)>& ours) {
+    QElapsedTimer timer;
+    timer.start();
+    QStringList seen = before;
+    while (timer.elapsed() < 60000) {
+        for (const QString& f : queueOutputs()) {
+            if (seen.contains(f)) continue;
+            const QString path = QDir(queueOutputFolder()).filePath(f);
+            QThread::msleep(300);  // the file is written whole before it is read
+            if (ours(path)) return path;
+            seen << f;
+        }
+        QThread::msleep(200);
+    }
+    return {};
 }
 
 }  // namespace printtest

@@ -303,3 +303,139 @@ TEST(QtPrinterChoice, PrinterListIndependentOfPdfOutput) {
     EXPECT_EQ(p.GetIndex(), 0);
     EXPECT_EQ(p.listed, 1) << "the list is read once";
 }
+
+namespace {
+// Qt's printer over three printers of our own: one that prints colour unless told otherwise,
+// one that has colour but prints greys by default, one without colour. Jobs go into a PDF
+// file, so that they run without a print system.
+class ColourPrinters : public QtPrinterAccess {
+public:
+    explicit ColourPrinters(const QString& file) {
+        qprinter().setPageSize(QPageSize(QPageSize::A4));
+        qprinter().setOutputFileName(file);
+    }
+    void choose(const QString& printer) { takeBackChoice({}, printer); }
+    // A job of one page with one red square.
+    void job() {
+        BeginDoc();
+        JobCanvas().Brush.Color = 0x0000FF;
+        JobCanvas().FillRect(QRect(0, 0, 100, 100));
+        EndDoc();
+    }
+    QPrinter::ColorMode mode() { return qprinter().colorMode(); }
+
+protected:
+    QStringList systemPrinterNames() override {
+        return {QStringLiteral("Colour"), QStringLiteral("Greys"), QStringLiteral("Mono")};
+    }
+    QString systemDefaultPrinter() override { return QStringLiteral("Colour"); }
+    QList<QPageSize> systemPapers(const QString&) override { return {QPageSize(QPageSize::A4)}; }
+    ColourModes systemColourModes(const QString& printer) override {
+        if (printer == QLatin1String("Colour")) return {true, true};
+        if (printer == QLatin1String("Greys")) return {true, false};
+        return {false, false};
+    }
+};
+}  // namespace
+
+// A job prints in the printer's own colour mode; a layout's colour switch only turns colour
+// on, and only where the printer has it.
+TEST(QtPrinterColour, JobStartsFromThePrintersOwnColourMode) {
+    struct Case {
+        int printer;  // index in the list; -1 the default printer
+        bool colourSwitch;
+        QPrinter::ColorMode mode;
+    };
+    const Case cases[] = {
+        {-1, false, QPrinter::Color},    {0, false, QPrinter::Color},     {0, true, QPrinter::Color},
+        {1, false, QPrinter::GrayScale}, {1, true, QPrinter::Color},      {2, false, QPrinter::GrayScale},
+        {2, true, QPrinter::GrayScale},
+    };
+    TempFolder t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "printer " << c.printer << ", switch " << c.colourSwitch);
+        ColourPrinters p(t.file("job.pdf"));
+        p.SetIndex(c.printer);
+        if (c.colourSwitch && (p.SupportedSettings() & PrinterAccess::kSupportsColor)) p.SetColor(true);
+        p.ApplySettings();
+        p.SetOrientation(false);
+        p.ApplySettings();  // the preamble applies twice; the second keeps the colour
+        EXPECT_EQ(p.mode(), c.mode);
+        p.job();
+        EXPECT_EQ(p.mode(), c.mode) << "the job ran in the applied mode";
+    }
+}
+
+TEST(QtPrinterColour, WhatAJobChoseEndsWithIt) {
+    TempFolder t;
+    ColourPrinters p(t.file("job.pdf"));
+    // A layout that switches colour on, on the printer that prints greys by default.
+    p.SetIndex(1);
+    p.SetColor(true);
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::Color);
+    p.job();
+    // The next layout does not switch: its job is grey again.
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::GrayScale);
+
+    // The switch holds for the printer the job ends up on, where that one has colour.
+    p.SetIndex(0);
+    p.SetColor(true);
+    p.SetIndex(1);
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::Color);
+    p.SetIndex(2);
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::GrayScale);
+    p.job();
+
+    // Greys chosen in the set-up dialog on the colour printer hold for that job only.
+    p.SetIndex(0);
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::Color);
+    p.qprinter().setColorMode(QPrinter::GrayScale);  // what the dialog does on OK
+    p.choose(QStringLiteral("Colour"));
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::GrayScale);
+    p.job();
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::Color);
+
+    // A job that failed ends as well.
+    p.SetIndex(1);
+    p.SetColor(true);
+    p.ApplySettings();
+    p.BeginDoc();
+    p.Abort();
+    p.ApplySettings();
+    EXPECT_EQ(p.mode(), QPrinter::GrayScale);
+}
+
+// Printing into a file is printing in colour; the fake printer follows the same rule as the
+// real one.
+TEST(QtPrinterColour, FileAndFakePrinter) {
+    TempFolder t;
+    QtPrinterAccess file;
+    file.setPdfOutput(t.file("file.pdf"));
+    file.ApplySettings();
+    EXPECT_EQ(file.qprinter().colorMode(), QPrinter::Color);
+
+    FakePrinter fake;
+    fake.defaultColour = true;
+    fake.ApplySettings();
+    EXPECT_TRUE(fake.colour());
+    fake.defaultColour = false;
+    fake.SetColor(true);
+    fake.ApplySettings();
+    EXPECT_TRUE(fake.colour());
+    fake.BeginDoc();
+    fake.EndDoc();
+    fake.ApplySettings();
+    EXPECT_FALSE(fake.colour()) << "the switch ends with the job";
+    fake.colourCapable = false;
+    fake.defaultColour = true;
+    fake.SetColor(true);
+    fake.ApplySettings();
+    EXPECT_FALSE(fake.colour());
+}

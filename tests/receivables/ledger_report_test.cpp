@@ -1,5 +1,7 @@
 // The ledger report on the fake printer (one logical unit = one device pixel, no offset) and
 // once through Qt's printing into a PDF.
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 
 #include "../print/print_support.h"
@@ -235,4 +237,77 @@ TEST(LedgerReport, PrinterRoadAndPdf) {
     const QString text = printtest::runProgram(pdftotext, {"-enc", "UTF-8", pdf, "-"});
     for (const char* s : {"補助簿", "山田商店", "ボルト", "1,235", "-1,234", "12,469", "4月計"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+namespace {
+const QColor kInkBlack(0, 0, 0), kInkRed(255, 0, 0), kInkBlue(0, 0, 255), kInkFuchsia(255, 0, 255);
+
+// The colours of the sample's figures on paper: the debit and credit of a line in black, of a
+// month total in blue and fuchsia, a negative balance in red.
+void expectLedgerInks(const QString& pdf) {
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "1,235"), (QList<QColor>{kInkBlack, kInkBlue}));
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "12,469"), (QList<QColor>{kInkBlack, kInkFuchsia}));
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "-1,234"), QList<QColor>{kInkRed});
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "-1,134"), QList<QColor>{kInkRed});
+}
+}  // namespace
+
+// The ledger switches no colour on itself: it prints in the printer's own colour mode, which
+// for a PDF file and for a colour queue is colour.
+TEST(LedgerReport, ColoursReachThePaper) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.start = 1;
+    in.end = 6;
+    const QString pdf = t.file("ledger.pdf");
+    {
+        printtest::PdfPrinterScope scope(pdf);
+        ASSERT_TRUE(INSATU(in, false));
+        EXPECT_EQ(scope.access->qprinter().colorMode(), QPrinter::Color);
+    }
+    expectLedgerInks(pdf);
+}
+
+// Through the print system: the queue's own default is colour, and the job the queue turns
+// into a PDF shows the red, blue and fuchsia figures (the queue redraws the glyphs, so the
+// figures are found by their colours, not by their text).
+TEST(LedgerReport, ColoursReachThePaperThroughAColourQueue) {
+    const QString queue = QStringLiteral("ZepharoTestPDF");  // scripts/setup-test-printer.sh
+    if (!QPrinterInfo::availablePrinterNames().contains(queue)) GTEST_SKIP() << "no print queue ZepharoTestPDF";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    ASSERT_EQ(QPrinterInfo::printerInfo(queue).defaultColorMode(), QPrinter::Color);
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.start = 1;
+    in.end = 6;
+    auto real = std::make_unique<QtPrinterAccess>();
+    QtPrinterAccess* access = real.get();
+    auto saved = printer::setCurrent(std::move(real));
+    access->SetIndex(int(access->PrinterNames().indexOf(queue)));
+    const QStringList before = printtest::queueOutputs();
+    const bool printed = INSATU(in, false);
+    const QPrinter::ColorMode mode = access->qprinter().colorMode();
+    printer::setCurrent(std::move(saved));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(mode, QPrinter::Color);
+    // Pixels of exactly the figures' colours; a grey job has none of them.
+    auto figures = [](const QString& pdf) {
+        const QImage page = printtest::renderPage(pdf, 1);
+        const QHash<QRgb, int> inks = printtest::inkCounts(page, page.rect());
+        return QList<int>{inks.value(qRgb(255, 0, 0)), inks.value(qRgb(0, 0, 255)), inks.value(qRgb(255, 0, 255))};
+    };
+    QList<int> seen;
+    const QString produced = printtest::queueOutput(before, [&](const QString& pdf) {
+        seen = figures(pdf);
+        return std::all_of(seen.begin(), seen.end(), [](int n) { return n >= 100; });
+    });
+    ASSERT_FALSE(produced.isEmpty()) << "no job with red, blue and fuchsia figures in "
+                                     << printtest::queueOutputFolder().toStdString() << "; last seen "
+                                     << QString::number(seen.value(0)).toStdString() << "/"
+                                     << QString::number(seen.value(1)).toStdString() << "/"
+                                     << QString::number(seen.value(2)).toStdString() << " pixels";
+    QFile::remove(produced);
 }

@@ -231,3 +231,19 @@ TEST(PaymentReport, PrintedThroughThePdfPrinter) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Page-2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("佐藤")));
 }
+
+// The rows' data colour reaches the paper; the furniture stays black.
+TEST(PaymentReport, ColoursReachThePaper) {
+    TempFolder t;
+    printtest::writeKeyFile(t.file("PRINT.ixi"), {"[データ文字色]=32768"});
+    const QString pdf = t.file(QStringLiteral("colour.pdf"));
+    PaymentListInput in = input(t.path(), 10);
+    in.rows[2] = payRow("5", "1001", QStringLiteral("山田商店"), "2024/05/10", "1500", QStringLiteral("現金"));
+    {
+        printtest::PdfPrinterScope scope(pdf);
+        ASSERT_TRUE(INSATU(in));
+        EXPECT_EQ(scope.access->qprinter().colorMode(), QPrinter::Color);
+    }
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "山田商店"), QList<QColor>{QColor(0, 128, 0)});
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "Page-1"), QList<QColor>{QColor(0, 0, 0)});
+}

@@ -151,4 +151,18 @@ TEST_F(AnnualReportTest, PrintedThroughPdf) {
         EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
 }
 
+// The table is black on paper; it prints in the printer's own colour mode, which for a file
+// is colour.
+TEST_F(AnnualReportTest, PrintsInThePrintersColourMode) {
+    const QString pdf = dir.file("colour.pdf");
+    {
+        printtest::PdfPrinterScope scope(pdf);
+        bool cancel = false;
+        ASSERT_TRUE(INSATU(input(2), &cancel));
+        EXPECT_EQ(scope.access->qprinter().colorMode(), QPrinter::Color);
+    }
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "株式会社アイ"), QList<QColor>{QColor(0, 0, 0)});
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "-1,234"), QList<QColor>{QColor(0, 0, 0)});
+}
+
 }  // namespace

@@ -250,4 +250,18 @@ TEST_F(SalesReportTest, PrintedThroughPdf) {
         EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
 }
 
+// The rows' data colour reaches the paper; the furniture stays black.
+TEST_F(SalesReportTest, ColoursReachThePaper) {
+    printtest::writeKeyFile(dir.file("PRINT.ixi"), {"[データ文字色]=16711680"});
+    const QString pdf = dir.file("colour.pdf");
+    {
+        printtest::PdfPrinterScope scope(pdf);
+        bool cancel = false;
+        ASSERT_TRUE(printReport(ReportKind::Sales, input(&g), &cancel));
+        EXPECT_EQ(scope.access->qprinter().colorMode(), QPrinter::Color);
+    }
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "山田商店"), QList<QColor>{QColor(0, 0, 255)});
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "Page-1"), QList<QColor>{QColor(0, 0, 0)});
+}
+
 }  // namespace

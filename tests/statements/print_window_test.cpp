@@ -179,4 +179,27 @@ TEST_F(PrintWindowTest, EraDatesAndWindowEnvelopeInAPdf) {
     EXPECT_FALSE(page1.contains(QStringLiteral("〒1234567890")));
 }
 
+// The statement's own colours reach the paper: the statement page's captions and frames in
+// its kind colour (navy by default), its copy page's in black, the slip totals in blue, the
+// data in the data colour.
+TEST_F(PrintWindowTest, ColoursReachThePaper) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    click(w->SP[3]);
+    w->SEQ_CALL("1001");
+    const QString pdf = folder.file("colour.pdf");
+    std::optional<printtest::PdfPrinterScope> printer(std::in_place, pdf);
+    bool cancel = true;
+    const bool printed = statements::PRINT36_MEISAI_2(w->core(), true, &cancel);
+    const QPrinter::ColorMode mode = printer->access->qprinter().colorMode();
+    printer.reset();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(mode, QPrinter::Color);
+    const QColor navy(0, 0, 128), black(0, 0, 0), blue(0, 0, 255);
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "合計請求明細書"), QList<QColor>{navy});
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "ボルト"), QList<QColor>{black});
+    EXPECT_EQ(printtest::inksOf(pdf, 1, "伝票小計"), QList<QColor>{blue});
+    EXPECT_EQ(printtest::inksOf(pdf, 2, "合計請求明細書(控)"), QList<QColor>{black});
+}
+
 }  // namespace
