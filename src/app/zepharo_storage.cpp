@@ -242,4 +242,8 @@ void TZEPHARO::wireStorage() {
         const QString furi = slip::readingAppended(KCODE->text(), FURI->text(), reading);
         if (furi != FURI->text()) FURI->setText(furi);
     };
+    compo->OnCompositionStrWithdrawn = [this](TCompoString*, const QString& reading) {
+        const QString furi = slip::readingWithdrawn(KCODE->text(), FURI->text(), reading);
+        if (furi != FURI->text()) FURI->setText(furi);
+    };
 }

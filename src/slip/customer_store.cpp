@@ -395,6 +395,10 @@ QString readingAppended(const QString& kcode, const QString& furi, const QString
     return kcode == kSundryCode ? furi : furi + reading;
 }
 
+QString readingWithdrawn(const QString& kcode, const QString& furi, const QString& reading) {
+    return kcode == kSundryCode || !furi.endsWith(reading) ? furi : furi.chopped(reading.size());
+}
+
 void CompoString1CompositionStr(SlipContext& c, const QString& reading) {
     const QString furi = readingAppended(c.d().KCODE, c.d().FURI, reading);
     if (furi == c.d().FURI) return;

@@ -73,6 +73,8 @@ void CompoString1CompositionStr(SlipContext& c, const QString& reading);
 // The reading box after a committed reading: the reading appended, except for the sundry
 // customer, whose reading is fixed.
 QString readingAppended(const QString& kcode, const QString& furi, const QString& reading);
+// The reading box after a reading appended there is taken back: that reading off its end.
+QString readingWithdrawn(const QString& kcode, const QString& furi, const QString& reading);
 
 // 顧客新規登録に変換する: empties KCODE after a question.
 void N93Click(SlipContext& c);

@@ -527,6 +527,66 @@ TEST(SlipTyping, NameBoxKeepsEveryInputMethodKey) {
               QStringList{QStringLiteral("山田株式X株商事店|ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝｶﾌﾞｼｷｶﾌﾞ")});
 }
 
+// The reading of a name typed through a romaji input method whose front end sends each key's
+// answer as it comes: a pre-edit per key as the input method shows it (letters still waiting
+// in full width), and a partial commit as two events, the commit alone and then the rest of
+// the composition. The event loop comes round between keys, as it does between a user's keys.
+TEST(SlipTyping, ReadingOfANameTypedThroughTheInputMethod) {
+    struct Ev {
+        const char* preedit;
+        const char* commit;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Ev>> keys;  // the events of each key, in order
+        const char* name;
+        const char* furi;
+    };
+    auto typing = [](std::initializer_list<const char*> preedits) {
+        std::vector<std::vector<Ev>> keys;
+        for (const char* p : preedits) keys.push_back({{p, ""}});
+        return keys;
+    };
+    auto then = [](std::vector<std::vector<Ev>> a, const std::vector<std::vector<Ev>>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        // yamadasyouji, Space, Ctrl+Down (commits the first segment), BackSpace twice, ta,
+        // Space, Enter.
+        {"partial commit",
+         then(typing({"ｙ", "や", "やｍ", "やま", "やまｄ", "やまだ", "やまだｓ", "やまだｓｙ", "やまだしょ", "やまだしょう",
+                      "やまだしょうｊ", "やまだしょうじ", "山田商事"}),
+              then({{{"", "山田"}, {"商事", ""}}},
+                   then(typing({"しょうじ", "しょう", "しょうｔ", "しょうた", "笑太"}), {{{"", "笑太"}}}))),
+         "山田笑太", "ﾔﾏﾀﾞｼｮｳﾀ"},
+        // tanakasyouten, Space, Enter: the last n is still a letter when converted.
+        {"final n",
+         then(typing({"ｔ", "た", "たｎ", "たな", "たなｋ", "たなか", "たなかｓ", "たなかｓｙ", "たなかしょ", "たなかしょう",
+                      "たなかしょうｔ", "たなかしょうて", "たなかしょうてｎ", "田中商店"}),
+              {{{"", "田中商店"}}}),
+         "田中商店", "ﾀﾅｶｼｮｳﾃﾝ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Typist ty;
+        ty.click(ty.w->NAME1);
+        ASSERT_EQ(Typist::focus(), ty.w->NAME1);
+        for (const std::vector<Ev>& key : c.keys) {
+            for (const Ev& e : key) imEvent(QString::fromUtf8(e.preedit), QString::fromUtf8(e.commit));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(Typist::focus(), ty.w->NAME1);
+        EXPECT_EQ(ty.w->NAME1->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(ty.w->FURI->text(), QString::fromUtf8(c.furi));
+        ScriptedDialogs d;
+        d.expect(kSaved);
+        ty.key(Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(rowsOf(ty.db(), "SELECT name1, furi FROM seq1 WHERE num=1"),
+                  QStringList{QString::fromUtf8(c.name) + "|" + QString::fromUtf8(c.furi)});
+    }
+}
+
 // The input method composes in the cell being typed: the numeric editor shows the pre-edit,
 // and both editors report the rectangle of their own cell, wherever the cell is.
 TEST(SlipTyping, InputMethodComposesInTheCell) {

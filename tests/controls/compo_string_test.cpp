@@ -155,3 +155,132 @@ TEST(TCompoString, PartialCommitsGetTheirOwnReadings) {
         EXPECT_EQ(name.text(), u(c.text)) << c.what;
     }
 }
+
+namespace {
+
+// One event as an input-method front end delivers it: a pre-edit, or a commit alone.
+struct ImStep {
+    const char* preedit;
+    const char* commit;
+    bool sameDelivery;  // sent right after the one before, before the event loop comes round
+};
+
+// Each key's pre-edit as a romaji input method shows it while typing: the kana it has made so
+// far and the letters still waiting, in full width.
+std::vector<ImStep> typed(const std::vector<const char*>& preedits) {
+    std::vector<ImStep> steps;
+    for (const char* p : preedits) steps.push_back({p, "", false});
+    return steps;
+}
+
+std::vector<ImStep> operator+(std::vector<ImStep> a, const std::vector<ImStep>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<ImStep> kYamadaShouji =
+    typed({"ｙ", "や", "やｍ", "やま", "やまｄ", "やまだ", "やまだｓ", "やまだｓｙ", "やまだしょ", "やまだしょう",
+           "やまだしょうｊ", "やまだしょうじ", "山田商事"});
+
+}  // namespace
+
+// A front end that delivers a partial commit as the commit alone and then the rest of the
+// composition: the reading told for the commit is taken back at once and each part ends with
+// its own reading. A commit that ends the composition keeps its reading, whatever comes next.
+TEST(TCompoString, PartialCommitDeliveredInTwoEvents) {
+    struct Case {
+        const char* what;
+        std::vector<ImStep> steps;
+        QStringList events;  // "+reading" reported, "-reading" withdrawn
+        const char* reading; // what the reading box ends with
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"first segment, rest converted, taken back to kana and typed anew",
+         kYamadaShouji + std::vector<ImStep>{{"", "山田", false}, {"商事", "", true}} +
+             typed({"しょうじ", "しょう", "しょうｔ", "しょうた", "笑太"}) + std::vector<ImStep>{{"", "笑太", false}},
+         {u("+ﾔﾏﾀﾞｼｮｳｼﾞ"), u("-ﾔﾏﾀﾞｼｮｳｼﾞ"), u("+ﾔﾏﾀﾞ"), u("+ｼｮｳﾀ")},
+         "ﾔﾏﾀﾞｼｮｳﾀ",
+         "山田笑太"},
+        {"first segment, rest converted and committed as it is",
+         kYamadaShouji + std::vector<ImStep>{{"", "山田", false}, {"商事", "", true}, {"", "商事", false}},
+         {u("+ﾔﾏﾀﾞｼｮｳｼﾞ"), u("-ﾔﾏﾀﾞｼｮｳｼﾞ"), u("+ﾔﾏﾀﾞｼｮｳｼﾞ")},
+         "ﾔﾏﾀﾞｼｮｳｼﾞ",
+         "山田商事"},
+        {"first segment, rest still in kana",
+         typed({"やまだしょうじ", "山田しょうじ"}) +
+             std::vector<ImStep>{{"", "山田", false}, {"しょうじ", "", true}, {"商事", "", false}, {"", "商事", false}},
+         {u("+ﾔﾏﾀﾞｼｮｳｼﾞ"), u("-ﾔﾏﾀﾞｼｮｳｼﾞ"), u("+ﾔﾏﾀﾞ"), u("+ｼｮｳｼﾞ")},
+         "ﾔﾏﾀﾞｼｮｳｼﾞ",
+         "山田商事"},
+        {"whole commit, then a new word once the event loop came round",
+         kYamadaShouji + std::vector<ImStep>{{"", "山田商事", false}} + typed({"しょうじ", "障子"}) +
+             std::vector<ImStep>{{"", "障子", false}},
+         {u("+ﾔﾏﾀﾞｼｮｳｼﾞ"), u("+ｼｮｳｼﾞ")},
+         "ﾔﾏﾀﾞｼｮｳｼﾞｼｮｳｼﾞ",
+         "山田商事障子"},
+        {"whole commit, then a new word typed at once",
+         kYamadaShouji + std::vector<ImStep>{{"", "山田商事", false}, {"ｔ", "", true}} + typed({"て", "てん", "店"}) +
+             std::vector<ImStep>{{"", "店", false}},
+         {u("+ﾔﾏﾀﾞｼｮｳｼﾞ"), u("+ﾃﾝ")},
+         "ﾔﾏﾀﾞｼｮｳｼﾞﾃﾝ",
+         "山田商事店"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit name;
+        TCompoString compo;
+        compo.setControl(&name);
+        QStringList events;
+        QString reading;
+        compo.OnCompositionStr = [&](TCompoString*, const QString& r) {
+            events << u("+") + r;
+            reading += r;
+        };
+        compo.OnCompositionStrWithdrawn = [&](TCompoString*, const QString& r) {
+            events << u("-") + r;
+            ASSERT_TRUE(reading.endsWith(r));
+            reading.chop(r.size());
+        };
+        for (const ImStep& s : c.steps) {
+            if (!s.sameDelivery) QCoreApplication::processEvents();
+            QInputMethodEvent ev(u(s.preedit), {});
+            ev.setCommitString(u(s.commit));
+            QApplication::sendEvent(&name, &ev);
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(reading, u(c.reading));
+        EXPECT_EQ(name.text(), u(c.text));
+    }
+}
+
+// A last n stands for ん: romaji input shows it as typed until the next key decides.
+TEST(TCompoString, LastNOfThePreeditIsN) {
+    const std::pair<const char*, const char*> preedits[] = {
+        {"てｎ", "ﾃﾝ"}, {"ｎ", "ﾝ"}, {"てん", "ﾃﾝ"}, {"てｎｙ", ""}, {"ｎて", ""}, {"てn", ""},
+    };
+    for (const auto& [in, out] : preedits) EXPECT_EQ(TCompoString::PreeditReadingOf(u(in)), u(out)) << in;
+    EXPECT_EQ(TCompoString::ReadingOf(u("てｎ")), QString()) << "committed text is taken as it stands";
+
+    const struct {
+        std::vector<const char*> preedits;
+        const char* commit;
+        const char* reading;
+    } words[] = {
+        {{"ｔ", "た", "たｎ", "たな", "たなｋ", "たなか", "たなかｓ", "たなかｓｙ", "たなかしょ", "たなかしょう", "たなかしょうｔ",
+          "たなかしょうて", "たなかしょうてｎ", "田中商店"},
+         "田中商店",
+         "ﾀﾅｶｼｮｳﾃﾝ"},
+        {{"ｋ", "け", "けｎ", "健"}, "健", "ｹﾝ"},
+        {{"ｇ", "ぎ", "ぎｎ", "銀"}, "銀", "ｷﾞﾝ"},
+        {{"ｋ", "か", "かｎ", "かな", "仮名"}, "仮名", "ｶﾅ"},
+    };
+    for (const auto& w : words) {
+        QLineEdit name;
+        Capture cap;
+        cap.compo.setControl(&name);
+        for (const char* p : w.preedits) preedit(&name, u(p));
+        commit(&name, u(w.commit));
+        EXPECT_EQ(cap.readings, QStringList{u(w.reading)}) << w.commit;
+    }
+}
