@@ -6,7 +6,7 @@ set -u
 command -v lpadmin >/dev/null 2>&1 || exit 1
 if ! lpstat -r >/dev/null 2>&1; then
   /usr/sbin/cupsd >/dev/null 2>&1 || true
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     lpstat -r >/dev/null 2>&1 && break
     sleep 0.1
   done

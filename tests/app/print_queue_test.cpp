@@ -68,24 +68,41 @@ TEST(PrintQueue, PrintButtonSendsSlipToPrinterQueue) {
     }
     EXPECT_EQ(access->Resolution(), QPoint(600, 600));
 
-    // The queue turns the job into a PDF file; wait for it.
+    // The queue turns the job into a PDF file; wait for it. Other test programs may print
+    // through the same queue meanwhile: a new file is taken as this job's only when it has
+    // this job's two A4 pages.
+    auto pdfInfo = [](const QString& pdf) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        return QString::fromLocal8Bit(info.readAllStandardOutput());
+    };
+    auto isThisJob = [](const QString& out) {
+        return out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))) && out.contains(QStringLiteral("(A4)"));
+    };
     QString produced;
+    QStringList seen = before;
+    QStringList others;
     QElapsedTimer timer;
     timer.start();
     while (produced.isEmpty() && timer.elapsed() < 60000) {
-        for (const QString& f : pdfsIn(outputFolder()))
-            if (!before.contains(f)) produced = QDir(outputFolder()).filePath(f);
+        for (const QString& f : pdfsIn(outputFolder())) {
+            if (seen.contains(f)) continue;
+            const QString path = QDir(outputFolder()).filePath(f);
+            QThread::msleep(500);  // the file is written whole before it is read
+            const QString out = pdfInfo(path);
+            if (isThisJob(out)) {
+                produced = path;
+                break;
+            }
+            seen << f;
+            others << f + QStringLiteral(": ") + out.simplified();
+        }
         if (produced.isEmpty()) QThread::msleep(200);
     }
     printer::setSetupDialogHandler(savedDialog);
     printer::setCurrent(std::move(saved));
-    ASSERT_FALSE(produced.isEmpty()) << "no job output in " << outputFolder().toStdString();
-    QThread::msleep(500);  // the file is written whole before the next check
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {produced});
-    ASSERT_TRUE(info.waitForFinished(30000));
-    const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("(A4)"))) << out.toStdString();
+    ASSERT_FALSE(produced.isEmpty()) << "no job output of two A4 pages in " << outputFolder().toStdString()
+                                     << "; other files: " << others.join(QStringLiteral(" | ")).toStdString();
     QFile::remove(produced);
 }
