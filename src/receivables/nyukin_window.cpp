@@ -99,8 +99,10 @@ TNYUKIN::TNYUKIN(Links links, QWidget* parent) : QMainWindow(parent), gw(links.d
         }
     }
     if (links_.datePickerWidth > 0) {
-        DTP1->resize(links_.datePickerWidth, DTP1->height());
-        DTP2->resize(links_.datePickerWidth, DTP2->height());
+        // The slip window's picker shows a shorter date: these keep room for their own text.
+        const int width = std::max(links_.datePickerWidth, DTP1->sizeHint().width());
+        DTP1->resize(width, DTP1->height());
+        DTP2->resize(width, DTP2->height());
     }
     placePeriod();
 

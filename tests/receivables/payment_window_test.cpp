@@ -456,6 +456,8 @@ TEST_F(PaymentWindowTest, PeriodPickersTakeClicksAndDigits) {
         EXPECT_FALSE(kara->geometry().intersects(win.DTP2->geometry())) << pickerWidth;
         EXPECT_FALSE(kara->geometry().intersects(win.DTP1->geometry())) << pickerWidth;
         EXPECT_EQ(win.DTP2->width(), win.DTP1->width());
+        // The slip window's width, unless the pickers' own dates need more.
+        EXPECT_EQ(win.DTP1->width(), std::max(pickerWidth > 0 ? pickerWidth : 150, win.DTP1->sizeHint().width()));
         // The label stands in the middle of the gap, give or take a pixel of rounding.
         const int gapLeft = win.DTP1->geometry().right() + 1, gapRight = win.DTP2->x();
         EXPECT_LE(std::abs((kara->x() - gapLeft) - (gapRight - kara->geometry().right() - 1)), 1) << pickerWidth;
