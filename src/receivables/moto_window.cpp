@@ -287,7 +287,8 @@ void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
         p.fillRect(rect, QColor(128, 128, 255));
         p.setPen(Qt::white);
         if (col == 0)  // two lines, broken at the CR as the data cells below are
-            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString(text).replace(kCR, QLatin1Char('\n')));
+            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                       QString(text).replace(kCR, QLatin1Char('\n')));
         else
             p.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("\n") + text);
         return;
