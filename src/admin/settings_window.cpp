@@ -149,7 +149,10 @@ void TSetHanyou::FormActivate() {
         tabs_->setCurrentIndex(5);
         dialogs::notice(QStringLiteral("会計年度の取得ができませんでした。\r\n\r\n設定を行ってください。"), kTag);
         DTP_BEGIN->setFocus();
+        return;
     }
+    // Typing starts in the first box of the first tab, not on the tool bar's first button.
+    if (tabs_->currentIndex() == 0) control(QStringLiteral("TEXT1"))->setFocus(Qt::OtherFocusReason);
 }
 
 void TSetHanyou::showSet(int n) {

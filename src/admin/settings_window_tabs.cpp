@@ -503,10 +503,16 @@ QWidget* TSetHanyou::tabTax() {
     tick("KATKO_CHK", "内税時に消費税額を（）で囲む", 4);
     tick("KAKI_CHK", "「下記の通り・・・・」を印字しない", 4);
     tick("KAKI_MEI_CHK", "明細請求書の「・・・下記の通り・・・・」を印字しない", 4);
-    g->addWidget(label(u("５行・７行伝票及び領収証（大）印刷時に「プリンタの設定」を「Ａ５用紙」にする場合↓")), r++, 4, 1, 4);
+    // The two long notes break into lines, so the column stays inside the window.
+    auto note = [&](const char* text) {
+        QLabel* l = label(u(text));
+        l->setWordWrap(true);
+        return l;
+    };
+    g->addWidget(note("５行・７行伝票及び領収証（大）印刷時に「プリンタの設定」を「Ａ５用紙」にする場合↓"), r++, 4, 1, 4);
     QCheckBox* a5 = tickBox(QStringLiteral("A5_TATE_CHK"), u("Ａ５縦"));
     g->addWidget(a5, r++, 4, 1, 4);
-    g->addWidget(label(u("５行・７行印刷時にプリンタの用紙設定をＡ４用紙にしてＡ５用紙に印刷する場合は、上記のチェックを外してください。↑")),
+    g->addWidget(note("５行・７行印刷時にプリンタの用紙設定をＡ４用紙にしてＡ５用紙に印刷する場合は、上記のチェックを外してください。↑"),
                  r++, 4, 1, 4);
     QCheckBox* a5yoko = tickBox(QStringLiteral("A5_YOKO_CHK"), u("Ａ５横"));
     a5yoko->setParent(page);
@@ -519,7 +525,10 @@ QWidget* TSetHanyou::tabTax() {
     tick("FORDA_CHG", "伝票登録時に「自動フォルダ切替機能」を使う。", 4);
     tick("GOKEI_PRN_CHK", "「税込」の印刷を「合計」にする。", 4);
     control(QStringLiteral("GOKEI_PRN_CHK"))->setToolTip(u("5行印刷は対象外"));
-    g->addWidget(textBox(QStringLiteral("FUKA"), 20), r, 4);
+    QLineEdit* prefix = textBox(QStringLiteral("FUKA"), 20);
+    // Twenty bytes: as wide as twenty digits, with its note beside it.
+    prefix->setMaximumWidth(prefix->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('0'))) + 12);
+    g->addWidget(prefix, r, 4);
     g->addWidget(label(u("伝票№の前に左記の文字列を付加します。")), r++, 5, 1, 3);
     tick("CONV_CHK", "「コンバート」ボタンを表示しない。", 4);
     tick("OKAIAGE", "様式２号の「この度はお買い上げ・・・・」を印字しない。", 4);

@@ -18,6 +18,7 @@
 
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
+#include "controls/date_picker.h"
 #include "controls/sa_num_edit.h"
 #include "platform/string_grid.h"
 #include "slip/list_files.h"
@@ -136,6 +137,7 @@ void TZEPHARO::buildHeader(QWidget* c) {
     DTP1 = place(new QDateEdit(c), 252, 8, 120);
     DTP1->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTP1->setCalendarPopup(true);
+    SelectPartOnClick(DTP1);
     caption(c, QStringLiteral("旧№"), 372, 8, 36)->setObjectName(QStringLiteral("oldNumCaption"));
     OLD_NUM = edit(c, 412, 8, 60);
     OLD_NUM->setReadOnly(true);

@@ -50,6 +50,9 @@ TSaNumEdit::TSaNumEdit(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+    // A box of automatic size is one line of text high in a layout too: a layout short of
+    // room would otherwise squeeze it to its border, and the figure could not be seen.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(121, 20);
 
     menu_ = new QMenu(this);
@@ -99,6 +102,7 @@ void TSaNumEdit::setAutoSelect(bool v) {
 void TSaNumEdit::setAutoSize(bool v) {
     if (v == autoSize_) return;
     autoSize_ = v;
+    setSizePolicy(QSizePolicy::Preferred, v ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     AdjustHeight();
     update();
     UpdateCaret();
@@ -893,6 +897,8 @@ bool TSaNumEdit::TextFits(const QString& value) const { return ImageWidth(value)
 void TSaNumEdit::AdjustHeight() {
     if (creating_ || !autoSize_) return;
     const int h = textHeight_ + topMargin_ + bottomMargin_ + 2 * BorderWidth();
+    // A layout that holds the box asks its size again.
+    updateGeometry();
     if (h != height()) resize(width(), h);
 }
 

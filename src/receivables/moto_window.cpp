@@ -286,8 +286,9 @@ void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
     if (row == 0) {
         p.fillRect(rect, QColor(128, 128, 255));
         p.setPen(Qt::white);
-        if (col == 0)
-            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        if (col == 0)  // two lines, broken at the CR as the data cells below are
+            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                       QString(text).replace(kCR, QLatin1Char('\n')));
         else
             p.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("\n") + text);
         return;
@@ -308,6 +309,8 @@ void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
         p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, t);
         return;
     }
+    // The painters fill their rectangle with the brush: the row's own background.
+    p.setBrush(back);
     QRect r = rect.adjusted(0, 4, 0, 0);
     if (col == lcol::Unit) {
         CENTERYOSE(p, r, text);
@@ -318,7 +321,6 @@ void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
     QColor c = col == lcol::Credit ? (total ? QColor(128, 0, 0) : gridcolors::clFuchsia) : ink;
     c = MigiyoseColor(shown, c);
     p.setPen(c);
-    p.setBrush(back);
     MIGIYOSE(p, r, shown);
 }
 

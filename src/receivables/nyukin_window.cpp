@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "controls/date_picker.h"
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -98,9 +99,12 @@ TNYUKIN::TNYUKIN(Links links, QWidget* parent) : QMainWindow(parent), gw(links.d
         }
     }
     if (links_.datePickerWidth > 0) {
-        DTP1->resize(links_.datePickerWidth, DTP1->height());
-        DTP2->setGeometry(DTP1->x() + DTP1->width() + 30, DTP2->y(), links_.datePickerWidth, DTP2->height());
+        // The slip window's picker shows a shorter date: these keep room for their own text.
+        const int width = std::max(links_.datePickerWidth, DTP1->sizeHint().width());
+        DTP1->resize(width, DTP1->height());
+        DTP2->resize(width, DTP2->height());
     }
+    placePeriod();
 
     PreviewSender s;
     s.PP1 = &PP1;
@@ -108,6 +112,16 @@ TNYUKIN::TNYUKIN(Links links, QWidget* parent) : QMainWindow(parent), gw(links.d
     s.PREV_ZOOM = &PREV_ZOOM;
     s.print = [this] { INSATU(); };
     sender_ = std::make_unique<preview::SenderRegistration>(preview::NYUKIN, s);
+}
+
+// "から" stands centred in a gap as wide as its own text between the pickers, so that it
+// never lies over the To date, whatever width the pickers take from the slip window.
+void TNYUKIN::placePeriod() {
+    const int textWidth = periodLabel_->sizeHint().width();
+    const int gap = textWidth + 8;
+    const int right = DTP1->x() + DTP1->width();
+    DTP2->move(right + gap, DTP1->y());
+    periodLabel_->setGeometry(right + (gap - textWidth) / 2, DTP1->y(), textWidth, DTP1->height());
 }
 
 TNYUKIN::~TNYUKIN() {
@@ -156,9 +170,11 @@ void TNYUKIN::buildUi() {
         e->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     }
     DTP1->setGeometry(20, 14, 150, 24);
-    auto* label = new QLabel(QStringLiteral("から"), central_);
-    label->setGeometry(172, 18, 26, 18);
     DTP2->setGeometry(200, 14, 150, 24);
+    periodLabel_ = new QLabel(QStringLiteral("から"), central_);
+    periodLabel_->setAlignment(Qt::AlignCenter);
+    placePeriod();
+    for (QDateEdit* e : {DTP1, DTP2}) SelectPartOnClick(e);
     SpeedButton16 = new QToolButton(central_);
     SpeedButton16->setText(QStringLiteral("集　計"));
     SpeedButton16->setToolTip(QStringLiteral("左記の期間で分類集計とデータの読込み"));

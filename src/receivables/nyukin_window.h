@@ -116,12 +116,14 @@ protected:
 private:
     void buildUi();
     void buildMenus();
+    void placePeriod();
     int gridRows() const;
     void say(const QString& m);
 
     Links links_;
     QWidget* central_ = nullptr;
     QWidget* bottomBar_ = nullptr;
+    QLabel* periodLabel_ = nullptr;  // から
     bool creating_ = true;
     bool resizing_ = false;
     std::unique_ptr<preview::SenderRegistration> sender_;

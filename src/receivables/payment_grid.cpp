@@ -1,5 +1,6 @@
 #include "receivables/payment_grid.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
+#include "controls/ime_mode.h"
 #include "controls/sa_num_edit.h"
 #include "receivables/payment_look.h"
 #include "receivables/payment_store.h"
@@ -91,6 +93,12 @@ PaymentGrid::PaymentGrid(QWidget* parent) : QWidget(parent) {
     NumEdit1->setImeMode(ImeMode::imDisable);
     NumEdit1->setToolTip(QStringLiteral("右クリックでサブメニュー"));
     NumEdit1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers m) { NumEdit1KeyDown(k, m); };
+    // Amounts are whole yen and the editor refuses a point without a sound of its own; a
+    // point typed there beeps all the same, or the digits after it would silently join the
+    // whole part (1500.5 becoming 15005).
+    NumEdit1->OnKeyPress = [this](QChar& ch) {
+        if ((ch == QLatin1Char('.') || ch == QChar(0xFF0E)) && NumEdit1->DecimalLength() == 0 && beep) beep();
+    };
     connect(NumEdit1, &TSaNumEdit::changed, this, [this] { NumEdit1Change(); });
     connect(NumEdit1, &TSaNumEdit::exited, this, [this] { NumP->hide(); });
 
@@ -244,6 +252,8 @@ void PaymentGrid::INP_EDIT() {
     EditP->show();
     EditP->raise();
     Edit1->setFocus(Qt::OtherFocusReason);
+    // The candidate window follows the editor to its cell (the panel moved, not the editor).
+    RefreshInputMethodPlace(Edit1);
     if (isDateCol(col)) {
         const QDate d = QDate::fromString(SG1->cell(col, row), QStringLiteral("yyyy/MM/dd"));
         if (d.isValid()) SG_DTP->setDate(d);
@@ -272,6 +282,7 @@ void PaymentGrid::INP_NUMERIC() {
     NumP->show();
     NumP->raise();
     NumEdit1->setFocus(Qt::OtherFocusReason);
+    RefreshInputMethodPlace(NumEdit1);
 }
 
 void PaymentGrid::INP_BUNRUI() {
@@ -286,6 +297,7 @@ void PaymentGrid::INP_BUNRUI() {
     BUNRUI_BOX->show();
     BUNRUI_BOX->raise();
     BUNRUI_BOX->setFocus(Qt::OtherFocusReason);
+    RefreshInputMethodPlace(BUNRUI_BOX);
 }
 
 void PaymentGrid::Edit1Change() {
@@ -497,7 +509,13 @@ bool PaymentGrid::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((watched == BUNRUI_BOX || watched == BUNRUI_BOX->lineEdit()) && event->type() == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(event);
-        if (fe->reason() != Qt::PopupFocusReason && !BUNRUI_BOX->hasFocus() && !BUNRUI_BOX->lineEdit()->hasFocus())
+        // The box's own drop-down takes the focus while it is open, the first time as a new
+        // window with a reason other than a popup's: the box stays, or its hiding would close
+        // the drop-down under the user's click and leave the click to the grid below.
+        const QWidget* dropDown = BUNRUI_BOX->view()->window();
+        const bool ownDropDown = dropDown->isVisible();
+        if (fe->reason() != Qt::PopupFocusReason && !ownDropDown && !BUNRUI_BOX->hasFocus() &&
+            !BUNRUI_BOX->lineEdit()->hasFocus())
             BUNRUI_BOX->hide();
     }
     if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick) {

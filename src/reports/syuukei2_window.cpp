@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "controls/date_picker.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
@@ -118,6 +119,7 @@ void TSYUUKEI2::buildUi() {
         d->setAttribute(Qt::WA_InputMethodEnabled, false);
         d->setGeometry(left, 60, 150, 26);
         d->installEventFilter(this);
+        SelectPartOnClick(d);
         connect(d, &QDateEdit::dateChanged, this, [this] { HIN_BTN->hide(); });
         return d;
     };

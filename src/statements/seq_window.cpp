@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/date_picker.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/right_release.h"
@@ -231,6 +232,7 @@ void TSEQ::buildUi() {
         d->setCalendarPopup(true);
         d->setToolTip(hint);
         d->setMinimumDate(QDate(1900, 1, 1));
+        SelectPartOnClick(d);
         return d;
     };
 

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -347,4 +349,41 @@ TEST_F(SettingsWindowTest, RegisteringStoresTheOpenClassList) {
     EXPECT_EQ(files::readLines(folder.file("BUMON5.LST")), (QStringList{"neji"}));
     EXPECT_EQ(w->classEditor->BUNRUI_EDIT_NO, 0);
     d.allowAll(7);
+}
+
+// Opened as a user opens it: typing starts in the first box of the first tab, and at the
+// default size (the slip window's 1024 pixels) every tab shows all its controls, nothing cut
+// at the right edge; a narrower window scrolls to what it cannot show.
+TEST_F(SettingsWindowTest, OpensOnTheFirstBoxAndEveryTabFitsTheWindow) {
+    for (int slipWidth : {1024, 800}) {
+        TSetHanyou::Setup s = setup();
+        s.slipWindow = QRect(10, 20, slipWidth, 700);
+        ScriptedDialogs none;
+        TSetHanyou w(s);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.activated(); }, 2000));
+        EXPECT_EQ(QApplication::focusWidget(), w.control(QStringLiteral("TEXT1"))) << slipWidth;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        EXPECT_EQ(edit(w, "TEXT1")->text(), "abc");
+        for (int i = 0; i < w.tabs()->count(); ++i) {
+            w.tabs()->setCurrentIndex(i);
+            QApplication::processEvents();
+            auto* area = qobject_cast<QScrollArea*>(w.tabs()->widget(i));
+            if (!area) continue;  // the class-name editor lays itself out
+            const QRect seen = area->viewport()->rect();
+            QStringList beyond;
+            for (QWidget* c : area->widget()->findChildren<QWidget*>()) {
+                if (!c->isVisible()) continue;
+                const QRect r(c->mapTo(area->viewport(), QPoint(0, 0)), c->size());
+                if (r.right() > seen.right()) beyond << c->objectName() + QLatin1Char('/') + c->metaObject()->className();
+            }
+            if (slipWidth == 1024) {
+                EXPECT_EQ(beyond.join(QLatin1Char(' ')).toStdString(), "") << "tab " << i;
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "tab " << i;
+            } else {
+                EXPECT_EQ(area->horizontalScrollBar()->isVisible(), !beyond.isEmpty()) << "tab " << i;
+            }
+        }
+    }
 }

@@ -529,3 +529,38 @@ TEST(TSaNumEdit, GetTextBufCopiesWhatFits) {
 }
 
 }  // namespace
+
+// In a layout short of room a box of automatic size stays one line of text high (its border,
+// margins and the font's height), whatever font it is given; the room is taken from the
+// controls that can give it up. A box without automatic size gives way like any control.
+TEST(TSaNumEdit, LaidOutALineHighInATightLayout) {
+    for (int points : {9, 21}) {
+        QWidget win;
+        auto* lay = new QVBoxLayout(&win);
+        auto* box = new TSaNumEdit;
+        auto* plain = new TSaNumEdit;
+        plain->setAutoSize(false);
+        auto* filler = new QWidget;
+        filler->setMinimumHeight(50);
+        lay->addWidget(box);
+        lay->addWidget(plain);
+        lay->addWidget(filler, 1);
+        QFont f = box->font();
+        f.setPointSize(points);
+        box->setFont(f);
+        box->setText(QStringLiteral("7800"));
+        win.resize(200, 60);
+        win.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        QApplication::processEvents();
+        const int line = QFontMetrics(f).height() + 2 + 2 + 2 * 2;
+        EXPECT_EQ(box->height(), line) << points;
+        EXPECT_EQ(box->ClientRect().height(), QFontMetrics(f).height() + 4) << points;
+        EXPECT_LT(plain->height(), 20) << points;
+        // A later font change reaches the layout as well.
+        f.setPointSize(points + 4);
+        box->setFont(f);
+        QApplication::processEvents();
+        EXPECT_EQ(box->height(), QFontMetrics(f).height() + 8) << points;
+    }
+}

@@ -302,3 +302,57 @@ TEST_F(LedgerWindowTest, RangePrintFromTheCustomerListsMenu) {
     EXPECT_NE(page.findText(QStringLiteral("【 5月計 】")), nullptr);
     EXPECT_NE(page.findText("60"), nullptr);  // 100 − 40
 }
+
+// The grid as a user sees it: the column-0 title shows both its lines, and the unit column
+// keeps its row's background under the text instead of a white box.
+TEST_F(LedgerWindowTest, TitleLinesAndUnitCellsAsPainted) {
+    open();
+    moto->DATA_YOMIKOMI(1001);
+    GridView* v = moto->SG1View;
+    StringGrid* g = moto->SG1;
+    ASSERT_EQ(g->cell(lcol::Text, 3), QStringLiteral("【 4月計 】\r"));
+    g->setCell(lcol::Unit, 2, QStringLiteral("個"));
+    g->setCell(lcol::Unit, 3, QStringLiteral("箱"));
+    g->setCurrent(lcol::Text, 1);
+    const QImage shot = v->viewport()->grab().toImage();
+    const QFontMetrics fm(v->font());
+    auto count = [&](const QRect& area, const QColor& c) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shot.pixelColor(x, y) == c) ++n;
+        return n;
+    };
+    // Text pixels: the strokes of white text, smoothed at their edges.
+    auto whiteText = [&](const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 220 && c.green() > 220) ++n;
+            }
+        return n;
+    };
+    // Column 0's title: white text on its first line and on its second (伝票№).
+    const QRect title = v->CellRect(lcol::Date, 0);
+    const int line = fm.lineSpacing();
+    const QRect first(title.left() + 2, title.top() + 3, title.width() - 2, line);
+    const QRect second(title.left() + 2, title.top() + 3 + line, title.width() - 2, line);
+    EXPECT_GT(whiteText(first), 10);
+    EXPECT_GT(whiteText(second), 10);
+
+    // A unit cell holds only its row's background and its text: an even row in lavender, a
+    // month total in cream.
+    struct Case {
+        int row;
+        QColor back;
+    } cases[] = {{2, QColor(223, 223, 255)}, {3, QColor(255, 255, 202)}};
+    for (const Case& c : cases) {
+        const QRect cell = v->CellRect(lcol::Unit, c.row);
+        const QRect inside = cell.adjusted(1, 1, -1, -1);
+        const int all = inside.width() * inside.height();
+        EXPECT_EQ(count(inside, Qt::white), 0) << c.row;
+        // Most of the cell is background: text takes the rest.
+        EXPECT_GT(count(inside, c.back), all * 3 / 4) << c.row;
+    }
+}

@@ -1,6 +1,7 @@
 // The payment window offscreen on a real database, driven by keys sent to the focused
 // control and mouse clicks on the window: entering and saving a payment, the editors' rules,
 // the class box, the search, the preview hand-off and the files written at close.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -394,4 +395,141 @@ TEST_F(PaymentWindowTest, EditorMenuExtractsOneCustomer) {
     EXPECT_EQ(win.SG1->cell(ncol::Amount, 1), "50");
     EXPECT_EQ(win.SG1->cell(ncol::Class, 2) + "=" + win.SG1->cell(ncol::Amount, 2), QStringLiteral("現金=50"));
     EXPECT_TRUE(KARA_CHK(*win.SG1, 4));
+}
+
+// The first class picked with the mouse in a newly opened window lands in the cell, and the
+// box keeps the keyboard: the drop-down is opened on its arrow and the item clicked on the
+// drop-down's own window, as a user does.
+TEST_F(PaymentWindowTest, FirstClassPickedWithTheMouseFillsTheCell) {
+    auto w = open();
+    TNYUKIN& win = *w;
+    QComboBox* box = win.grid->BUNRUI_BOX;
+    for (int row : {2, 3}) {
+        clickCell(win, ncol::Class, row);
+        ASSERT_TRUE(box->isVisible());
+        const QString pick = row == 2 ? QStringLiteral("現　　金") : QStringLiteral("小切手");
+        const int index = box->findText(pick);
+        ASSERT_GE(index, 0);
+        click(win, box, QPoint(box->width() - 6, box->height() / 2));
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000)) << row;
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        QWidget* popup = view->window();
+        const QPoint at = view->viewport()->mapTo(popup, item.center());
+        QTest::mousePress(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_EQ(win.SG1->cell(ncol::Class, row), pick) << row;
+        EXPECT_EQ(win.SG1->Row(), row);
+        EXPECT_EQ(win.SG1->Col(), ncol::Class);
+        ASSERT_TRUE(box->isVisible());
+        QWidget* f = QApplication::focusWidget();
+        EXPECT_TRUE(f == box || f == box->lineEdit()) << (f ? f->metaObject()->className() : "none");
+        // Keys typed next go into the box and so into the cell.
+        key(win, Qt::Key_Backspace);
+        EXPECT_EQ(win.SG1->cell(ncol::Class, row), "") << row;
+        type(win, "Z");
+        EXPECT_EQ(win.SG1->cell(ncol::Class, row), "Z") << row;
+    }
+}
+
+// "から" stands between the pickers, clear of the To date, at the width the slip window gives
+// its own picker; a click on the To date's first characters reaches it, and digits typed then
+// replace the part clicked.
+TEST_F(PaymentWindowTest, PeriodPickersTakeClicksAndDigits) {
+    for (int pickerWidth : {0, 113, 137}) {
+        TNYUKIN::Links l;
+        l.db = &p->db;
+        l.settingsFolder = folder.path();
+        l.databaseFolder = folder.path();
+        l.datePickerWidth = pickerWidth;
+        l.nameFontSize = pickerWidth == 137 ? 11 : 0;
+        TNYUKIN win(l);
+        win.show();
+        win.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+        QLabel* kara = nullptr;
+        for (QLabel* lb : win.findChildren<QLabel*>())
+            if (lb->text() == QStringLiteral("から")) kara = lb;
+        ASSERT_NE(kara, nullptr);
+        EXPECT_FALSE(kara->geometry().intersects(win.DTP2->geometry())) << pickerWidth;
+        EXPECT_FALSE(kara->geometry().intersects(win.DTP1->geometry())) << pickerWidth;
+        EXPECT_EQ(win.DTP2->width(), win.DTP1->width());
+        // The slip window's width, unless the pickers' own dates need more.
+        EXPECT_EQ(win.DTP1->width(), std::max(pickerWidth > 0 ? pickerWidth : 150, win.DTP1->sizeHint().width()));
+        // The label stands in the middle of the gap, give or take a pixel of rounding.
+        const int gapLeft = win.DTP1->geometry().right() + 1, gapRight = win.DTP2->x();
+        EXPECT_LE(std::abs((kara->x() - gapLeft) - (gapRight - kara->geometry().right() - 1)), 1) << pickerWidth;
+
+        win.DTP1->setDate(QDate(2024, 4, 1));
+        win.DTP2->setDate(QDate(2024, 4, 30));
+        // The year of the To date, clicked on its second character.
+        const QPoint year(QFontMetrics(win.DTP2->font()).horizontalAdvance(QStringLiteral("2")) + 5, win.DTP2->height() / 2);
+        click(win, win.DTP2, year);
+        QTest::keyClicks(QApplication::focusWidget(), "2025");
+        EXPECT_EQ(win.DTP2->date(), QDate(2025, 4, 30)) << pickerWidth;
+        // The From date's month, clicked after the year.
+        const QPoint month(QFontMetrics(win.DTP1->font()).horizontalAdvance(QStringLiteral("2024年")) + 6, win.DTP1->height() / 2);
+        click(win, win.DTP1, month);
+        QTest::keyClicks(QApplication::focusWidget(), "3");
+        EXPECT_EQ(win.DTP1->date(), QDate(2024, 3, 1)) << pickerWidth;
+    }
+}
+
+// Every editor tells the input method where it stands, so the candidate window opens at the
+// cell being typed: the class box, the note editor reached by Enter from 手形期日, the code
+// editor and the number editor.
+TEST_F(PaymentWindowTest, InputMethodCandidatesStandAtTheCell) {
+    auto w = open();
+    TNYUKIN& win = *w;
+    GridView* v = win.grid->SG1View;
+    auto cursorIn = [&](int col, int row) {
+        const QRect r = v->CellRect(col, row);
+        const QRect cell(v->viewport()->mapTo(&win, r.topLeft()), r.size());
+        const QRectF c = QGuiApplication::inputMethod()->cursorRectangle();
+        return cell.adjusted(-1, -1, 1, 1).contains(c.center().toPoint());
+    };
+    clickCell(win, ncol::Class, 5);
+    ASSERT_TRUE(win.grid->BUNRUI_BOX->isVisible());
+    EXPECT_TRUE(cursorIn(ncol::Class, 5)) << QGuiApplication::inputMethod()->cursorRectangle().y();
+    key(win, Qt::Key_Return);
+    ASSERT_EQ(win.SG1->Col(), ncol::Due);
+    EXPECT_TRUE(cursorIn(ncol::Due, 5));
+    key(win, Qt::Key_Return);
+    ASSERT_EQ(win.SG1->Col(), ncol::Note);
+    ASSERT_EQ(QApplication::focusWidget(), win.grid->Edit1);
+    EXPECT_TRUE(cursorIn(ncol::Note, 5)) << QGuiApplication::inputMethod()->cursorRectangle().y();
+    key(win, Qt::Key_Return);
+    ASSERT_EQ(win.SG1->Col(), ncol::Code);
+    EXPECT_TRUE(cursorIn(ncol::Code, 6));
+    clickCell(win, ncol::Amount, 8);
+    ASSERT_EQ(QApplication::focusWidget(), win.grid->NumEdit1);
+    EXPECT_TRUE(cursorIn(ncol::Amount, 8));
+    key(win, Qt::Key_Down);
+    EXPECT_TRUE(cursorIn(ncol::Amount, 9));
+    clickCell(win, ncol::Class, 3);
+    EXPECT_TRUE(cursorIn(ncol::Class, 3));
+}
+
+// The number editor keeps refusing a point, now with a beep, so that a user typing 1500.5
+// hears that the amount took no decimals.
+TEST_F(PaymentWindowTest, APointTypedIntoAnAmountBeeps) {
+    auto w = open();
+    TNYUKIN& win = *w;
+    int beeps = 0;
+    win.grid->beep = [&] { ++beeps; };
+    clickCell(win, ncol::Amount, 2);
+    ASSERT_EQ(QApplication::focusWidget(), win.grid->NumEdit1);
+    type(win, "1500");
+    EXPECT_EQ(beeps, 0);
+    type(win, ".");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(win.SG1->cell(ncol::Amount, 2), "1500");
+    type(win, QStringLiteral("．5"));  // the full-width point of the input method too
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(win.SG1->cell(ncol::Amount, 2), "15005");
+    type(win, "-");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(win.SG1->cell(ncol::Amount, 2), "-15005");
 }
