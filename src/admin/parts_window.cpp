@@ -38,6 +38,10 @@
 
 namespace {
 const QString kTag = QStringLiteral("FBUHIN");
+// Offered after a save refused because another PC changed the list.
+const QString kDropAndLoad =
+    QStringLiteral("この画面での部品リストの変更を破棄して、\r\n\r\n保存されている部品リストを読込みます。");
+const QString kDropAndExit = QStringLiteral("この画面での部品リストの変更を破棄して、\r\n\r\n終了します。");
 const QString kIni = QStringLiteral("BUHIN.ixi");
 const QString kTooMany = QStringLiteral("部品リストは301行までです。");
 constexpr int kButtonLeft[5] = {11, 130, 249, 368, 487};
@@ -395,27 +399,61 @@ void TFBUHIN::SG_YOMIKOMI() {
     if (loaded_.trailingEmptyRow) BUHIN_EDIT_FLG = true;
 }
 
-bool TFBUHIN::BUHIN_KAKIDASI() {
-    if (!BUHIN_EDIT_FLG || BUMON_NO == 0 || BUHIN_NO == 0) return true;
+parts::SaveResult TFBUHIN::save() {
+    if (!BUHIN_EDIT_FLG || BUMON_NO == 0 || BUHIN_NO == 0) return parts::SaveResult::Saved;
     const parts::SaveResult r = parts::BUHIN_KAKIDASI(*SG2, partsFolder_, BUMON_NO, BUHIN_NO, loaded_);
-    if (r != parts::SaveResult::Saved && r != parts::SaveResult::Deleted) return false;
+    if (r == parts::SaveResult::Saved || r == parts::SaveResult::Deleted) BUHIN_EDIT_FLG = false;
+    return r;
+}
+
+bool TFBUHIN::BUHIN_KAKIDASI() {
+    const parts::SaveResult r = save();
+    return r == parts::SaveResult::Saved || r == parts::SaveResult::Deleted;
+}
+
+TFBUHIN::Leave TFBUHIN::leaveList(const QString& dropQuestion) {
+    const parts::SaveResult r = save();
+    if (r == parts::SaveResult::Saved || r == parts::SaveResult::Deleted) return Leave::Saved;
+    if (r != parts::SaveResult::ChangedOnDisk) return Leave::Failed;
+    // Saving again could only be refused again: without this way out the window could be
+    // left only by ending the program.
+    if (!dialogs::ask(dropQuestion, kTag)) return Leave::Kept;
+    SG_YOMIKOMI();
     BUHIN_EDIT_FLG = false;
-    return true;
+    SG2Row_FUKYU();
+    return Leave::Dropped;
 }
 
 bool TFBUHIN::forget() {
-    if (!start_ && !BUHIN_KAKIDASI()) return false;
-    if (!start_) BUHIN_INI_WRITE();
+    if (!start_) {
+        const Leave left = leaveList(kDropAndLoad);
+        if (left == Leave::Kept || left == Leave::Failed) return false;
+        BUHIN_INI_WRITE();
+    }
     start_ = true;  // saved once; the destruction that follows does not save again
     hide();
+    return true;
+}
+
+bool TFBUHIN::closeForExit() {
+    if (start_) return true;
+    // A list that could not be saved for another reason has been told, and is lost with the
+    // program as before; only the rows the user chose to keep stop the exit.
+    if (leaveList(kDropAndExit) == Leave::Kept) {
+        show();
+        raise();
+        return false;
+    }
+    BUHIN_INI_WRITE();
+    start_ = true;
     return true;
 }
 
 void TFBUHIN::majorClicked(int n) {
     const int previous = BUMON_NO;
     rowMemo_[previous * 20 + BUHIN_NO] = SG2->Row();
-    if (!BUHIN_KAKIDASI()) {
-        // The list stays on screen with its pair; nothing is lost.
+    if (leaveList(kDropAndLoad) != Leave::Saved) {
+        // The list stays on screen with its pair (as stored, when its changes were dropped).
         majors_->button(previous)->setChecked(true);
         return;
     }
@@ -430,7 +468,7 @@ void TFBUHIN::minorClicked(int n) {
     const int previous = BUHIN_NO;
     rowMemo_[BUMON_NO * 20 + previous] = SG2->Row();
     // Also when the pressed button is the one already down: its changes are saved, not dropped.
-    if (!BUHIN_KAKIDASI()) {
+    if (leaveList(kDropAndLoad) != Leave::Saved) {
         minors_->button(previous)->setChecked(true);
         BUMON_YOMIKOMI(0);
         BUMON_YOMIKOMI(BUMON_NO);

@@ -67,6 +67,10 @@ public:
     // The window about to be forgotten by the slip window: its changed list is saved first.
     // False when it could not be saved: the window then stays, with its rows.
     bool forget();
+    // The program is about to end: the changed list is saved now, while the exit can still
+    // stop. False only when another PC changed the list and the user keeps this window's rows;
+    // the window is then shown. Otherwise the window is done: its destruction saves nothing.
+    bool closeForExit();
     // Widths from column 0 on; columns beyond the list keep theirs.
     void applyWidths(const QList<int>& widths);
     // Automatic dragging: a press and a move anywhere in the grid drag the pressed part out;
@@ -109,6 +113,17 @@ private:
     void fitToGrid();
     // After the first activation the grid is as wide as its shown columns need.
     void followColumns();
+    // How a class switch, 設定 or the exit leaves the shown list.
+    enum class Leave {
+        Saved,    // saved, or nothing to save
+        Dropped,  // another PC changed it: this window's changes dropped, the list as stored shown
+        Kept,     // another PC changed it: the user keeps this window's rows
+        Failed    // not saved, and told why
+    };
+    // Saves a changed list; when another PC changed it meanwhile, offers to drop this
+    // window's changes with the question given and load the list as stored.
+    Leave leaveList(const QString& dropQuestion);
+    parts::SaveResult save();
     void majorClicked(int n);
     void minorClicked(int n);
     void SG_YOMIKOMI();

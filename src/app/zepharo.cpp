@@ -461,6 +461,8 @@ bool TZEPHARO::FormClose() {
     // The changed-slip check and the offer to save an edited slip; a refused or failed
     // save keeps the window open with the slip on screen.
     if (checkChangedSlip && !checkChangedSlip()) return false;
+    // The parts list is saved while the exit can still stop for rows the user keeps.
+    if (!closePartsForExit()) return false;
     if (dialogs::ask(QStringLiteral("バックアップを開始します。\r\n\r\n") + QStringLiteral("『 ") + MYDOC_PATH +
                      QStringLiteral(" 』 → 『 BACKUP 』") + QStringLiteral(" フォルダに保存します。"))) {
         backupDatabase();

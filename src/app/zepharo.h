@@ -299,6 +299,7 @@ public:
     void SpeedButton23Click();                      // 部品
     void SpeedButton3Click();                       // 変換: the conversion window, modal, the slip window hidden
     void forgetParts();                             // the parts window closed and forgotten
+    bool closePartsForExit();                       // its list saved before the exit; false stops the exit
     void wireAdmin();
     std::function<bool()> checkChangedSlip;         // leaving the slip: change check and save offer
     std::function<bool()> saveSlip;                 // 伝票登録; false when refused or failed

@@ -73,6 +73,8 @@ void TZEPHARO::forgetParts() {
     w->deleteLater();
 }
 
+bool TZEPHARO::closePartsForExit() { return !FBUHIN || FBUHIN->closeForExit(); }
+
 void TZEPHARO::SpeedButton3Click() {
     if (F50ON) F50ON->hide();
     if (FKOKYAKU) FKOKYAKU->hide();

@@ -61,7 +61,24 @@ StoredPayment storedFrom(const store::SqlTable& t, const NewkinColumns& c, int r
     return p;
 }
 
-const QString kSelectPayment = QStringLiteral("SELECT * FROM newkin WHERE num=?");
+// A payment as stored now, against what this window loaded or saved of it (a row the window
+// holds no state of counts as loaded). Read inside the caller's write transaction.
+enum class Stored { AsLoaded, Changed, Missing, Unreadable };
+Stored storedState(store::Database& db, const PaymentContext& c, qint64 num) {
+    store::SqlTable t;
+    if (!db.query(QStringLiteral("SELECT * FROM newkin WHERE num=?"), t, {num})) return Stored::Unreadable;
+    if (t.RowCount() == 0) return Stored::Missing;
+    const auto before = c.loaded.constFind(num);
+    if (before != c.loaded.constEnd() && storedFrom(t, NewkinColumns(t), 0) != *before) return Stored::Changed;
+    return Stored::AsLoaded;
+}
+
+// The refusal of a re-save (`what` 登録) or a delete (削除) of a payment another PC changed.
+QString changedElsewhere(qint64 num, const QString& what) {
+    return QStringLiteral("入金№[ ") + QString::number(num) +
+           QStringLiteral(" ]のデータは他のパソコンで変更されています。\r\n\r\n読込み直してから") + what +
+           QStringLiteral("してください。");
+}
 
 }  // namespace
 
@@ -199,11 +216,12 @@ bool QTOUROKU(PaymentContext& c) {
                 if (!tx.active()) return Outcome::Failed;
                 if (resave) {
                     // The row as stored now must still be the row this window loaded or saved.
-                    store::SqlTable t;
-                    if (!db->query(kSelectPayment, t, {num})) return Outcome::Failed;
-                    if (t.RowCount() == 0) return Outcome::DeletedElsewhere;
-                    const auto before = c.loaded.constFind(num);
-                    if (before != c.loaded.constEnd() && storedFrom(t, NewkinColumns(t), 0) != *before) return Outcome::ChangedElsewhere;
+                    switch (storedState(*db, c, num)) {
+                    case Stored::Unreadable: return Outcome::Failed;
+                    case Stored::Missing: return Outcome::DeletedElsewhere;
+                    case Stored::Changed: return Outcome::ChangedElsewhere;
+                    case Stored::AsLoaded: break;
+                    }
                     if (!db->exec(QStringLiteral("DELETE FROM newkin WHERE num=?"), {num})) return Outcome::Failed;
                 } else {
                     num = c.gw->GET_ID_SQL(QStringLiteral("newkin_bangou"), true);
@@ -235,8 +253,7 @@ bool QTOUROKU(PaymentContext& c) {
         say(QStringLiteral("新規伝票№が取得できませんでした。"));
         return false;
     case Outcome::ChangedElsewhere:
-        say(QStringLiteral("入金№[ ") + QString::number(num) +
-            QStringLiteral(" ]のデータは他のパソコンで変更されています。\r\n\r\n読込み直してから登録してください。"));
+        say(changedElsewhere(num, QStringLiteral("登録")));
         return false;
     case Outcome::DeletedElsewhere:
         say(QStringLiteral("入金№[ ") + QString::number(num) +
@@ -262,12 +279,26 @@ bool deleteCurrentRow(PaymentContext& c) {
     }
     if (!asked(QStringLiteral("入金№[ ") + QString::number(*num) + QStringLiteral(" ]のデータを削除します。"))) return false;
     store::Database* db = c.gw->database();
-    bool deleted = false;
+    enum class Outcome { Deleted, Failed, ChangedElsewhere } outcome = Outcome::Failed;
     if (db) {
         slip::QuietTransaction tx(*db);
-        deleted = tx.active() && db->exec(QStringLiteral("DELETE FROM newkin WHERE num=?"), {*num}) && tx.commit();
+        auto body = [&]() -> Outcome {
+            if (!tx.active()) return Outcome::Failed;
+            // Only the payment as this window shows it is deleted: one another PC changed since
+            // stays as that PC left it. One deleted there meanwhile is simply gone.
+            const Stored state = storedState(*db, c, *num);
+            if (state == Stored::Unreadable) return Outcome::Failed;
+            if (state == Stored::Changed) return Outcome::ChangedElsewhere;
+            if (!db->exec(QStringLiteral("DELETE FROM newkin WHERE num=?"), {*num})) return Outcome::Failed;
+            return tx.commit() ? Outcome::Deleted : Outcome::Failed;
+        };
+        outcome = body();
+    }  // rolled back here unless committed; the messages come after
+    if (outcome == Outcome::ChangedElsewhere) {
+        say(changedElsewhere(*num, QStringLiteral("削除")));
+        return false;
     }
-    if (!deleted) {
+    if (outcome != Outcome::Deleted) {
         say(QStringLiteral("削除できませんでした。"));
         return false;
     }

@@ -99,7 +99,8 @@ bool K_CHECK(PaymentContext& c, const QString& code);
 // 一行登録: saves the current row as one payment. True when stored and committed.
 bool QTOUROKU(PaymentContext& c);
 // 一行削除: deletes the current row's payment (asked first) and empties the row; a row without
-// a number is emptied at once. True when the row was emptied.
+// a number is emptied at once. A payment another PC changed since this window loaded or saved
+// it is not deleted: the refusal is told and the row kept. True when the row was emptied.
 bool deleteCurrentRow(PaymentContext& c);
 // Loads the payments dated `from` … `to` (day numbers, both included), of all customers when
 // `code` is -1, with the total row; `rows` is the row count before loading (the grid height

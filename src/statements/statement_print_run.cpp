@@ -11,6 +11,7 @@
 #include "statements/statement.h"
 #include "statements/statement_print.h"
 #include "store/gateway.h"
+#include "store/write_wait.h"
 
 namespace statements {
 
@@ -20,12 +21,24 @@ const QString kTag = QStringLiteral("SEQ");
 
 const QString kNotComputed = QStringLiteral("請求明細が計算されていません。\r\n\r\n顧客と対象月を選んでから印刷してください。");
 
-qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve) {
+qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve, int waitMs) {
     if (!reserve) return gw.GET_ID_SQL(QStringLiteral("meisai_bangou"), false);
-    store::Transaction t(gw);
-    if (!t.active()) return -2;
+    store::Database* db = gw.database();
+    // Another PC may write for longer than the busy timeout (a fiscal-year update, a save): the
+    // number waits for it. Read and taken in one write transaction, it is never given twice.
+    if (!db || !store::beginImmediateWaiting(*db, waitMs)) {
+        dialogs::notice(QStringLiteral("SQL Error(002)"), gw.callerTag());
+        return -2;
+    }
     const qint64 n = gw.GET_ID_SQL(QStringLiteral("meisai_bangou"), true);
-    if (n == -2 || !t.commit()) return -2;
+    if (n == -2) {
+        if (db->inTransaction()) db->exec(QStringLiteral("ROLLBACK"));
+        return -2;
+    }
+    if (!store::commitWaiting(*db, waitMs)) {
+        dialogs::notice(QStringLiteral("SQL Error(002)"), gw.callerTag());
+        return -2;
+    }
     return n;
 }
 

@@ -5,6 +5,8 @@
 // database never print the same number) and the printer set-up.
 #include <QString>
 
+#include "store/write_wait.h"
+
 class TPrintPreview;
 
 namespace store {
@@ -16,8 +18,9 @@ namespace statements {
 class StatementCore;
 
 // The next number of meisai_bangou; with `reserve` the number is taken (a row added) inside one
-// BEGIN IMMEDIATE transaction. -2 when it cannot be read or taken.
-qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve);
+// BEGIN IMMEDIATE transaction, which waits up to `waitMs` for another PC's write to end. -2 when
+// it cannot be read or taken (after "SQL Error(002)" when the database stayed busy).
+qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve, int waitMs = store::kWriteWaitMs);
 
 // The message shown when printing is asked for a statement that is not completely computed.
 extern const QString kNotComputed;

@@ -353,32 +353,55 @@ void SaveLock::clearLeftovers() {
     if (ownerHasEnded(readOwner(markerPath()))) clearDeadMarker();
 }
 
+std::optional<SaveLock::Identity> SaveLock::abandonedNow() const {
+    Identity id;
+    if (!DEAD_LOCK_CHK(dbFolder_, name_, abandoned_) || !identify(folderPath(), id)) return std::nullopt;
+    return id;
+}
+
 SaveLock::TakeResult SaveLock::take() {
     if (held_) return TakeResult::Taken;
-    bool tookOver = false;
+    bool tookOver = false, cleared = false;
     auto attempt = [&]() {
         if (tryCreate()) return true;
         if (clearStale(Stale::OwnerEnded)) {
-            tookOver = true;
+            tookOver = cleared = true;
             return tryCreate();
         }
         return false;
     };
     bool created = attempt();
-    if (!created && retries_ > 0) {
-        if (waitHook_) waitHook_(true);
+    const bool waits = !created && retries_ > 0;
+    if (waits && waitHook_) waitHook_(true);
+    // The abandoned lock that last sent this taker back to waiting.
+    std::optional<Identity> waitedAgainFor;
+    while (!created) {
+        // An abandoned lock seen while waiting: when another taker wins it, this one has lost
+        // the takeover, not timed out.
+        std::optional<Identity> abandoned;
         for (int i = 0; i < retries_ && !created; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
             created = attempt();
+            if (!created && !abandoned) abandoned = abandonedNow();
         }
-        if (waitHook_) waitHook_(false);
+        if (created) break;
+        if (const std::optional<Identity> stale = abandonedNow()) {
+            abandoned = stale;
+            if (clearStale(Stale::Abandoned)) {
+                cleared = true;
+                created = tookOver = tryCreate();
+                if (created) break;
+            }
+        }
+        // Another taker took the abandoned lock over (or is doing so): this one waits for it as
+        // for any holder, once for each abandoned lock, so that one nobody can clear still ends
+        // the wait.
+        if (!waits || !abandoned || abandoned == waitedAgainFor) break;
+        waitedAgainFor = abandoned;
     }
-    if (!created && DEAD_LOCK_CHK(dbFolder_, name_, abandoned_) && clearStale(Stale::Abandoned)) {
-        tookOver = true;
-        created = tryCreate();
-    }
+    if (waits && waitHook_) waitHook_(false);
     // A takeover means some process was stopped half-way: what it left beside the lock goes too.
-    if (leftoversDue(folderPath()) || tookOver) clearLeftovers();
+    if (leftoversDue(folderPath()) || cleared) clearLeftovers();
     if (!created) return TakeResult::TimedOut;
     held_ = true;
     return tookOver ? TakeResult::TakenOver : TakeResult::Taken;

@@ -16,6 +16,7 @@
 // this machine are cleared when found.
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace store {
 
@@ -80,7 +81,8 @@ public:
     // Creates the folder, retrying `retries` times `pauseMs` apart. A folder whose owner is a
     // process of this machine that has ended is taken over at the first attempt; otherwise a
     // folder found at least ten seconds old after the wait is taken over. A lock taken over is
-    // moved aside and made anew, so that exactly one waiting process wins it. TimedOut: the
+    // moved aside and made anew, so that exactly one waiting process wins it; the others, having
+    // seen it abandoned, wait once more as long for the one that won it. TimedOut: the
     // caller shows its own message and writes nothing. Clears the leftovers beside the lock
     // after a takeover, and otherwise at its first take in this process and then at most once
     // a minute.
@@ -121,6 +123,8 @@ private:
         bool operator==(const Identity&) const = default;
     };
     static bool identify(const QString& path, Identity& id);
+    // The lock folder when it is there and abandoned by the age rule.
+    std::optional<Identity> abandonedNow() const;
     void step(Step s, const QString& target) const {
         if (stepHook_) stepHook_(s, target);
     }

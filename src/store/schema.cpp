@@ -303,27 +303,16 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
                      counters.SET_NUM) == StepResult::Failed)
         return fail();
 
-    // 6. Payment counter; with no payment at all it starts again from 1.
-    const QString nknUpdated = QStringLiteral("「newkin_bangou」テーブルの入金伝票№を更新しました。");
-    const QString nknNotUpdated = QStringLiteral("「newkin_bangou」テーブルの入金伝票№を更新できませんでした。");
-    const StepResult payments =
-        checkCounter(gw,
+    // 6. Payment counter. It is only ever raised: with every payment deleted it keeps its number,
+    // so that no number printed on an earlier list is given again.
+    if (checkCounter(gw,
                      {QStringLiteral("SELECT num FROM newkin LIMIT 10"),
                       QStringLiteral("SELECT MAX(num) AS num FROM newkin"), QStringLiteral("num"),
                       QStringLiteral("newkin_bangou"), QStringLiteral("「newkin」テーブルの入金伝票№が不正です。"),
-                      nknUpdated, nknNotUpdated},
-                     counters.SET_NKNNUM);
-    if (payments == StepResult::Failed) return fail();
-    if (payments == StepResult::NoRows && gw.GET_ID_SQL(QStringLiteral("newkin_bangou"), false) != 1) {
-        bool reset = false;
-        {
-            QuietWrite w(gw);
-            reset = w.active() && w.exec(QStringLiteral("DELETE FROM newkin_bangou")) &&
-                    w.exec(QStringLiteral("INSERT INTO newkin_bangou VALUES(1, 'dummy')")) && w.commit();
-        }
-        if (reset) counters.SET_NKNNUM = 1;
-        say(gw, reset ? nknUpdated : nknNotUpdated);
-    }
+                      QStringLiteral("「newkin_bangou」テーブルの入金伝票№を更新しました。"),
+                      QStringLiteral("「newkin_bangou」テーブルの入金伝票№を更新できませんでした。")},
+                     counters.SET_NKNNUM) == StepResult::Failed)
+        return fail();
 
     // 7. Fiscal-year start: must be set and fall on the 1st of a month.
     result.KAISI_NG = false;

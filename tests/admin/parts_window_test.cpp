@@ -3,6 +3,8 @@
 // copying a part into the slip, a slip line dropped on the list, the mode buttons and BUHIN.ixi.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -32,6 +34,11 @@
 #include "temp_folder.h"
 
 using admintest::click;
+
+namespace {
+const QString kDropAndLoad =
+    QStringLiteral("この画面での部品リストの変更を破棄して、\r\n\r\n保存されている部品リストを読込みます。");
+}
 using testsupport::ScriptedDialogs;
 using testsupport::TempFolder;
 
@@ -160,16 +167,63 @@ TEST_F(PartsWindowTest, ALockedListKeepsItsRowsAndItsClass) {
     // Another PC saved the list meanwhile: nothing is written over it.
     ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), {"1,,他のPC,,,,,,,,,"}));
     {
+        // いいえ(N) to the offer of the list as stored: the rows stay.
         ScriptedDialogs d;
-        d.expect(QStringLiteral("部品リストが他で変更されています。\r\n\r\n変更は保存されませんでした。"));
+        d.expect(QStringLiteral("部品リストが他で変更されています。\r\n\r\n変更は保存されませんでした。"))
+            .expect(kDropAndLoad, 7);
         click(w->BUHIN_BTN(2));
     }
     EXPECT_EQ(w->BUHIN_NO, 1);
+    EXPECT_EQ(w->SG2->cell(2, 1), "丸ボルト");
     EXPECT_EQ(files::readLines(t.file("BUHIN1_1.LST")), (QStringList{"1,,他のPC,,,,,,,,,"}));
     // Its destruction at the end of the program tries once more, and tells again.
     ScriptedDialogs d;
     d.expect(QStringLiteral("部品リストが他で変更されています。\r\n\r\n変更は保存されませんでした。"));
     w.reset();
+}
+
+// After a save refused because another PC changed the list, はい(Y) drops this window's changes
+// and shows the list as stored, on the same pair; the class buttons then work again. Pressing
+// the minor button that is down offers the same.
+TEST_F(PartsWindowTest, ARefusedSaveOffersTheListAsStored) {
+    const QString refused = QStringLiteral("部品リストが他で変更されています。\r\n\r\n変更は保存されませんでした。");
+    struct Case {
+        const char* name;
+        std::function<QToolButton*(TFBUHIN&)> button;
+    } cases[] = {
+        {"major class 2", [](TFBUHIN& w) { return w.BUMON_BTN(2); }},
+        {"minor class 2", [](TFBUHIN& w) { return w.BUHIN_BTN(2); }},
+        {"the minor class that is down", [](TFBUHIN& w) { return w.BUHIN_BTN(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,丸ボルト,,M4,,本,90,30,,,"}));
+        auto w = open();
+        menuItem(*w, 2, 1, "N36");  // 行削除 of row 1
+        ASSERT_TRUE(w->BUHIN_EDIT_FLG);
+        ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), {"1,,他のPC,,,,,,,,,", "2,,他のPC２,,,,,,,,,"}));
+        {
+            ScriptedDialogs d;
+            d.expect(refused, 6).expect(kDropAndLoad, 6);
+            click(c.button(*w));
+        }
+        EXPECT_EQ(w->BUMON_NO, 1);
+        EXPECT_EQ(w->BUHIN_NO, 1);
+        EXPECT_TRUE(w->BUMON_BTN(1)->isChecked());
+        EXPECT_TRUE(w->BUHIN_BTN(1)->isChecked());
+        EXPECT_EQ(w->BUHIN_BTN(2)->text(), "ナット類");
+        EXPECT_EQ(w->SG2->rowCells(1), (QStringList{"1", "", "他のPC", "", "", "", "", "", "", "", "", ""}));
+        EXPECT_EQ(w->SG2->cell(2, 2), "他のPC２");
+        EXPECT_FALSE(w->BUHIN_EDIT_FLG);
+        EXPECT_EQ(files::readLines(t.file("BUHIN1_1.LST")), (QStringList{"1,,他のPC,,,,,,,,,", "2,,他のPC２,,,,,,,,,"}));
+        // Nothing stands in the way any more: the switch goes through silently, the window
+        // ends silently.
+        ScriptedDialogs none;
+        click(w->BUHIN_BTN(2));
+        EXPECT_EQ(w->BUHIN_NO, 2);
+        EXPECT_EQ(w->SG2->cell(2, 1), "");
+        w.reset();
+    }
 }
 
 TEST_F(PartsWindowTest, DoubleClickAndEnterCopyIntoTheSlip) {

@@ -9,6 +9,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -219,4 +220,78 @@ TEST(PartsCommand, AListThatCannotBeSavedKeepsItsWindow) {
     EXPECT_TRUE(f.w->FBUHIN->isVisible());
     EXPECT_EQ(f.w->FBUHIN->SG2->cell(2, 2), "追加");
     QDir().rmdir(f.t.file("__BHN_BUSY__"));
+}
+
+namespace {
+
+const QString kRefused = QStringLiteral("部品リストが他で変更されています。\r\n\r\n変更は保存されませんでした。");
+
+// The parts window with row 2 typed in, while another PC saves the same list.
+TFBUHIN* openChangedElsewhere(apptest::SlipWindow& f) {
+    TFBUHIN* p = openParts(f);
+    if (!p) return nullptr;
+    p->SG2->setCell(2, 2, QStringLiteral("追加"));
+    p->BUHIN_EDIT_FLG = true;
+    EXPECT_TRUE(files::writeLines(f.t.file("BUHIN1_1.LST"), {"1,,他のPC,,,,,,,,,"}));
+    return p;
+}
+
+}  // namespace
+
+// The program's exit with a parts list another PC changed: いいえ(N) to dropping this window's
+// changes stops the exit and shows the parts window with its rows; はい(Y) lets the exit go on,
+// the other PC's list untouched, and the window's end says nothing more.
+TEST(PartsCommand, TheExitGoesOnOnceTheRefusedChangesAreDropped) {
+    // The slip window closes for real here; the test program goes on.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto restore = qScopeGuard([quitOnLast] { QApplication::setQuitOnLastWindowClosed(quitOnLast); });
+    apptest::SlipWindow f;
+    ScriptedDialogs d;
+    TFBUHIN* p = openChangedElsewhere(f);
+    ASSERT_TRUE(p);
+    p->hide();
+    const QString quit = QStringLiteral("終了します。");
+    const QString dropAndExit = QStringLiteral("この画面での部品リストの変更を破棄して、\r\n\r\n終了します。");
+    d.expect(quit, 6).expect(kRefused).expect(dropAndExit, 7);
+    click(f.w->speedButton(QStringLiteral("SpeedButton4")));
+    EXPECT_EQ(d.messages(), (QStringList{quit, kRefused, dropAndExit}));
+    EXPECT_TRUE(f.w->isVisible());
+    ASSERT_EQ(f.w->FBUHIN, p);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->SG2->cell(2, 2), "追加");
+
+    d.expect(quit, 6).expect(kRefused).expect(dropAndExit, 6).expectAny(7);  // then the backup question
+    click(f.w->speedButton(QStringLiteral("SpeedButton4")));
+    EXPECT_FALSE(f.w->isVisible());
+    EXPECT_EQ(files::readLines(f.t.file("BUHIN1_1.LST")), QStringList{"1,,他のPC,,,,,,,,,"});
+    ScriptedDialogs none;
+    f.w.reset();
+    EXPECT_EQ(files::readLines(f.t.file("BUHIN1_1.LST")), QStringList{"1,,他のPC,,,,,,,,,"});
+}
+
+// 設定 with a parts list another PC changed: はい(Y) drops this window's changes, the window is
+// forgotten and the settings window opens; the next 部品 shows the list as stored.
+TEST(PartsCommand, SettingsGoesOnOnceTheRefusedChangesAreDropped) {
+    apptest::SlipWindow f;
+    ScriptedDialogs d;
+    ASSERT_TRUE(openChangedElsewhere(f));
+    d.expect(kRefused)
+        .expect(QStringLiteral("この画面での部品リストの変更を破棄して、\r\n\r\n保存されている部品リストを読込みます。"), 6);
+    d.allowAll(7);
+    bool settingsShown = false;
+    QTimer::singleShot(100, [&settingsShown] {
+        if (auto* s = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget())) {
+            settingsShown = true;
+            s->close();
+        }
+    });
+    click(f.w->speedButton(QStringLiteral("SpeedButton1")));
+    EXPECT_TRUE(settingsShown);
+    EXPECT_FALSE(f.w->FBUHIN);
+    ScriptedDialogs none;
+    click(f.w->speedButton(QStringLiteral("SpeedButton23")));
+    ASSERT_TRUE(f.w->FBUHIN);
+    EXPECT_EQ(f.w->FBUHIN->SG2->cell(2, 1), "他のPC");
+    EXPECT_EQ(f.w->FBUHIN->SG2->cell(2, 2), "");
 }

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
+#include "child_processes.h"
 #include "receivables_fixture.h"
 #include "store/save_lock.h"
 
@@ -82,4 +83,71 @@ TEST_F(PaymentConcurrency, ThreeProcessesSavingAtOnceLoseNothing) {
     EXPECT_EQ(scalar("SELECT MIN(num)||'-'||MAX(num) FROM newkin"), QStringLiteral("1-%1").arg(total));
     EXPECT_EQ(scalar("SELECT MAX(id) FROM newkin_bangou").toInt(), total + 1);
     EXPECT_FALSE(lockFolderExists());
+}
+
+namespace {
+const char kOtherPcVar[] = "ZEPH_PAYMENT_OTHER_PC_DB";
+}  // namespace
+
+// Runs only inside a child process started by the test below: another PC loads May, saves
+// payment 1 again with 150 and deletes payment 2, through its own payment window state.
+TEST(PaymentConcurrencyChild, ChangeAndDeleteOnAnotherPc) {
+    const QString dbPath = qEnvironmentVariable(kOtherPcVar);
+    if (dbPath.isEmpty()) GTEST_SKIP() << "started by AStaleDeleteIsRefused";
+    rtest::Payments w(dbPath, QFileInfo(dbPath).absolutePath());
+    QITIRAN(w.ctx, -1, rtest::day(2024, 5, 1), rtest::day(2024, 5, 31), 30);
+    ASSERT_EQ(w.grid.cell(ncol::Num, 2), "1");
+    ASSERT_EQ(w.grid.cell(ncol::Num, 3), "2");
+    testsupport::ScriptedDialogs dlg;
+    dlg.allowAll(6);
+    w.grid.setCurrent(ncol::Amount, 2);
+    w.grid.setCell(ncol::Amount, 2, QStringLiteral("150"));
+    ASSERT_TRUE(QTOUROKU(w.ctx)) << dlg.messages().join("/").toStdString();
+    w.grid.setCurrent(ncol::Amount, 3);
+    ASSERT_TRUE(deleteCurrentRow(w.ctx)) << dlg.messages().join("/").toStdString();
+}
+
+// PC A shows payments 1 and 2; PC B (another process) saves payment 1 again with another
+// amount and deletes payment 2. A's 一行削除 of payment 1 is refused and B's amount stays;
+// A's delete of payment 2 only empties the row. Loaded again, A deletes payment 1.
+TEST_F(PaymentConcurrency, AStaleDeleteIsRefused) {
+    payment(1, 999, QStringLiteral("諸口様"), rtest::day(2024, 5, 1), "100", QStringLiteral("現金"));
+    payment(2, 999, QStringLiteral("諸口様"), rtest::day(2024, 5, 2), "200", QStringLiteral("現金"));
+    QITIRAN(p->ctx, -1, rtest::day(2024, 5, 1), rtest::day(2024, 5, 31), 30);
+    ASSERT_EQ(p->grid.rowCells(2).join("|"), QStringLiteral("1|999|諸口様|2024/05/01|100||現金||"));
+
+    auto pcB = testsupport::startChild(QStringLiteral("PaymentConcurrencyChild.ChangeAndDeleteOnAnotherPc"),
+                                       {{QLatin1String(kOtherPcVar), path}});
+    ASSERT_TRUE(pcB->waitForFinished(60000));
+    const QByteArray out = pcB->readAllStandardOutput();
+    ASSERT_EQ(pcB->exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    ASSERT_EQ(scalar("SELECT group_concat(num||':'||nkin) FROM newkin"), "1:150");
+
+    p->grid.setCurrent(ncol::Name, 2);
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(QStringLiteral("入金№[ 1 ]のデータを削除します。"), 6)
+            .expect(QStringLiteral("入金№[ 1 ]のデータは他のパソコンで変更されています。\r\n\r\n読込み直してから削除してください。"));
+        EXPECT_FALSE(deleteCurrentRow(p->ctx));
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(num||':'||nkin) FROM newkin"), "1:150");
+    EXPECT_EQ(p->grid.rowCells(2).join("|"), QStringLiteral("1|999|諸口様|2024/05/01|100||現金||"));
+    EXPECT_FALSE(p->db.inTransaction());
+
+    p->grid.setCurrent(ncol::Name, 3);
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(QStringLiteral("入金№[ 2 ]のデータを削除します。"), 6);
+        EXPECT_TRUE(deleteCurrentRow(p->ctx));
+    }
+    EXPECT_TRUE(KARA_CHK(p->grid, 3));
+
+    QITIRAN(p->ctx, -1, rtest::day(2024, 5, 1), rtest::day(2024, 5, 31), 30);
+    ASSERT_EQ(p->grid.cell(ncol::Amount, 2), "150");
+    p->grid.setCurrent(ncol::Name, 2);
+    testsupport::ScriptedDialogs d;
+    d.expect(QStringLiteral("入金№[ 1 ]のデータを削除します。"), 6);
+    EXPECT_TRUE(deleteCurrentRow(p->ctx));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM newkin"), "0");
 }

@@ -223,6 +223,36 @@ TEST_F(PaymentStore, DeleteAsksForNumberedRowsOnly) {
     EXPECT_EQ(p->grid.cell(0, 2), "1");
 }
 
+// Three payments saved and all deleted, then the program started again (its integrity check
+// run): the next payment takes 4, not a number printed on an earlier list.
+TEST_F(PaymentStore, NumbersAreNotGivenAgainAfterEveryPaymentWasDeletedAndARestart) {
+    auto saveRow = [&](int row) {
+        p->grid.setCurrent(ncol::Code, row);
+        p->row("999", QStringLiteral("諸口様"), "2024/05/01", "100", QStringLiteral("現金"));
+        ScriptedDialogs d;
+        d.expect(kNew).expect(kSaved);
+        ASSERT_TRUE(QTOUROKU(p->ctx));
+    };
+    for (int row = 2; row <= 4; ++row) saveRow(row);
+    EXPECT_EQ(p->grid.cell(ncol::Num, 4), "3");
+    for (int row = 2; row <= 4; ++row) {
+        p->grid.setCurrent(ncol::Code, row);
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("入金№[ %1 ]のデータを削除します。").arg(row - 1), 6);
+        ASSERT_TRUE(deleteCurrentRow(p->ctx));
+    }
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM newkin"), "0");
+    {
+        ScriptedDialogs quiet;
+        store::Counters counters;
+        EXPECT_EQ(store::DATA_CHK(p->gw, counters).outcome, store::DataCheckResult::Outcome::Ok);
+        EXPECT_EQ(counters.SET_NKNNUM, 4);
+        EXPECT_TRUE(quiet.shown().isEmpty()) << quiet.messages().join("/").toStdString();
+    }
+    saveRow(2);
+    EXPECT_EQ(p->grid.cell(ncol::Num, 2), "4");
+}
+
 TEST_F(PaymentStore, PeriodLoadWithTotalAndCustomerFilter) {
     payment(1, 1001, "A", day(2024, 4, 30), "5", "x");                          // before the period
     payment(2, 1001, "A", day(2024, 5, 31), "1500.5", QStringLiteral("現金"));  // last day

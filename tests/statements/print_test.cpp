@@ -142,8 +142,8 @@ TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
     {
         ScriptedDialogs d;
-        d.expectAny();  // the gateway's notice of the refused begin
-        EXPECT_EQ(statements::takeStatementNumber(core->gw, true), -2);
+        d.expect("SQL Error(002)");  // the begin refused for as long as the number waits
+        EXPECT_EQ(statements::takeStatementNumber(core->gw, true, 100), -2);
     }
     ASSERT_TRUE(other.exec("ROLLBACK"));
     EXPECT_EQ(statements::takeStatementNumber(core->gw, true), 3);

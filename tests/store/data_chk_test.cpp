@@ -229,27 +229,46 @@ TEST_F(DataChkTest, CustomerCodesNotPositiveFail) {
     EXPECT_EQ(check().outcome, Outcome::Failed);
 }
 
-TEST_F(DataChkTest, PaymentCounterGoesBackToOneWithoutPayments) {
-    fillCounter("newkin_bangou", 1, 7);
-    ScriptedDialogs dlg;
-    dlg.expect("「newkin_bangou」テーブルの入金伝票№を更新しました。");
-    EXPECT_EQ(check().outcome, Outcome::Ok);
-    EXPECT_EQ(scalar("SELECT group_concat(id || ':' || id2) FROM newkin_bangou"), "1:dummy");
-    EXPECT_EQ(counters.SET_NKNNUM, 1);
-    // At 1 nothing is shown.
-    ScriptedDialogs quiet;
-    EXPECT_EQ(check().outcome, Outcome::Ok);
-    EXPECT_TRUE(quiet.shown().isEmpty());
-}
-
-TEST_F(DataChkTest, PaymentCounterResetFailureIsShownButNotFatal) {
-    fillCounter("newkin_bangou", 1, 7);
-    run("CREATE TRIGGER no_delete BEFORE DELETE ON newkin_bangou BEGIN SELECT RAISE(ABORT, 'no'); END");
-    ScriptedDialogs dlg;
-    dlg.expect("SQL Error(002)").expect("「newkin_bangou」テーブルの入金伝票№を更新できませんでした。");
-    EXPECT_EQ(check().outcome, Outcome::Ok);
-    EXPECT_EQ(scalar("SELECT MAX(id) FROM newkin_bangou"), "7");
-    EXPECT_EQ(counters.SET_NKNNUM, 7);
+// A number once given is never given again: with every payment or every slip deleted, the
+// start keeps the counter at its highest number, silently, and the next number is above all
+// the numbers given before.
+TEST_F(DataChkTest, CountersKeepTheirNumberWhenEverythingWasDeleted) {
+    struct Case {
+        const char* table;
+        const char* counter;
+        qint64 store::Counters::*field;
+    };
+    const Case cases[] = {
+        {"newkin", "newkin_bangou", &store::Counters::SET_NKNNUM},
+        {"seq1", "seq_bangou", &store::Counters::SET_NUM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        const QString table = QString::fromUtf8(c.table), counter = QString::fromUtf8(c.counter);
+        // Numbers 1 to 7 were given (the counter holds a row per number and one for the next),
+        // then every row of the table was deleted.
+        fillCounter(counter, 1, 8);
+        if (table == "seq1") {
+            addSlip(3, 2);
+            addSlip(7, 1);
+            run("DELETE FROM seq1");
+            run("DELETE FROM seq2");
+        } else {
+            run("INSERT INTO newkin (num, nkcode, ndate, nkin) VALUES(7, 999, 45400, 1000)");
+            run("DELETE FROM newkin");
+        }
+        ASSERT_EQ(scalar("SELECT COUNT(*) FROM " + table), "0");
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            ScriptedDialogs quiet;
+            EXPECT_EQ(check().outcome, Outcome::Ok);
+            EXPECT_TRUE(quiet.shown().isEmpty());
+            EXPECT_EQ(counters.*c.field, 8);
+            EXPECT_EQ(rows(counter), 8);
+        }
+        EXPECT_EQ(gw.GET_ID_SQL(counter, true), 8);
+        EXPECT_EQ(gw.GET_ID_SQL(counter, false), 9);
+    }
 }
 
 TEST_F(DataChkTest, FiscalYearStart) {
@@ -372,13 +391,14 @@ TEST_F(DataChkTest, FailedRepairsAreShownOnlyAfterTheirRollback) {
          },
          {"SQL Error(002)", "「seq_bangou」テーブルの請求伝票№を更新できませんでした。"},
          Outcome::Failed},
-        {"payment counter reset",
+        {"payment counter",
          [&] {
+             run("INSERT INTO newkin (num, nkcode, ndate, nkin) VALUES(9, 999, 45400, 1000)");
              fillCounter("newkin_bangou", 1, 7);
              run("CREATE TRIGGER t1 BEFORE INSERT ON newkin_bangou BEGIN SELECT RAISE(ABORT, 'no'); END");
          },
          {"SQL Error(002)", "「newkin_bangou」テーブルの入金伝票№を更新できませんでした。"},
-         Outcome::Ok},
+         Outcome::Failed},
         {"fiscal-year start",
          [&] {
              setKaisi(daynum::fromDate(QDate(2024, 4, 15)));

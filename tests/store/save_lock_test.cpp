@@ -25,11 +25,14 @@
 #include "platform/files.h"
 #include "platform/keyfile.h"
 
+#include "child_processes.h"
 #include "store/save_lock.h"
 #include "temp_folder.h"
 
 using store::SaveLock;
+using testsupport::startChild;
 using testsupport::TempFolder;
+using testsupport::waitForOutput;
 
 namespace {
 
@@ -404,21 +407,6 @@ void makeLeft(const TempFolder& t, Left left) {
     }
 }
 
-// Starts this test binary running only the child tests of `filter`, with the variables given.
-std::unique_ptr<QProcess> startChild(const QString& filter, const QList<QPair<QString, QString>>& vars) {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : vars) env.insert(name, value);
-    child->setProcessEnvironment(env);
-    child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
-    return child;
-}
-
-bool waitForOutput(QProcess& p, QByteArray& out, const QByteArray& word) {
-    while (!out.contains(word) && p.waitForReadyRead(20000)) out += p.readAllStandardOutput();
-    return out.contains(word);
-}
-
 }  // namespace
 
 // Runs only inside a child process started by the test below: takes (and releases) the lock
@@ -587,26 +575,18 @@ TEST(SaveLock, TakersRacingForALeftLockNeverBothHoldIt) {
         SCOPED_TRACE(round);
         TempFolder t, check;
         makeLeft(t, Left::LockAndMarker);
-        std::vector<std::unique_ptr<QProcess>> children;
-        for (int i = 0; i < kProcesses; ++i)
-            children.push_back(startChild("SaveLockChild.RaceForALeftLock",
-                                          {{"ZEPH_LOCK_CHILD_FOLDER", t.path()}, {"ZEPH_LOCK_CHILD_CHECK", check.path()}}));
-        std::vector<QByteArray> outs(kProcesses);
-        for (int i = 0; i < kProcesses; ++i) {
-            ASSERT_TRUE(children[i]->waitForStarted(10000));
-            ASSERT_TRUE(waitForOutput(*children[i], outs[i], "ready")) << outs[i].toStdString();
-        }
-        QFile go(check.file("go"));
-        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-        go.close();
+        testsupport::ChildGroup group;
+        group.start(kProcesses, "SaveLockChild.RaceForALeftLock",
+                    {{"ZEPH_LOCK_CHILD_FOLDER", t.path()}, {"ZEPH_LOCK_CHILD_CHECK", check.path()}});
+        ASSERT_FALSE(HasFatalFailure());
+        group.go(check.file("go"));
         int overlaps = 0, takenOver = 0, timedOut = 0;
-        for (int i = 0; i < kProcesses; ++i) {
-            ASSERT_TRUE(children[i]->waitForFinished(30000));
-            outs[i] += children[i]->readAllStandardOutput();
-            const qsizetype at = outs[i].indexOf("overlaps ");
-            ASSERT_GE(at, 0) << outs[i].toStdString();
+        for (size_t i = 0; i < kProcesses; ++i) {
+            const QByteArray& out = group.finish(i, 30000);
+            const qsizetype at = out.indexOf("overlaps ");
+            ASSERT_GE(at, 0) << out.toStdString();
             int o = 0, over = 0, timed = 0;
-            ASSERT_EQ(std::sscanf(outs[i].constData() + at, "overlaps %d takenover %d timedout %d", &o, &over, &timed), 3);
+            ASSERT_EQ(std::sscanf(out.constData() + at, "overlaps %d takenover %d timedout %d", &o, &over, &timed), 3);
             overlaps += o;
             takenOver += over;
             timedOut += timed;
@@ -655,4 +635,62 @@ TEST(SaveLock, LeftoversOfEndedProcessesAreCleared) {
         if (!l.cleared) kept << l.name;
     kept.sort();
     EXPECT_EQ(entries(t.path()), kept);
+}
+
+// Runs only inside a child process started by the test below: once the start file exists,
+// saves as a PC does, with the wait of the shared protocol, holding the lock for a moment.
+TEST(SaveLockChild, SaveBehindALockOfAnotherPc) {
+    const QString folder = qEnvironmentVariable("ZEPH_LOCK_CHILD_FOLDER");
+    const QString check = qEnvironmentVariable("ZEPH_LOCK_CHILD_SAVES");
+    if (folder.isEmpty() || check.isEmpty()) GTEST_SKIP() << "started by WaitersBehindAnAbandonedLockOfAnotherPcAllSave";
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const QByteArray go = QFile::encodeName(QDir(check).filePath("go"));
+    const QByteArray inside = QFile::encodeName(QDir(check).filePath("inside"));
+    while (::access(go.constData(), F_OK) != 0) ::usleep(200);
+    SaveLock lock(folder);
+    lock.setBeepHook([] {});
+    const SaveLock::TakeResult r = lock.take();
+    int overlaps = 0;
+    if (r != SaveLock::TakeResult::TimedOut) {
+        const int fd = ::open(inside.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (fd < 0) ++overlaps;
+        // A save long enough that the others finish their wait while it still holds the lock.
+        QThread::msleep(200);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(inside.constData());
+        }
+        if (lock.release() != SaveLock::ReleaseResult::Removed) ++overlaps;
+    }
+    const char* result = r == SaveLock::TakeResult::TimedOut ? "timedout" : r == SaveLock::TakeResult::TakenOver ? "takenover" : "taken";
+    std::printf("result %s overlaps %d\n", result, overlaps);
+}
+
+// Another PC died while saving: its lock carries its host name. Four PCs wait for it through
+// the whole wait; one takes it over, and the three others wait on for that one instead of
+// timing out, so that all four save, one after another.
+TEST(SaveLock, WaitersBehindAnAbandonedLockOfAnotherPcAllSave) {
+    TempFolder t, saves;
+    makeLock(t, {{"[HOST]=", QSysInfo::machineHostName() + "-another-pc"}, {"[PID]=", "4242"}, {"[TOKEN]=", "1-2-3"}});
+    constexpr int kProcesses = 4;
+    testsupport::ChildGroup group;
+    group.start(kProcesses, "SaveLockChild.SaveBehindALockOfAnotherPc",
+                {{"ZEPH_LOCK_CHILD_FOLDER", t.path()}, {"ZEPH_LOCK_CHILD_SAVES", saves.path()}});
+    ASSERT_FALSE(HasFatalFailure());
+    group.go(saves.file("go"));
+    QStringList results;
+    for (size_t i = 0; i < kProcesses; ++i) {
+        const QByteArray& out = group.finish(i, 60000);
+        const qsizetype at = out.indexOf("result ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        results << QString::fromLatin1(out.mid(at, out.indexOf('\n', at) - at));
+    }
+    // The one that cleared the abandoned lock may lose the fresh name to a waiter still in its
+    // wait; it then waits on as well, so either one lock was taken over or none.
+    EXPECT_EQ(results.filter("result taken overlaps 0").size() + results.filter("result takenover overlaps 0").size(),
+              kProcesses)
+        << results.join(" / ").toStdString();
+    EXPECT_LE(results.filter("takenover").size(), 1);
+    EXPECT_EQ(entries(t.path()), QStringList());
 }

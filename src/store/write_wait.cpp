@@ -1,0 +1,40 @@
+#include "store/write_wait.h"
+
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
+#include "store/database.h"
+
+namespace store {
+
+namespace {
+
+// Runs `sql` until it succeeds, fails for another reason than a busy or locked database, or
+// `waitMs` have passed.
+bool runWaiting(Database& db, const QString& sql, int waitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (db.exec(sql)) return true;
+        const int code = db.handle() ? sqlite3_errcode(db.handle()) : SQLITE_MISUSE;
+        if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() >= waitMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(SaveLock::kDefaultPauseMs));
+    }
+}
+
+}  // namespace
+
+bool beginImmediateWaiting(Database& db, int waitMs) {
+    return runWaiting(db, QStringLiteral("BEGIN IMMEDIATE TRANSACTION"), waitMs);
+}
+
+bool commitWaiting(Database& db, int waitMs) {
+    if (runWaiting(db, QStringLiteral("COMMIT"), waitMs)) return true;
+    if (db.inTransaction()) db.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+}  // namespace store
