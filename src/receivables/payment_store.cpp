@@ -181,6 +181,8 @@ bool QTOUROKU(PaymentContext& c) {
         say(kSaveFailed);
         return false;
     }
+    // A full disk or a lost share is said once, with the save's own notice.
+    const dialogs::FaultScope faults(store::failureCause(db), kNewkinTag);
     store::SaveLock lock(c.databaseFolder, c.lockRetries, c.lockPauseMs);
     if (c.busyCursor) lock.setWaitHook(c.busyCursor);
     if (c.beep) lock.setBeepHook(c.beep);

@@ -161,12 +161,19 @@ bool Database::open(const QString& path, std::optional<int> busyTimeoutMs, bool 
 bool Database::close() {
     if (!db_) return true;
     if (sqlite3_close(db_) != SQLITE_OK) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     db_ = nullptr;
     tellReopened();
     return true;
+}
+
+void Database::noteFailure() {
+    ++failures_;
+    lastCode_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE;
+    lastErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
+    lastError_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is not open");
 }
 
 bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
@@ -179,7 +186,7 @@ bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st)
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.s, &tail) != SQLITE_OK) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     if (!st.s) {
@@ -239,7 +246,7 @@ bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st)
             }
         }
         if (rc != SQLITE_OK) {
-            lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            noteFailure();
             return false;
         }
     }
@@ -253,7 +260,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     return true;
@@ -297,7 +304,7 @@ bool Database::query(const QString& sql, SqlTable& out, const QVariantList& para
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     out = SqlTable(std::move(names), std::move(rows));
@@ -311,7 +318,7 @@ qint64 Database::countRows(const QString& sql, const QVariantList& params) {
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) ++n;
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return -1;
     }
     return n;

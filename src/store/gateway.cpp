@@ -1,7 +1,10 @@
 #include "store/gateway.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 #include <climits>
+
+#include <sqlite3.h>
 
 #include "platform/dialogs.h"
 
@@ -112,6 +115,30 @@ void Transaction::rollback() {
     // SQLite may already have ended the transaction itself after some failures; a
     // ROLLBACK then has nothing to do and must not raise a notice.
     if (db && db->inTransaction()) db->exec(QStringLiteral("ROLLBACK"));
+}
+
+// ---------------------------------------------------------------- causes
+
+QString outsideCause(int extendedCode, int systemErrno) {
+    const int primary = extendedCode & 0xff;
+    const bool io = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                    primary == SQLITE_READONLY || primary == SQLITE_PERM;
+    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT)))
+        return QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
+    if (primary == SQLITE_READONLY || (io && (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM)))
+        return QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
+    if (primary == SQLITE_CANTOPEN ||
+        (io && (systemErrno == ENOENT || systemErrno == ENOTDIR || systemErrno == ESTALE || systemErrno == ENOTCONN ||
+                systemErrno == EHOSTDOWN || systemErrno == EHOSTUNREACH || systemErrno == ENODEV || systemErrno == ENXIO)))
+        return QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
+    return QString();
+}
+
+std::function<QString()> failureCause(const Database* db) {
+    const quint64 before = db ? db->failureCount() : 0;
+    return [db, before] {
+        return db && db->failureCount() > before ? outsideCause(db->lastErrorCode(), db->lastSystemErrno()) : QString();
+    };
 }
 
 // ---------------------------------------------------------------- text helpers

@@ -5,6 +5,7 @@
 // always passed as bound parameters, never spliced into the statement text.
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 #include "store/database.h"
@@ -77,6 +78,14 @@ private:
     bool began_ = false;
     bool done_ = false;
 };
+
+// The cause of a database failure in plain words when it lies outside the program: a full
+// disk, a database folder that is gone (a share no longer connected) or one that cannot be
+// written; empty for any other failure.
+QString outsideCause(int extendedCode, int systemErrno);
+// For a dialogs::FaultScope around one operation: the outside cause of the connection's
+// failures from now on.
+std::function<QString()> failureCause(const Database* db);
 
 // The text made safe for a quoted SQL literal: every CR LF pair removed, then every TAB,
 // CR, LF, VT and NUL, then single quotes doubled. Backslashes stay as they are.
