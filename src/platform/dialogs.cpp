@@ -63,6 +63,13 @@ int notice(const QString& message, const QString& callerTag) {
     return DIALOG_CALL(QStringLiteral("確認"), message, QStringLiteral("確認"), QString(), 0, callerTag);
 }
 
+int noticeWithCause(const QString& message, const QString& cause, const QString& callerTag) {
+    Gathering& g = gathering();
+    if (g.active && g.found.isEmpty()) g.found = cause;
+    if (g.active || cause.isEmpty()) return notice(message, callerTag);
+    return notice(message + QStringLiteral("\r\n\r\n") + cause, callerTag);
+}
+
 FaultScope::FaultScope(std::function<QString()> cause, QString callerTag) {
     Gathering& g = gathering();
     if (g.active) return;

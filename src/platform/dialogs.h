@@ -27,6 +27,10 @@ int DIALOG_CALL(const QString& caption, const QString& message, const QString& b
 
 // A notice: caption "確認", one button "確認".
 int notice(const QString& message, const QString& callerTag = QString());
+// A notice of a failure whose cause, in plain words, lies outside the program (a full disk, a
+// missing share, a read-only folder; empty when there is none): the cause follows the message
+// after a blank line, or, inside a FaultScope, after the notices gathered with it.
+int noticeWithCause(const QString& message, const QString& cause, const QString& callerTag = QString());
 // A question: caption "確認", buttons "はい(Y)" and "いいえ(N)"; true only for 6.
 bool ask(const QString& message, const QString& callerTag = QString());
 

@@ -176,11 +176,18 @@ void Database::noteFailure() {
     lastError_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is not open");
 }
 
+void Database::noteOwnFailure(const QString& message) {
+    ++failures_;
+    lastCode_ = SQLITE_MISUSE;
+    lastErrno_ = 0;
+    lastError_ = message;
+}
+
 bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st) {
     if (!db_) {
-        lastError_ = QStringLiteral("database is not open");
+        noteOwnFailure(QStringLiteral("database is not open"));
         return false;
     }
     const QByteArray text = sql.toUtf8();
@@ -190,7 +197,7 @@ bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st)
         return false;
     }
     if (!st.s) {
-        lastError_ = QStringLiteral("empty statement");
+        noteOwnFailure(QStringLiteral("empty statement"));
         return false;
     }
     // One statement per call: a second one in the text is refused rather than ignored.
@@ -198,13 +205,13 @@ bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st)
         Stmt rest;
         const int restLen = int(text.constData() + text.size() - tail);
         if (sqlite3_prepare_v2(db_, tail, restLen, &rest.s, nullptr) != SQLITE_OK || rest.s) {
-            lastError_ = QStringLiteral("more than one statement");
+            noteOwnFailure(QStringLiteral("more than one statement"));
             return false;
         }
     }
     const int count = sqlite3_bind_parameter_count(st.s);
     if (count != params.size()) {
-        lastError_ = QStringLiteral("statement takes %1 parameters, %2 given").arg(count).arg(params.size());
+        noteOwnFailure(QStringLiteral("statement takes %1 parameters, %2 given").arg(count).arg(params.size()));
         return false;
     }
     for (int i = 0; i < count; ++i) {

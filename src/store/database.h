@@ -134,6 +134,8 @@ private:
     sqlite3* db_ = nullptr;
     std::shared_ptr<Watchers> watchers_;
     QString path_;
+    // A failure of this wrapper's own (no statement reached the engine).
+    void noteOwnFailure(const QString& message);
     QString lastError_;
     int lastCode_ = 0;
     int lastErrno_ = 0;

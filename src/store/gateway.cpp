@@ -12,6 +12,11 @@ namespace store {
 
 namespace {
 
+// The outside cause of the failure the connection has just had.
+QString failureNow(const Database* db) {
+    return db && db->failureCount() > 0 ? outsideCause(db->lastErrorCode(), db->lastSystemErrno()) : QString();
+}
+
 bool plainIdentifier(const QString& name) {
     static const QRegularExpression re(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     return re.match(name).hasMatch();
@@ -34,7 +39,7 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
         SQL_TABLE.clear();
         if (!db_ || !db_->query(sql, SQL_TABLE, params)) {
             SQL_TABLE.clear();
-            dialogs::notice(QStringLiteral("SQL Error(001)"), tag_);
+            dialogs::noticeWithCause(QStringLiteral("SQL Error(001)"), failureNow(db_), tag_);
             return 255;
         }
         if (SQL_TABLE.RowCount() == 0) {
@@ -44,7 +49,7 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
         return 1;
     }
     if (!db_ || !db_->exec(sql, params)) {
-        dialogs::notice(QStringLiteral("SQL Error(002)"), tag_);
+        dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), failureNow(db_), tag_);
         return 255;
     }
     return 1;
@@ -103,8 +108,9 @@ bool Transaction::commit() {
         done_ = true;
         return true;
     }
+    const QString cause = failureNow(db);
     rollback();
-    dialogs::notice(QStringLiteral("SQL Error(002)"), gw_.callerTag());
+    dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), cause, gw_.callerTag());
     return false;
 }
 
@@ -120,17 +126,22 @@ void Transaction::rollback() {
 // ---------------------------------------------------------------- causes
 
 QString outsideCause(int extendedCode, int systemErrno) {
+    static const QString full = QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
+    static const QString readOnly = QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
+    static const QString gone =
+        QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
     const int primary = extendedCode & 0xff;
     const bool io = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                     primary == SQLITE_READONLY || primary == SQLITE_PERM;
-    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT)))
-        return QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
+    // The file was removed under the open connection: its folder is gone (a share disconnected).
+    if (extendedCode == SQLITE_READONLY_DBMOVED) return gone;
+    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT))) return full;
     if (primary == SQLITE_READONLY || (io && (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM)))
-        return QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
+        return readOnly;
     if (primary == SQLITE_CANTOPEN ||
         (io && (systemErrno == ENOENT || systemErrno == ENOTDIR || systemErrno == ESTALE || systemErrno == ENOTCONN ||
                 systemErrno == EHOSTDOWN || systemErrno == EHOSTUNREACH || systemErrno == ENODEV || systemErrno == ENXIO)))
-        return QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
+        return gone;
     return QString();
 }
 

@@ -59,6 +59,10 @@ public:
         while (f.write("x", 1) == 1) {
         }
     }
+    // Makes the whole file system read-only, as a folder shared without write access.
+    bool makeReadOnly() {
+        return ::mount(nullptr, QFile::encodeName(dir_.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     // Gives the space back.
     void unfill() { QFile::remove(file(QStringLiteral(".filler"))); }
 
