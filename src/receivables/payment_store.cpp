@@ -191,7 +191,7 @@ bool QTOUROKU(PaymentContext& c) {
     qint64 num = givenNum;
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+            store::noticeLockTimeout(c.databaseFolder, kNewkinTag);
             return false;
         }
         c.lockHeld = true;

@@ -199,7 +199,7 @@ UpdateResult KOSIN(const UpdateInput& in, QDate* newStart) {
     const dialogs::FaultScope faults(store::failureCause(in.db), kTag);
     store::SaveLock lock(in.databaseFolder);
     if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-        notice(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+        store::noticeLockTimeout(in.databaseFolder, kTag);
         return UpdateResult::Failed;
     }
     const QDate next = in.start.addMonths(12);

@@ -149,7 +149,7 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
     if (c.hooks.beep) lock.setBeepHook(c.hooks.beep);
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+            store::noticeLockTimeout(c.databaseFolder);
             return false;
         }
         d.BUSY_HELD = true;

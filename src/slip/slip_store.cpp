@@ -318,7 +318,7 @@ SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
 
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+            store::noticeLockTimeout(c.databaseFolder);
             return SaveOutcome::NotSaved;
         }
         d.BUSY_HELD = true;

@@ -1,10 +1,14 @@
 #include "store/gateway.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QRegularExpression>
 #include <cerrno>
 #include <climits>
-
-#include <sqlite3.h>
 
 #include "platform/dialogs.h"
 
@@ -125,24 +129,51 @@ void Transaction::rollback() {
 
 // ---------------------------------------------------------------- causes
 
+namespace {
+const QString& fullText() {
+    static const QString t = QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
+    return t;
+}
+const QString& readOnlyText() {
+    static const QString t = QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
+    return t;
+}
+const QString& goneText() {
+    static const QString t = QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
+    return t;
+}
+}  // namespace
+
 QString outsideCause(int extendedCode, int systemErrno) {
-    static const QString full = QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
-    static const QString readOnly = QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
-    static const QString gone =
-        QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
     const int primary = extendedCode & 0xff;
     const bool io = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                     primary == SQLITE_READONLY || primary == SQLITE_PERM;
     // The file was removed under the open connection: its folder is gone (a share disconnected).
-    if (extendedCode == SQLITE_READONLY_DBMOVED) return gone;
-    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT))) return full;
+    if (extendedCode == SQLITE_READONLY_DBMOVED) return goneText();
+    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT))) return fullText();
     if (primary == SQLITE_READONLY || (io && (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM)))
-        return readOnly;
+        return readOnlyText();
     if (primary == SQLITE_CANTOPEN ||
         (io && (systemErrno == ENOENT || systemErrno == ENOTDIR || systemErrno == ESTALE || systemErrno == ENOTCONN ||
                 systemErrno == EHOSTDOWN || systemErrno == EHOSTUNREACH || systemErrno == ENODEV || systemErrno == ENXIO)))
-        return gone;
+        return goneText();
     return QString();
+}
+
+QString folderCause(const QString& folder) {
+    const QByteArray f = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return goneText();
+    struct statvfs fs {};
+    const bool measured = ::statvfs(f.constData(), &fs) == 0;
+    if ((measured && (fs.f_flag & ST_RDONLY)) || ::access(f.constData(), W_OK) != 0) return readOnlyText();
+    if (measured && (fs.f_bfree == 0 || fs.f_ffree == 0)) return fullText();
+    return QString();
+}
+
+int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag) {
+    return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"),
+                                    folderCause(databaseFolder), callerTag);
 }
 
 std::function<QString()> failureCause(const Database* db) {

@@ -23,9 +23,19 @@ protected:
     std::unique_ptr<Window> win;
     void SetUp() override {
         if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
-        win = std::make_unique<Window>(disk.file("selvo.qdb"), disk.path(), disk.path());
+        ASSERT_TRUE(QDir().mkpath(share()));
+        win = std::make_unique<Window>(dbPath(), share(), share());
         ScriptedDialogs none;
-        ASSERT_TRUE(store::SYOKIKA(win->gw, disk.file("selvo.qdb")));
+        ASSERT_TRUE(store::SYOKIKA(win->gw, dbPath()));
+    }
+    QString share() const { return disk.file("share"); }
+    QString dbPath() const { return QDir(share()).filePath("selvo.qdb"); }
+    void slip() {
+        win->header(QStringLiteral("山田商店"), day(2011, 5, 10));
+        win->data.Bangou = QStringLiteral("1");
+        win->data.SINKI_FLG = true;
+        for (int r = 1; r <= 20; ++r)
+            win->line(r, QStringLiteral("ボルト%1").arg(r), QStringLiteral("10"), QStringLiteral("120"));
     }
     void TearDown() override {
         win.reset();
@@ -36,19 +46,38 @@ protected:
 }  // namespace
 
 TEST_F(FullDatabaseDisk, ASlipSaveSaysOnceThatTheDiskIsFull) {
-    win->header(QStringLiteral("山田商店"), day(2011, 5, 10));
-    win->data.Bangou = QStringLiteral("1");
-    win->data.SINKI_FLG = true;
-    for (int r = 1; r <= 20; ++r) win->line(r, QStringLiteral("ボルト%1").arg(r), QStringLiteral("10"), QStringLiteral("120"));
+    slip();
     disk.fill();
     ScriptedDialogs d;
     d.expect(QStringLiteral("SQL Error(002)\r\n登録できませんでした。(005)\r\n登録エラー(R202)\r\n\r\n") + kFull);
     EXPECT_FALSE(slip::SpeedButton5Click(win->ctx));
     EXPECT_EQ(d.shown().size(), 1);
-    EXPECT_FALSE(QDir(disk.file("__BUSY__")).exists());
+    EXPECT_FALSE(QDir(QDir(share()).filePath("__BUSY__")).exists());
     // With space again the same slip is saved, and said as always.
     disk.unfill();
     ScriptedDialogs saved;
     saved.expect(QStringLiteral("『 売上げ伝票 』 を登録しました。"));
     EXPECT_TRUE(slip::SpeedButton5Click(win->ctx));
+}
+
+// A share without write access and a share that is gone: the save lock cannot be made, and the
+// time-out notice says why.
+TEST_F(FullDatabaseDisk, ALockOnAReadOnlyShareSaysWhy) {
+    slip();
+    ASSERT_TRUE(win->db.close());
+    ASSERT_TRUE(disk.makeReadOnly());
+    ASSERT_TRUE(win->db.open(dbPath()));
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。\r\n\r\n"
+                            "データベースのフォルダが読み取り専用のため、書き込めませんでした。"));
+    EXPECT_FALSE(slip::SpeedButton5Click(win->ctx));
+}
+
+TEST_F(FullDatabaseDisk, ALockOnAShareThatIsGoneSaysWhy) {
+    slip();
+    ASSERT_TRUE(QDir(share()).removeRecursively());
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。\r\n\r\n"
+                            "データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。"));
+    EXPECT_FALSE(slip::SpeedButton5Click(win->ctx));
 }
