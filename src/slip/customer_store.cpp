@@ -144,6 +144,8 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
         return false;
     }
 
+    // A full disk or a lost share is said once, with the gateway's and the save's own notices.
+    const dialogs::FaultScope faults(store::failureCause(db));
     store::SaveLock lock(c.databaseFolder, c.lockRetries, c.lockPauseMs);
     if (c.hooks.busyCursor) lock.setWaitHook(c.hooks.busyCursor);
     if (c.hooks.beep) lock.setBeepHook(c.hooks.beep);

@@ -209,6 +209,29 @@ QByteArray stretchDib(qint32 width, qint32 height, int pixelBytes, quint32 words
     return r;
 }
 
+// The red box EMF with a STRETCHDIBITS record before its end holding a bitmap of the given
+// size with 16 bytes of pixels.
+QByteArray emfWithBitmap(qint32 width, qint32 height) {
+    QByteArray r(80, '\0');
+    qToLittleEndian<quint32>(81, r.data());
+    qToLittleEndian<quint32>(80 + 40 + 16, r.data() + 4);
+    for (const auto& [at, v] : {std::pair{40, width}, {44, height}, {48, 80}, {52, 40}, {56, 120}, {60, 16},
+                                {68, 0x00CC0020}, {72, 20}, {76, 20}})
+        qToLittleEndian<quint32>(quint32(v), r.data() + at);
+    QByteArray dib(40, '\0');
+    qToLittleEndian<quint32>(40, dib.data());
+    qToLittleEndian<qint32>(width, dib.data() + 4);
+    qToLittleEndian<qint32>(height, dib.data() + 8);
+    qToLittleEndian<quint16>(1, dib.data() + 12);
+    qToLittleEndian<quint16>(24, dib.data() + 14);
+    r += dib + QByteArray(16, '\x7f');
+    QByteArray b = redBoxEmf();
+    b.insert(b.size() - 20, r);
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 48);
+    qToLittleEndian<quint32>(7, b.data() + 52);
+    return b;
+}
+
 }  // namespace
 
 TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
@@ -238,6 +261,8 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
         {"WMF without its end", redBoxWmf().chopped(6)},
         {"EMF description past the end", descriptionPastEnd},
         {"EMF frame of huge size", hugeFrame},
+        {"EMF bitmap of 60,000 x 60,000 pixels", emfWithBitmap(60000, 60000)},
+        {"EMF bitmap whose pixels are not there", emfWithBitmap(64, 64)},
         {"EMF record longer than the file", emfWith(88 + 4, 0x7ffffff0)},
         {"EMF without its end", emf.left(emf.size() - 20)},
     };
@@ -250,7 +275,9 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
         EXPECT_LT(clock.elapsed(), 1000);
     }
     // The same records that fit are drawn: the bitmap does not stop the picture.
-    const Picture fits = Picture::fromMetafile(wmfWith(dibRecord));
-    ASSERT_FALSE(fits.isNull());
-    EXPECT_EQ(fits.size(), QSize(200, 100));
+    for (const QByteArray& fits : {wmfWith(dibRecord), emfWithBitmap(2, 2)}) {
+        const Picture p = Picture::fromMetafile(fits);
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.size(), QSize(200, 100));
+    }
 }

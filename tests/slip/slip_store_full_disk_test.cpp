@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "full_disk.h"
+#include "slip/customer_store.h"
 #include "slip/slip_store.h"
 #include "slip_store_fixture.h"
 
@@ -80,4 +81,16 @@ TEST_F(FullDatabaseDisk, ALockOnAShareThatIsGoneSaysWhy) {
     d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。\r\n\r\n"
                             "データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。"));
     EXPECT_FALSE(slip::SpeedButton5Click(win->ctx));
+}
+
+TEST_F(FullDatabaseDisk, ACustomerRegistrationSaysOnceThatTheDiskIsFull) {
+    win->data.NAME1 = QStringLiteral("新しい顧客");
+    win->data.SIMEBI = QStringLiteral("31");
+    win->data.KZAN = QStringLiteral("0");
+    win->data.SZAN = QStringLiteral("0");
+    disk.fill();
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("新規顧客№を取得できませんでした。\r\n\r\n") + kFull);
+    EXPECT_FALSE(slip::QKOKYAKU_TOUROKU(win->ctx, QString()));
+    EXPECT_EQ(d.shown().size(), 1);
 }
