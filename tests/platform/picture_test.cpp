@@ -192,18 +192,24 @@ QByteArray wmfWith(const QByteArray& record) {
     return b;
 }
 
-// A STRETCHDIB record (raster op, colour use, source and destination boxes) holding a
-// bitmap header of the given size, `pixelBytes` bytes of pixels, and the record's size in words.
-QByteArray stretchDib(qint32 width, qint32 height, int pixelBytes, quint32 words = 0) {
-    QByteArray r(28, '\0');
-    qToLittleEndian<quint16>(0x0F43, r.data() + 4);
-    qToLittleEndian<quint32>(0x00CC0020, r.data() + 6);  // SRCCOPY
+// The header of a 24-bit bitmap of that size, without a colour table.
+QByteArray dibHeader(qint32 width, qint32 height) {
     QByteArray dib(40, '\0');
     qToLittleEndian<quint32>(40, dib.data());
     qToLittleEndian<qint32>(width, dib.data() + 4);
     qToLittleEndian<qint32>(height, dib.data() + 8);
     qToLittleEndian<quint16>(1, dib.data() + 12);
     qToLittleEndian<quint16>(24, dib.data() + 14);
+    return dib;
+}
+
+// A STRETCHDIB record (raster op, colour use, source and destination boxes) holding a
+// bitmap header of the given size, `pixelBytes` bytes of pixels, and the record's size in words.
+QByteArray stretchDib(qint32 width, qint32 height, int pixelBytes, quint32 words = 0) {
+    QByteArray r(28, '\0');
+    qToLittleEndian<quint16>(0x0F43, r.data() + 4);
+    qToLittleEndian<quint32>(0x00CC0020, r.data() + 6);  // SRCCOPY
+    const QByteArray dib = dibHeader(width, height);
     r += dib + QByteArray(pixelBytes, '\x7f');
     qToLittleEndian<quint32>(words ? words : quint32(r.size() / 2), r.data());
     return r;
@@ -218,12 +224,7 @@ QByteArray emfWithBitmap(qint32 width, qint32 height) {
     for (const auto& [at, v] : {std::pair{40, width}, {44, height}, {48, 80}, {52, 40}, {56, 120}, {60, 16},
                                 {68, 0x00CC0020}, {72, 20}, {76, 20}})
         qToLittleEndian<quint32>(quint32(v), r.data() + at);
-    QByteArray dib(40, '\0');
-    qToLittleEndian<quint32>(40, dib.data());
-    qToLittleEndian<qint32>(width, dib.data() + 4);
-    qToLittleEndian<qint32>(height, dib.data() + 8);
-    qToLittleEndian<quint16>(1, dib.data() + 12);
-    qToLittleEndian<quint16>(24, dib.data() + 14);
+    const QByteArray dib = dibHeader(width, height);
     r += dib + QByteArray(16, '\x7f');
     QByteArray b = redBoxEmf();
     b.insert(b.size() - 20, r);
