@@ -275,8 +275,14 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
         // Generous: only a hang or a long wait for a bound is caught.
         EXPECT_LT(clock.elapsed(), 1000);
     }
-    // The same records that fit are drawn: the bitmap does not stop the picture.
-    for (const QByteArray& fits : {wmfWith(dibRecord), emfWithBitmap(2, 2)}) {
+    // Records that fit are drawn: a bitmap does not stop the picture, nor do the fonts and
+    // bitmaps of a metafile this program wrote.
+    WmfWriter page(200, 100, 96);
+    QImage tile(30, 20, QImage::Format_RGB32);
+    tile.fill(Qt::blue);
+    page.selectObject(page.createFont(QStringLiteral("ＭＳ ゴシック"), 12));
+    page.drawImage(100, 50, tile);
+    for (const QByteArray& fits : {wmfWith(dibRecord), emfWithBitmap(2, 2), page.data()}) {
         const Picture p = Picture::fromMetafile(fits);
         ASSERT_FALSE(p.isNull());
         EXPECT_EQ(p.size(), QSize(200, 100));
