@@ -54,6 +54,9 @@ bool writeAll(int fd, const char* data, qint64 n) {
         const struct rlimit as {cap, cap};
         ::setrlimit(RLIMIT_AS, &as);
     }
+    // A fault here is expected now and then; it leaves no core file behind.
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const rlim_t seconds = rlim_t(limits.wallMs / 1000 + 1);
     const struct rlimit cpu {seconds, seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
