@@ -81,8 +81,9 @@ bool SettingsSession::SET_TOUROKU(const QString& name) {
         dialogs::notice(QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + QDir::toNativeSeparators(p) +
                             QStringLiteral(" ]"),
                         kTag);
-        // The settings in use stay as they were; the guard copy still holds them.
-        if (print && QFileInfo::exists(path(kBak))) recover(name);
+        // The settings in use stay as they were; the guard copy holds them when this register
+        // could write it, and only then is it offered back.
+        if (print && guardFresh_ && QFileInfo::exists(path(kBak))) recover(name);
         return false;
     }
     if (print) applyToSlipWindow(false);
@@ -118,9 +119,11 @@ void SettingsSession::recover(const QString& name) {
 
 void SettingsSession::SpeedButton16Click() {
     SET_BTN_SELECT();
-    QFile::remove(path(kBak));
-    COPY_FILE(path(kPrint), path(kBak));
+    // The new guard copy replaces the old one only once it is written whole: a failed copy
+    // (a full disk) never leaves the folder without one.
+    guardFresh_ = COPY_FILE(path(kPrint), path(kBak));
     SET_TOUROKU(kPrint);
+    guardFresh_ = false;
 }
 
 void SettingsSession::SET_BTN_SELECT() {

@@ -75,6 +75,8 @@ private:
     SlipWindowLinks links_;
     int current_ = 0;
     bool initialising_ = true;
+    // Whether the register under way wrote PRINT.BAK from the PRINT.ixi it is replacing.
+    bool guardFresh_ = false;
 };
 
 }  // namespace printset

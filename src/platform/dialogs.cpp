@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace dialogs {
 
@@ -8,6 +9,33 @@ namespace {
 Handler& current() {
     static Handler h;
     return h;
+}
+
+struct Gathering {
+    bool active = false;
+    std::function<QString()> cause;
+    QString tag;
+    QString found;  // the cause once named
+    QStringList messages;
+};
+Gathering& gathering() {
+    static Gathering g;
+    return g;
+}
+
+int show(const Request& r) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (!current()) return 0;
+    return current()(r);
+}
+
+// The gathered notices as one, the cause after a blank line.
+void showGathered() {
+    Gathering& g = gathering();
+    if (g.messages.isEmpty()) return;
+    const QString text = g.messages.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + g.found;
+    g.messages.clear();
+    show(Request{QStringLiteral("確認"), text, QStringLiteral("確認"), QString(), 0, g.tag});
 }
 }  // namespace
 
@@ -19,13 +47,40 @@ Handler setHandler(Handler h) {
 
 int DIALOG_CALL(const QString& caption, const QString& message, const QString& button1, const QString& button2,
                 int kind, const QString& callerTag) {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    if (!current()) return 0;
-    return current()(Request{caption, message, button1, button2, kind, callerTag});
+    // What was gathered comes before anything asked.
+    showGathered();
+    return show(Request{caption, message, button1, button2, kind, callerTag});
 }
 
 int notice(const QString& message, const QString& callerTag) {
+    Gathering& g = gathering();
+    if (g.active && g.found.isEmpty() && g.cause) g.found = g.cause();
+    if (g.active && !g.found.isEmpty()) {
+        // A notice with nothing to say adds nothing to the gathered one.
+        if (!message.isEmpty()) g.messages << message;
+        return 6;
+    }
     return DIALOG_CALL(QStringLiteral("確認"), message, QStringLiteral("確認"), QString(), 0, callerTag);
+}
+
+int noticeWithCause(const QString& message, const QString& cause, const QString& callerTag) {
+    Gathering& g = gathering();
+    if (g.active && g.found.isEmpty()) g.found = cause;
+    if (g.active || cause.isEmpty()) return notice(message, callerTag);
+    return notice(message + QStringLiteral("\r\n\r\n") + cause, callerTag);
+}
+
+FaultScope::FaultScope(std::function<QString()> cause, QString callerTag) {
+    Gathering& g = gathering();
+    if (g.active) return;
+    outermost_ = true;
+    g = Gathering{true, std::move(cause), std::move(callerTag), QString(), QStringList()};
+}
+
+FaultScope::~FaultScope() {
+    if (!outermost_) return;
+    showGathered();
+    gathering() = Gathering();
 }
 
 bool ask(const QString& message, const QString& callerTag) {

@@ -27,7 +27,28 @@ int DIALOG_CALL(const QString& caption, const QString& message, const QString& b
 
 // A notice: caption "確認", one button "確認".
 int notice(const QString& message, const QString& callerTag = QString());
+// A notice of a failure whose cause, in plain words, lies outside the program (a full disk, a
+// missing share, a read-only folder; empty when there is none): the cause follows the message
+// after a blank line, or, inside a FaultScope, after the notices gathered with it.
+int noticeWithCause(const QString& message, const QString& cause, const QString& callerTag = QString());
 // A question: caption "確認", buttons "はい(Y)" and "いいえ(N)"; true only for 6.
 bool ask(const QString& message, const QString& callerTag = QString());
+
+// The notices of one operation whose failure may have a cause outside the program (a full
+// disk, a missing share, a read-only folder). `cause` names such a cause of a failure since
+// the scope began, or is empty. From the first notice at which it names one, the notices are
+// gathered and shown as one dialog, with the cause after them, when the scope ends (or before
+// a question). Without such a cause every notice is shown as it comes. Scopes inside a scope
+// add nothing.
+class FaultScope {
+public:
+    explicit FaultScope(std::function<QString()> cause, QString callerTag = QString());
+    ~FaultScope();
+    FaultScope(const FaultScope&) = delete;
+    FaultScope& operator=(const FaultScope&) = delete;
+
+private:
+    bool outermost_ = false;
+};
 
 }  // namespace dialogs

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <unistd.h>
 
 #include "platform/cp932.h"
 
@@ -24,7 +25,13 @@ bool exists(const QString& folder, const QString& name) { return QFileInfo::exis
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
+    // A write that only fills Qt's buffer reports the full count, and commit() renames the
+    // temporary file over the target even when its own flush failed: a full disk would leave
+    // an empty file and a success. So the bytes are flushed and synced here, and any error
+    // drops the temporary file with the old file untouched.
+    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0 &&
+                         f.error() == QFileDevice::NoError;
+    if (!written) {
         f.cancelWriting();
         return false;
     }

@@ -15,7 +15,8 @@ QString resolve(const QString& folder, const QString& name);
 // Whether a file of that name (any case) exists in the folder.
 bool exists(const QString& folder, const QString& name);
 
-// Writes the bytes to a temporary file beside the target and renames it over the target.
+// Writes the bytes to a temporary file beside the target, syncs it and renames it over the
+// target. False on any error (a full disk included), with the target as it was.
 bool writeWhole(const QString& path, const QByteArray& bytes);
 
 // Lines encoded in CP932, each followed by CR LF, written whole.

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+
+#include "platform/bounded_run.h"
+#include "platform/metafile_check.h"
 
 extern "C" {
 #include <emf2svg.h>
@@ -19,17 +23,25 @@ namespace {
 
 constexpr int kPixelsPerInch = 96;
 
-// A metafile's own size as the pictures of the platform report it: the placeable header's
-// box (or the frame of an EMF) in pixels of 96 per inch.
-QSize emfSize(const QByteArray& b) {
+bool isEmf(const QByteArray& b) {
     // EMR_HEADER: type 1, size, bounds (device), frame (0.01 mm), signature " EMF".
-    if (b.size() < 88 || qFromLittleEndian<quint32>(b.constData()) != 1 ||
-        qFromLittleEndian<quint32>(b.constData() + 40) != 0x464D4520u)
-        return {};
-    auto at = [&b](int o) { return qFromLittleEndian<qint32>(b.constData() + o); };
-    const double w = (at(32) - at(24)) / 100.0 / 25.4 * kPixelsPerInch;
-    const double h = (at(36) - at(28)) / 100.0 / 25.4 * kPixelsPerInch;
-    return QSize(int(std::lround(std::fabs(w))), int(std::lround(std::fabs(h))));
+    return b.size() >= 88 && qFromLittleEndian<quint32>(b.constData()) == 1 &&
+           qFromLittleEndian<quint32>(b.constData() + 40) == 0x464D4520u;
+}
+
+// Larger than any page a logo is printed on: such a size only comes from a damaged file.
+constexpr int kMaxSide = 16384;
+
+bool fitsPage(const QSize& s) { return s.width() <= kMaxSide && s.height() <= kMaxSide; }
+
+// A metafile's own size as the pictures of the platform report it: the frame of an EMF in
+// pixels of 96 per inch; empty when it has none or one no page holds.
+QSize emfSize(const QByteArray& b) {
+    auto at = [&b](int o) { return double(qFromLittleEndian<qint32>(b.constData() + o)); };
+    const double w = std::fabs(at(32) - at(24)) / 100.0 / 25.4 * kPixelsPerInch;
+    const double h = std::fabs(at(36) - at(28)) / 100.0 / 25.4 * kPixelsPerInch;
+    if (w > kMaxSide || h > kMaxSide) return {};
+    return QSize(int(std::lround(w)), int(std::lround(h)));
 }
 
 bool drawable(const QByteArray& svg) {
@@ -190,14 +202,25 @@ Picture::Picture(const QImage& image) : image_(image) {
 Picture Picture::fromMetafile(const QByteArray& bytes) {
     Picture p;
     if (bytes.size() < 4) return p;
-    QSize size = emfSize(bytes);
-    QByteArray svg;
-    if (size.isValid()) {
-        if (!size.isEmpty()) svg = emfToSvg(bytes, size);
-    } else {
-        svg = wmfToSvg(bytes, &size);
-    }
-    if (svg.isEmpty() || size.isEmpty() || !drawable(svg)) return p;
+    const bool emf = isEmf(bytes);
+    // The readers trust the file's own counts and offsets: what does not fit is refused here.
+    if (emf ? !metafile::emfFits(bytes) : !metafile::wmfFits(bytes)) return p;
+    QSize size = emf ? emfSize(bytes) : QSize();
+    if (emf && size.isEmpty()) return p;
+    // Even a file that passes may meet a fault of the reader: it runs bounded, and a hang, a
+    // crash or a huge allocation there only leaves the picture out.
+    const std::optional<QByteArray> out = bounded::run([&bytes, emf, size] {
+        QSize s = size;
+        const QByteArray svg = emf ? emfToSvg(bytes, s) : wmfToSvg(bytes, &s);
+        QByteArray packed(8, '\0');
+        qToLittleEndian<qint32>(s.width(), packed.data());
+        qToLittleEndian<qint32>(s.height(), packed.data() + 4);
+        return packed + svg;
+    });
+    if (!out || out->size() < 8) return p;
+    size = QSize(qFromLittleEndian<qint32>(out->constData()), qFromLittleEndian<qint32>(out->constData() + 4));
+    const QByteArray svg = out->mid(8);
+    if (svg.isEmpty() || size.isEmpty() || !fitsPage(size) || !drawable(svg)) return p;
     p.svg_ = svg;
     p.size_ = size;
     return p;

@@ -198,6 +198,8 @@ bool QTOUROKU(PaymentContext& c) {
         say(kSaveFailed);
         return false;
     }
+    // A full disk or a lost share is said once, with the save's own notice.
+    const dialogs::FaultScope faults(store::failureCause(db), kNewkinTag);
     store::SaveLock lock(c.databaseFolder, c.lockRetries, c.lockPauseMs);
     if (c.busyCursor) lock.setWaitHook(c.busyCursor);
     if (c.beep) lock.setBeepHook(c.beep);
@@ -206,7 +208,7 @@ bool QTOUROKU(PaymentContext& c) {
     qint64 num = givenNum;
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+            store::noticeLockTimeout(c.databaseFolder, kNewkinTag);
             return false;
         }
         c.lockHeld = true;

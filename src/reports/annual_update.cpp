@@ -114,6 +114,7 @@ bool copyCustomers(store::Database* db, const QString& archive) {
             }
         }
         if (!write.run()) {
+            db->noteFailure();
             notice(QStringLiteral("[ kokyaku ] テーブルのコピーができませんでした。"));
             return false;
         }
@@ -160,6 +161,7 @@ bool carryForward(store::Database* db, const QDate& start) {
         sqlite3_bind_int64(update.get(), 2, szan);
         sqlite3_bind_int64(update.get(), 3, c.kcode);
         if (!update.run()) {
+            db->noteFailure();
             notice(QString());
             return false;
         }
@@ -192,10 +194,12 @@ UpdateResult KOSIN(const UpdateInput& in, QDate* newStart) {
         return UpdateResult::Failed;
     }
 
-    // No question from here on: other installations wait while the lock is held.
+    // No question from here on: other installations wait while the lock is held. A full disk or
+    // a lost share is said once, with the update's own notices.
+    const dialogs::FaultScope faults(store::failureCause(in.db), kTag);
     store::SaveLock lock(in.databaseFolder);
     if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-        notice(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+        store::noticeLockTimeout(in.databaseFolder, kTag);
         return UpdateResult::Failed;
     }
     const QDate next = in.start.addMonths(12);

@@ -144,12 +144,14 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
         return false;
     }
 
+    // A full disk or a lost share is said once, with the gateway's and the save's own notices.
+    const dialogs::FaultScope faults(store::failureCause(db));
     store::SaveLock lock(c.databaseFolder, c.lockRetries, c.lockPauseMs);
     if (c.hooks.busyCursor) lock.setWaitHook(c.hooks.busyCursor);
     if (c.hooks.beep) lock.setBeepHook(c.hooks.beep);
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+            store::noticeLockTimeout(c.databaseFolder);
             return false;
         }
         d.BUSY_HELD = true;

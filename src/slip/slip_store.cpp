@@ -278,6 +278,8 @@ namespace {
 SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
     SlipData& d = c.d();
     store::SqlGateway& gw = c.g();
+    // A full disk or a lost share is said once, with the gateway's and the save's own notices.
+    const dialogs::FaultScope faults(store::failureCause(gw.database()));
     const qint64 kcode = wholeNumber(d.KCODE).value_or(0);
 
     runKeisan(c);
@@ -316,7 +318,7 @@ SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
 
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            say(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+            store::noticeLockTimeout(c.databaseFolder);
             return SaveOutcome::NotSaved;
         }
         d.BUSY_HELD = true;

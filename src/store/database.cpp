@@ -161,7 +161,7 @@ bool Database::open(const QString& path, std::optional<int> busyTimeoutMs, bool 
 bool Database::close() {
     if (!db_) return true;
     if (sqlite3_close(db_) != SQLITE_OK) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     db_ = nullptr;
@@ -169,21 +169,35 @@ bool Database::close() {
     return true;
 }
 
+void Database::noteFailure() {
+    ++failures_;
+    lastCode_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE;
+    lastErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
+    lastError_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is not open");
+}
+
+void Database::noteOwnFailure(const QString& message) {
+    ++failures_;
+    lastCode_ = SQLITE_MISUSE;
+    lastErrno_ = 0;
+    lastError_ = message;
+}
+
 bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st) {
     if (!db_) {
-        lastError_ = QStringLiteral("database is not open");
+        noteOwnFailure(QStringLiteral("database is not open"));
         return false;
     }
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.s, &tail) != SQLITE_OK) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     if (!st.s) {
-        lastError_ = QStringLiteral("empty statement");
+        noteOwnFailure(QStringLiteral("empty statement"));
         return false;
     }
     // One statement per call: a second one in the text is refused rather than ignored.
@@ -191,13 +205,13 @@ bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st)
         Stmt rest;
         const int restLen = int(text.constData() + text.size() - tail);
         if (sqlite3_prepare_v2(db_, tail, restLen, &rest.s, nullptr) != SQLITE_OK || rest.s) {
-            lastError_ = QStringLiteral("more than one statement");
+            noteOwnFailure(QStringLiteral("more than one statement"));
             return false;
         }
     }
     const int count = sqlite3_bind_parameter_count(st.s);
     if (count != params.size()) {
-        lastError_ = QStringLiteral("statement takes %1 parameters, %2 given").arg(count).arg(params.size());
+        noteOwnFailure(QStringLiteral("statement takes %1 parameters, %2 given").arg(count).arg(params.size()));
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -239,7 +253,7 @@ bool Database::prepare(const QString& sql, const QVariantList& params, Stmt& st)
             }
         }
         if (rc != SQLITE_OK) {
-            lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            noteFailure();
             return false;
         }
     }
@@ -253,7 +267,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     return true;
@@ -297,7 +311,7 @@ bool Database::query(const QString& sql, SqlTable& out, const QVariantList& para
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     out = SqlTable(std::move(names), std::move(rows));
@@ -311,7 +325,7 @@ qint64 Database::countRows(const QString& sql, const QVariantList& params) {
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) ++n;
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return -1;
     }
     return n;

@@ -103,6 +103,15 @@ public:
     bool inTransaction() const;
     // Message of the last failure (for diagnostics; never shown to the user).
     const QString& lastError() const { return lastError_; }
+    // The engine's extended result code and the system's error number of the last failure, and
+    // how many failures this connection has had: what a message needs to tell a full disk or a
+    // vanished share from any other failure.
+    int lastErrorCode() const { return lastCode_; }
+    int lastSystemErrno() const { return lastErrno_; }
+    quint64 failureCount() const { return failures_; }
+    // Records the failure the connection's handle reports now (for callers that step their own
+    // statements on handle()).
+    void noteFailure();
 
     // Keeps `listener` told of this connection's row writes while the returned handle lives;
     // the handle may outlive the database.
@@ -125,7 +134,12 @@ private:
     sqlite3* db_ = nullptr;
     std::shared_ptr<Watchers> watchers_;
     QString path_;
+    // A failure of this wrapper's own (no statement reached the engine).
+    void noteOwnFailure(const QString& message);
     QString lastError_;
+    int lastCode_ = 0;
+    int lastErrno_ = 0;
+    quint64 failures_ = 0;
 };
 
 }  // namespace store

@@ -1,6 +1,13 @@
 #include "store/gateway.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 #include <climits>
 
 #include "platform/dialogs.h"
@@ -8,6 +15,11 @@
 namespace store {
 
 namespace {
+
+// The outside cause of the failure the connection has just had.
+QString failureNow(const Database* db) {
+    return db && db->failureCount() > 0 ? outsideCause(db->lastErrorCode(), db->lastSystemErrno()) : QString();
+}
 
 bool plainIdentifier(const QString& name) {
     static const QRegularExpression re(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
@@ -31,7 +43,7 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
         SQL_TABLE.clear();
         if (!db_ || !db_->query(sql, SQL_TABLE, params)) {
             SQL_TABLE.clear();
-            dialogs::notice(QStringLiteral("SQL Error(001)"), tag_);
+            dialogs::noticeWithCause(QStringLiteral("SQL Error(001)"), failureNow(db_), tag_);
             return 255;
         }
         if (SQL_TABLE.RowCount() == 0) {
@@ -41,7 +53,7 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
         return 1;
     }
     if (!db_ || !db_->exec(sql, params)) {
-        dialogs::notice(QStringLiteral("SQL Error(002)"), tag_);
+        dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), failureNow(db_), tag_);
         return 255;
     }
     return 1;
@@ -100,8 +112,9 @@ bool Transaction::commit() {
         done_ = true;
         return true;
     }
+    const QString cause = failureNow(db);
     rollback();
-    dialogs::notice(QStringLiteral("SQL Error(002)"), gw_.callerTag());
+    dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), cause, gw_.callerTag());
     return false;
 }
 
@@ -112,6 +125,62 @@ void Transaction::rollback() {
     // SQLite may already have ended the transaction itself after some failures; a
     // ROLLBACK then has nothing to do and must not raise a notice.
     if (db && db->inTransaction()) db->exec(QStringLiteral("ROLLBACK"));
+}
+
+// ---------------------------------------------------------------- causes
+
+namespace {
+const QString& fullText() {
+    static const QString t = QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
+    return t;
+}
+const QString& readOnlyText() {
+    static const QString t = QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
+    return t;
+}
+const QString& goneText() {
+    static const QString t = QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
+    return t;
+}
+}  // namespace
+
+QString outsideCause(int extendedCode, int systemErrno) {
+    const int primary = extendedCode & 0xff;
+    const bool io = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                    primary == SQLITE_READONLY || primary == SQLITE_PERM;
+    // The file was removed under the open connection: its folder is gone (a share disconnected).
+    if (extendedCode == SQLITE_READONLY_DBMOVED) return goneText();
+    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT))) return fullText();
+    if (primary == SQLITE_READONLY || (io && (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM)))
+        return readOnlyText();
+    if (primary == SQLITE_CANTOPEN ||
+        (io && (systemErrno == ENOENT || systemErrno == ENOTDIR || systemErrno == ESTALE || systemErrno == ENOTCONN ||
+                systemErrno == EHOSTDOWN || systemErrno == EHOSTUNREACH || systemErrno == ENODEV || systemErrno == ENXIO)))
+        return goneText();
+    return QString();
+}
+
+QString folderCause(const QString& folder) {
+    const QByteArray f = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return goneText();
+    struct statvfs fs {};
+    const bool measured = ::statvfs(f.constData(), &fs) == 0;
+    if ((measured && (fs.f_flag & ST_RDONLY)) || ::access(f.constData(), W_OK) != 0) return readOnlyText();
+    if (measured && (fs.f_bfree == 0 || fs.f_ffree == 0)) return fullText();
+    return QString();
+}
+
+int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag) {
+    return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"),
+                                    folderCause(databaseFolder), callerTag);
+}
+
+std::function<QString()> failureCause(const Database* db) {
+    const quint64 before = db ? db->failureCount() : 0;
+    return [db, before] {
+        return db && db->failureCount() > before ? outsideCause(db->lastErrorCode(), db->lastSystemErrno()) : QString();
+    };
 }
 
 // ---------------------------------------------------------------- text helpers

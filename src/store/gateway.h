@@ -5,6 +5,7 @@
 // always passed as bound parameters, never spliced into the statement text.
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 #include "store/database.h"
@@ -77,6 +78,20 @@ private:
     bool began_ = false;
     bool done_ = false;
 };
+
+// The cause of a database failure in plain words when it lies outside the program: a full
+// disk, a database folder that is gone (a share no longer connected) or one that cannot be
+// written; empty for any other failure.
+QString outsideCause(int extendedCode, int systemErrno);
+// The same for a folder a lock or a file could not be made in: missing, read-only or full;
+// empty when none of these.
+QString folderCause(const QString& folder);
+// "タイムアウトしました。\r\n\r\n再度、登録してください。" when the save lock could not be taken,
+// with the cause after it when the database folder is missing, read-only or full.
+int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag = QString());
+// For a dialogs::FaultScope around one operation: the outside cause of the connection's
+// failures from now on.
+std::function<QString()> failureCause(const Database* db);
 
 // The text made safe for a quoted SQL literal: every CR LF pair removed, then every TAB,
 // CR, LF, VT and NUL, then single quotes doubled. Backslashes stay as they are.

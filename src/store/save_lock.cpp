@@ -71,7 +71,8 @@ bool exists(const QString& path) {
 
 // The owner file of a folder being made: written straight into a private folder, which nobody
 // reads before it is renamed into place; written beside and renamed into a folder that is in
-// place already, so that nobody ever reads half an owner. Not synced to disk, as a lock lives
+// place already, so that nobody ever reads half an owner; flushed before it counts, as a full
+// disk fails only there and must not leave an empty owner. Not synced to disk, as a lock lives
 // only for one save.
 bool writeOwner(const QString& folder, const LockOwner& o, bool inPlace) {
     QByteArray text;
@@ -80,7 +81,8 @@ bool writeOwner(const QString& folder, const LockOwner& o, bool inPlace) {
         text += cp932::encode(key + value) + "\r\n";
     const QString ownerPath = QDir(folder).filePath(QLatin1String(SaveLock::kOwnerFile));
     QFile f(inPlace ? ownerPath + QStringLiteral(".tmp") : ownerPath);
-    const bool written = f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && (f.close(), true) &&
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush() &&
+                         (f.close(), true) &&
                          (!inPlace || ::rename(QFile::encodeName(f.fileName()).constData(),
                                                QFile::encodeName(ownerPath).constData()) == 0);
     if (!written) f.remove();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QtEndian>
@@ -174,5 +175,116 @@ TEST(Picture, UnreadableFilesGiveNoPicture) {
         RecordingCanvas rc(&ops);
         rc.Draw(0, 0, p);
         EXPECT_TRUE(ops.isEmpty());
+    }
+}
+
+namespace {
+
+// The red box with one more record put before its end-of-file record, the header's file size
+// and largest record following it.
+QByteArray wmfWith(const QByteArray& record) {
+    QByteArray b = redBoxWmf();
+    b.insert(b.size() - 6, record);
+    char* head = b.data() + 22;
+    qToLittleEndian<quint32>(quint32((b.size() - 22) / 2), head + 6);
+    const quint32 words = record.size() >= 4 ? qFromLittleEndian<quint32>(record.constData()) : 0;
+    if (words > qFromLittleEndian<quint32>(head + 12)) qToLittleEndian<quint32>(words, head + 12);
+    return b;
+}
+
+// The header of a 24-bit bitmap of that size, without a colour table.
+QByteArray dibHeader(qint32 width, qint32 height) {
+    QByteArray dib(40, '\0');
+    qToLittleEndian<quint32>(40, dib.data());
+    qToLittleEndian<qint32>(width, dib.data() + 4);
+    qToLittleEndian<qint32>(height, dib.data() + 8);
+    qToLittleEndian<quint16>(1, dib.data() + 12);
+    qToLittleEndian<quint16>(24, dib.data() + 14);
+    return dib;
+}
+
+// A STRETCHDIB record (raster op, colour use, source and destination boxes) holding a
+// bitmap header of the given size, `pixelBytes` bytes of pixels, and the record's size in words.
+QByteArray stretchDib(qint32 width, qint32 height, int pixelBytes, quint32 words = 0) {
+    QByteArray r(28, '\0');
+    qToLittleEndian<quint16>(0x0F43, r.data() + 4);
+    qToLittleEndian<quint32>(0x00CC0020, r.data() + 6);  // SRCCOPY
+    const QByteArray dib = dibHeader(width, height);
+    r += dib + QByteArray(pixelBytes, '\x7f');
+    qToLittleEndian<quint32>(words ? words : quint32(r.size() / 2), r.data());
+    return r;
+}
+
+// The red box EMF with a STRETCHDIBITS record before its end holding a bitmap of the given
+// size with 16 bytes of pixels.
+QByteArray emfWithBitmap(qint32 width, qint32 height) {
+    QByteArray r(80, '\0');
+    qToLittleEndian<quint32>(81, r.data());
+    qToLittleEndian<quint32>(80 + 40 + 16, r.data() + 4);
+    for (const auto& [at, v] : {std::pair{40, width}, {44, height}, {48, 80}, {52, 40}, {56, 120}, {60, 16},
+                                {68, 0x00CC0020}, {72, 20}, {76, 20}})
+        qToLittleEndian<quint32>(quint32(v), r.data() + at);
+    const QByteArray dib = dibHeader(width, height);
+    r += dib + QByteArray(16, '\x7f');
+    QByteArray b = redBoxEmf();
+    b.insert(b.size() - 20, r);
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 48);
+    qToLittleEndian<quint32>(7, b.data() + 52);
+    return b;
+}
+
+}  // namespace
+
+TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
+    const QByteArray emf = redBoxEmf();
+    auto emfWith = [&emf](int offset, quint32 value) {
+        QByteArray b = emf;
+        qToLittleEndian<quint32>(value, b.data() + offset);
+        return b;
+    };
+    QByteArray hugeFrame = emfWith(24, quint32(-2147483647));
+    qToLittleEndian<quint32>(2147483647, hugeFrame.data() + 32);
+    QByteArray descriptionPastEnd = emfWith(60, 4000);
+    qToLittleEndian<quint32>(88, descriptionPastEnd.data() + 64);
+    QByteArray bigMaxRecord = redBoxWmf();
+    qToLittleEndian<quint32>(0x9E000000u, bigMaxRecord.data() + 22 + 12);
+    QByteArray dibRecord = stretchDib(2, 2, 16);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"WMF bitmap record longer than the file", wmfWith(stretchDib(2, 2, 16, 0x40000000))},
+        {"WMF bitmap of 60,000 x 60,000 pixels", wmfWith(stretchDib(60000, 60000, 16))},
+        {"WMF bitmap whose pixels are not there", wmfWith(stretchDib(64, 64, 16))},
+        {"WMF largest record beyond the file", bigMaxRecord},
+        {"WMF record of no length", wmfWith(QByteArray::fromHex("000000000101"))},
+        {"WMF polygon of more points than bytes", wmfWith(QByteArray::fromHex("04000000240300ff"))},
+        {"WMF without its end", redBoxWmf().chopped(6)},
+        {"EMF description past the end", descriptionPastEnd},
+        {"EMF frame of huge size", hugeFrame},
+        {"EMF bitmap of 60,000 x 60,000 pixels", emfWithBitmap(60000, 60000)},
+        {"EMF bitmap whose pixels are not there", emfWithBitmap(64, 64)},
+        {"EMF record longer than the file", emfWith(88 + 4, 0x7ffffff0)},
+        {"EMF without its end", emf.left(emf.size() - 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(Picture::fromMetafile(c.bytes).isNull());
+        // Generous: only a hang or a long wait for a bound is caught.
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    // Records that fit are drawn: a bitmap does not stop the picture, nor do the fonts and
+    // bitmaps of a metafile this program wrote.
+    WmfWriter page(200, 100, 96);
+    QImage tile(30, 20, QImage::Format_RGB32);
+    tile.fill(Qt::blue);
+    page.selectObject(page.createFont(QStringLiteral("ＭＳ ゴシック"), 12));
+    page.drawImage(100, 50, tile);
+    for (const QByteArray& fits : {wmfWith(dibRecord), emfWithBitmap(2, 2), page.data()}) {
+        const Picture p = Picture::fromMetafile(fits);
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.size(), QSize(200, 100));
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "reports/annual.h"
 #include "reports/annual_update.h"
+#include "full_disk.h"
 #include "reports_fixture.h"
 #include "scripted_dialogs.h"
 
@@ -308,3 +309,38 @@ TEST_F(AnnualTest, RefusalsAndRollback) {
 }
 
 }  // namespace
+
+// The update on a database whose file system is full: one dialog, the update's own notice and
+// the plain cause, without the empty notice; the year stays where it was.
+TEST(AnnualFullDisk, UpdateSaysOnceThatTheDiskIsFull) {
+    testsupport::FullDisk disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    {
+        store::Database db;
+        store::SqlGateway gw(&db);
+        ASSERT_TRUE(db.open(disk.file("selvo.qdb")));
+        {
+            testsupport::ScriptedDialogs none;
+            ASSERT_TRUE(store::SYOKIKA(gw, disk.file("selvo.qdb")));
+        }
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM kaisi_date")));
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(kStart)}));
+        UpdateInput in;
+        in.db = &db;
+        in.databaseFolder = disk.slashed();
+        in.start = kStart;
+        in.today = QDate(2025, 4, 1);
+        disk.fill();
+        testsupport::ScriptedDialogs d;
+        d.expect(QStringLiteral("年度更新をします。\r\r本当によろしいですか？"))
+            .expect(QStringLiteral("年度更新を開始します。\r\r更新すると元に戻れませんがよろしいですか？"))
+            .expect(QStringLiteral("SQL Error(002)\r\n更新できませんでした。\r\n\r\n"
+                                   "ディスクの空き容量が足りないため、データベースに書き込めませんでした。"));
+        EXPECT_EQ(KOSIN(in), UpdateResult::Failed);
+        EXPECT_EQ(d.shown().size(), 3);
+        store::SqlTable t;
+        ASSERT_TRUE(db.query(QStringLiteral("SELECT MAX(date) FROM kaisi_date"), t));
+        EXPECT_EQ(t.text(0, 0), QString::number(daynum::fromDate(kStart)));
+    }
+    disk.unmount();
+}

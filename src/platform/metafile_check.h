@@ -1,0 +1,22 @@
+#pragma once
+// A metafile comes from outside (a logo the user names), and the libraries that draw one trust
+// every count and offset in it. These checks walk the records first and refuse a file whose
+// records, counts, bitmaps or header fields do not fit inside it, or whose bitmaps are larger
+// than any logo needs, before a library ever sees it.
+#include <QByteArray>
+
+namespace metafile {
+
+// Bitmaps held in a metafile: at most this many pixels a side and in all.
+constexpr qint64 kMaxBitmapSide = 16384;
+constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
+
+// A Windows metafile, placeable or plain, whose every record lies within the file, ends with
+// the end-of-file record and holds what its counts and bitmap headers say.
+bool wmfFits(const QByteArray& bytes);
+
+// An enhanced metafile whose header (description included) and every record lie within the
+// file, ending with the end-of-file record, with counts, offsets and bitmaps that fit.
+bool emfFits(const QByteArray& bytes);
+
+}  // namespace metafile

@@ -1,0 +1,95 @@
+// The gateway's notices when the database fails for a cause outside the program: the code as
+// always, and the cause in plain words after it, in one dialog; inside a fault scope the
+// notices that follow are gathered into that one dialog.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "full_disk.h"
+#include "platform/dialogs.h"
+#include "scripted_dialogs.h"
+#include "store/database.h"
+#include "store/gateway.h"
+#include "store/schema.h"
+
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+const QString kFull = QStringLiteral("ディスクの空き容量が足りないため、データベースに書き込めませんでした。");
+const QString kReadOnly = QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
+const QString kGone = QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
+
+// A database in a folder of its own small file system.
+struct Share {
+    testsupport::FullDisk disk{1024};
+    QString folder = disk.file("share");
+    store::Database db;
+    store::SqlGateway gw{&db};
+
+    bool open() {
+        if (!disk.mounted() || !QDir().mkpath(folder) || !db.open(QDir(folder).filePath("selvo.qdb"))) return false;
+        ScriptedDialogs none;
+        return store::SYOKIKA(gw, QDir(folder).filePath("selvo.qdb"));
+    }
+    int insert() { return gw.SQL_EXE(QStringLiteral("INSERT INTO seq_bangou VALUES (null, 'dummy')")); }
+    ~Share() {
+        db.close();
+        disk.unmount();
+    }
+};
+
+}  // namespace
+
+TEST(GatewayCause, EachOutsideCauseFollowsTheCode) {
+    const struct {
+        const char* name;
+        std::function<void(Share&)> fault;
+        QString cause;
+    } cases[] = {
+        {"full disk", [](Share& s) { s.disk.fill(); }, kFull},
+        {"folder gone", [](Share& s) { ASSERT_TRUE(QDir(s.folder).removeRecursively()); }, kGone},
+        // A share without write access: the database opens for reading only.
+        {"read-only",
+         [](Share& s) {
+             ASSERT_TRUE(s.db.close());
+             ASSERT_TRUE(s.disk.makeReadOnly());
+             ASSERT_TRUE(s.db.open(QDir(s.folder).filePath("selvo.qdb")));
+         },
+         kReadOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Share s;
+        if (!s.disk.mounted()) GTEST_SKIP() << s.disk.reason().toStdString();
+        ASSERT_TRUE(s.open());
+        c.fault(s);
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("SQL Error(002)\r\n\r\n") + c.cause);
+        EXPECT_EQ(s.insert(), 255);
+    }
+}
+
+TEST(GatewayCause, AScopeGathersTheNoticesAfterTheFault) {
+    Share s;
+    if (!s.disk.mounted()) GTEST_SKIP() << s.disk.reason().toStdString();
+    ASSERT_TRUE(s.open());
+    ScriptedDialogs d;
+    {
+        const dialogs::FaultScope scope(store::failureCause(&s.db));
+        // Before the fault, notices come as always.
+        d.expect(QStringLiteral("始めます。"));
+        dialogs::notice(QStringLiteral("始めます。"));
+        EXPECT_EQ(d.shown().size(), 1);
+        s.disk.fill();
+        EXPECT_EQ(s.insert(), 255);
+        dialogs::notice(QString());
+        dialogs::notice(QStringLiteral("登録できませんでした。(005)"));
+        EXPECT_EQ(d.shown().size(), 1);
+        d.expect(QStringLiteral("SQL Error(002)\r\n登録できませんでした。(005)\r\n\r\n") + kFull);
+    }
+    EXPECT_EQ(d.shown().size(), 2);
+    // Outside the scope a failure with no outside cause says only its code.
+    d.expect(QStringLiteral("SQL Error(002)"));
+    EXPECT_EQ(s.gw.SQL_EXE(QStringLiteral("INSERT INTO no_such_table VALUES (1)")), 255);
+}
