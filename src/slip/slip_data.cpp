@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/string_grid.h"
+#include "store/write_wait.h"
 
 namespace slip {
 
@@ -50,15 +51,16 @@ bool SlipContext::sharedDatabase() const {
     return canonicalFolder(databaseFolder) != canonicalFolder(settingsFolder);
 }
 
-QuietTransaction::QuietTransaction(store::Database& db) : db_(db) {
-    began_ = db_.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
-}
+// Another installation may hold the database's write lock for longer than the connection's
+// busy timeout (a fiscal-year update, a long save): the save waits for it as a number does,
+// instead of failing while the file is only busy.
+QuietTransaction::QuietTransaction(store::Database& db) : db_(db) { began_ = store::beginImmediateWaiting(db_); }
 
 QuietTransaction::~QuietTransaction() { rollback(); }
 
 bool QuietTransaction::commit() {
     if (!active()) return false;
-    if (db_.exec(QStringLiteral("COMMIT"))) {
+    if (store::commitWaiting(db_)) {
         done_ = true;
         return true;
     }
