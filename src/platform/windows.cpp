@@ -4,7 +4,11 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace windows {
 
@@ -33,7 +37,94 @@ private:
     QList<QEvent::Type> types_;
     std::function<bool(QWidget*, QEvent*)> handler_;
 };
+
+bool keptType(const QWidget* w) {
+    const Qt::WindowType t = w->windowType();
+    return t == Qt::Window || t == Qt::Dialog;
+}
+
+bool frameKnown(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
+
+class WorkAreaKeeper : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::Show && t != QEvent::Resize && t != QEvent::Move && t != QEvent::Hide) return false;
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow() || !keptType(w)) return false;
+        if (t == QEvent::Hide) {
+            settling_.remove(w);
+            return false;
+        }
+        if (t == QEvent::Show) {
+            if (!frameKnown(w)) settling_.insert(w);
+            // The platform places a window that is being shown only after its show event.
+            QTimer::singleShot(0, w, [self = QPointer<WorkAreaKeeper>(this), w] {
+                if (self) self->fit(w);
+            });
+            return false;
+        }
+        if (!w->isVisible() || (t == QEvent::Move && !settling_.contains(w))) return false;
+        fit(w);
+        return false;
+    }
+
+private:
+    void fit(QWidget* w) {
+        if (fitting_ || !w->isVisible()) return;
+        fitting_ = true;
+        fitToWorkArea(w);
+        fitting_ = false;
+        if (frameKnown(w)) settling_.remove(w);
+    }
+    QSet<QWidget*> settling_;
+    bool fitting_ = false;
+};
+
+QPointer<WorkAreaKeeper>& keeper() {
+    static QPointer<WorkAreaKeeper> k;
+    return k;
+}
 }  // namespace
+
+void placeByFrame(QWidget* window, const QPoint& frameTopLeft, const QSize& clientSize) {
+    window->resize(clientSize);
+    // A top-level widget's move() places its frame; setGeometry() would place its client area.
+    window->move(frameTopLeft);
+}
+
+QRect workAreaOf(const QWidget* window) {
+    const QScreen* s = window->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void fitToWorkArea(QWidget* window) {
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QRect area = workAreaOf(window);
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->size();
+    QSize client = window->size();
+    if (frame.width() > area.width()) client.setWidth(std::max(window->minimumWidth(), area.width() - margins.width()));
+    if (frame.height() > area.height())
+        client.setHeight(std::max(window->minimumHeight(), area.height() - margins.height()));
+    if (client != window->size()) window->resize(client);
+    const QSize outer = client + margins;
+    const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
+    const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
+    if (QPoint(left, top) != frame.topLeft()) window->move(left, top);
+}
+
+void keepWindowsOnWorkArea(bool on) {
+    if (on && !keeper()) {
+        keeper() = new WorkAreaKeeper;
+        keeper()->setParent(qApp);
+        qApp->installEventFilter(keeper());
+    } else if (!on && keeper()) {
+        delete keeper().data();
+    }
+}
 
 void registerWindow(const QString& tag, QWidget* w) { table()[tag] = w; }
 

@@ -1,5 +1,7 @@
 #include "statements/seq_window.h"
 
+#include "platform/windows.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -117,8 +119,8 @@ TSEQ::TSEQ(Links links, QWidget* parent) : QWidget(parent), links_(std::move(lin
     core_->DTP2 = core_->KIKAN_END;
     core_->DTP5 = today;
     core_->DTP6 = today;
-    const statements::AppliedGeometry g = statements::applySeqIni(links_.settingsFolder, geometry(), workArea());
-    setGeometry(g.window);
+    const statements::AppliedGeometry g = statements::applySeqIni(links_.settingsFolder, QRect(pos(), size()), workArea());
+    windows::placeByFrame(this, g.window.topLeft(), g.window.size());
     if (g.gridHeight) SG0View->setFixedHeight(*g.gridHeight);
     PreviewSender sender;
     sender.PP1 = &PP1;
