@@ -5,9 +5,9 @@
 #include <QList>
 #include <QPointer>
 #include <QScreen>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace windows {
@@ -49,23 +49,34 @@ class WorkAreaKeeper : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
         const QEvent::Type t = e->type();
+        if (t == QEvent::Expose && o->isWindowType() && !settling_.isEmpty()) {
+            // The window manager framed the window without moving its client area.
+            const QList<QPointer<QWidget>> settling = settling_;
+            for (const QPointer<QWidget>& w : settling)
+                if (w && w->windowHandle() == o) fit(w);
+            return false;
+        }
         if (t != QEvent::Show && t != QEvent::Resize && t != QEvent::Move && t != QEvent::Hide) return false;
         if (!o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow() || !keptType(w)) return false;
         if (t == QEvent::Hide) {
-            settling_.remove(w);
+            unsettle(w);
             return false;
         }
         if (t == QEvent::Show) {
-            if (!frameKnown(w)) settling_.insert(w);
+            if (!frameKnown(w)) {
+                // Fitted when it is exposed: until then its position is only the one asked for.
+                if (!settling_.contains(w)) settling_.append(w);
+                return false;
+            }
             // The platform places a window that is being shown only after its show event.
             QTimer::singleShot(0, w, [self = QPointer<WorkAreaKeeper>(this), w] {
                 if (self) self->fit(w);
             });
             return false;
         }
-        if (!w->isVisible() || (t == QEvent::Move && !settling_.contains(w))) return false;
+        if (!w->isVisible() || settling_.contains(w) != (t == QEvent::Move)) return false;
         fit(w);
         return false;
     }
@@ -76,9 +87,14 @@ private:
         fitting_ = true;
         fitToWorkArea(w);
         fitting_ = false;
-        if (frameKnown(w)) settling_.remove(w);
+        if (frameKnown(w)) unsettle(w);
     }
-    QSet<QWidget*> settling_;
+    void unsettle(QWidget* w) {
+        settling_.removeAll(w);
+        settling_.removeAll(nullptr);
+    }
+    // Shown windows whose frame the window manager has not yet put around them.
+    QList<QPointer<QWidget>> settling_;
     bool fitting_ = false;
 };
 
@@ -89,9 +105,23 @@ QPointer<WorkAreaKeeper>& keeper() {
 }  // namespace
 
 void placeByFrame(QWidget* window, const QPoint& frameTopLeft, const QSize& clientSize) {
-    window->resize(clientSize);
-    // A top-level widget's move() places its frame; setGeometry() would place its client area.
-    window->move(frameTopLeft);
+    if (!window->testAttribute(Qt::WA_WState_Created) || frameKnown(window)) {
+        window->resize(clientSize);
+        // A top-level widget's move() places its frame; setGeometry() would place its client area.
+        window->move(frameTopLeft);
+        return;
+    }
+    // A window on its way to the screen whose frame is not known yet (placed from its show
+    // event) can only be placed by its client area: the frame of the program's other windows
+    // tells where that lies.
+    QPoint offset;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != window && w->isVisible() && keptType(w) && frameKnown(w)) {
+            offset = w->geometry().topLeft() - w->frameGeometry().topLeft();
+            break;
+        }
+    }
+    window->setGeometry(QRect(frameTopLeft + offset, clientSize));
 }
 
 QRect workAreaOf(const QWidget* window) {
