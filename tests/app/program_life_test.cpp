@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -172,83 +173,129 @@ protected:
 
 }  // namespace
 
-TEST_F(ProgramLife, WorkWindowsKeepTheProgramThroughTheirDialogsAndOnlyTheMainWindowEndsIt) {
+// Each window that stands in for the main window, opened by its toolbar button: one of its
+// dialogs passed, the window still open, the main window back when it closes, and the program
+// ended only by the main window's 終了.
+TEST_F(ProgramLife, WorkWindowsKeepTheProgramThroughTheirDialogs) {
+    using WindowOf = std::function<QWidget*(TZEPHARO*)>;
+    using Steps = std::function<void(Script&, TZEPHARO*)>;
+    struct Case {
+        const char* what;
+        const char* toolButton;
+        WindowOf window;
+        Steps passDialog;
+        Steps close;
+    };
+    auto conversion = [](TZEPHARO*) -> QWidget* { return qobject_cast<TFSHELL*>(QApplication::activeModalWidget()); };
+    const Case cases[] = {
+        {"変換: a conversion without files", "SpeedButton3", conversion,
+         [](Script& s, TZEPHARO*) {
+             auto* w = qobject_cast<TFSHELL*>(QApplication::activeModalWidget());
+             s.act("the file list's menu", [w] { clickOn(w->LV1->viewport(), Qt::RightButton, QPoint(5, 5)); })
+                 .when("the menu", [w] { return w->PopupMenu1->isVisible(); },
+                       [w] { pickFromMenu(w->PopupMenu1, QStringLiteral("Zepharo請求書のデータをコンバートする。 (*.419, *.321)")); })
+                 .answer(QStringLiteral("有効な選択ファイルがありません。\r\n\r\n戻ります。"), Qt::Key_Y);
+         },
+         [](Script& s, TZEPHARO*) {
+             s.act("閉じる", [] { clickOn(qobject_cast<TFSHELL*>(QApplication::activeModalWidget())->SpeedButton4); });
+         }},
+        {"年間: 印刷開始 without a month", "SpeedButton13", [](TZEPHARO* m) -> QWidget* { return m->SYUUKEI; },
+         [](Script& s, TZEPHARO* m) {
+             s.act("印刷", [m] { clickOn(m->SYUUKEI->SpeedButton13); })
+                 .when("the month panel", [m] { return m->SYUUKEI->Panel1->isVisible(); },
+                       [m] { clickOn(m->SYUUKEI->SpeedButton14); })
+                 .answer(QStringLiteral("印刷月を指定して下さい。"), Qt::Key_Y);
+         },
+         [](Script& s, TZEPHARO* m) { s.act("閉じる", [m] { clickOn(m->SYUUKEI->SpeedButton4); }); }},
+        {"集計: the printer dialog of the sales list, cancelled", "SpeedButton19",
+         [](TZEPHARO* m) -> QWidget* { return m->SYUUKEI2; },
+         [](Script& s, TZEPHARO* m) {
+             s.act("売上一覧", [m] { clickOn(m->SYUUKEI2->URI_BTN); })
+                 .act("印刷", [m] { clickOn(m->SYUUKEI2->SpeedButton6); })
+                 .when("the printer dialog",
+                       [] {
+                           auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                           return d && QApplication::focusWidget() && QApplication::focusWidget()->window() == d;
+                       },
+                       [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+         },
+         [](Script& s, TZEPHARO* m) { s.act("閉じる", [m] { clickOn(m->SYUUKEI2->SpeedButton4); }); }},
+        {"請求: printing before anything is computed, then its 50音 panel", "SpeedButton111",
+         [](TZEPHARO* m) -> QWidget* { return m->SEQ; },
+         [](Script& s, TZEPHARO* m) {
+             s.act("印刷", [m] { clickOn(captioned(m->SEQ, QStringLiteral("印刷"))); })
+                 .answer(QStringLiteral("請求明細が計算されていません。\r\n\r\n顧客と対象月を選んでから印刷してください。"), Qt::Key_Y)
+                 // The panel lies wholly on the work area, its title bar and its ア row included.
+                 .act("50音", [m] { clickOn(captioned(m->SEQ, QStringLiteral("50音"))); })
+                 .check("50音 panel on the work area",
+                        [m] {
+                            if (!m->F50ON || !m->F50ON->isVisible()) return false;
+                            const QRect area = windows::workAreaOf(m->F50ON);
+                            const QRect frame = m->F50ON->frameGeometry();
+                            QToolButton* a = m->F50ON->kanaButton(QStringLiteral("ア"));
+                            const QRect aRect(a->mapToGlobal(QPoint(0, 0)), a->size());
+                            return frame.top() < m->F50ON->geometry().top() && area.contains(frame) && area.contains(aRect);
+                        })
+                 .act("50音 panel hidden", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+         },
+         [](Script& s, TZEPHARO* m) { s.act("終了", [m] { clickOn(captioned(m->SEQ, QStringLiteral("終了"))); }); }},
+        {"入金: 白紙 declined", "SpeedButton29", [](TZEPHARO* m) -> QWidget* { return m->NYUKIN; },
+         [](Script& s, TZEPHARO* m) {
+             s.act("白紙", [m] { clickOn(captioned(m->NYUKIN, QStringLiteral("白紙"))); })
+                 .answer(QStringLiteral("データをクリアします。"), Qt::Key_N);
+         },
+         [](Script& s, TZEPHARO* m) { s.act("閉じる", [m] { clickOn(captioned(m->NYUKIN, QStringLiteral("閉じる"))); }); }},
+        {"元帳: the year after the current one", "SpeedButton14", [](TZEPHARO* m) -> QWidget* { return m->MOTO; },
+         [](Script& s, TZEPHARO* m) {
+             s.act("年度 +1", [m] { clickOn(m->MOTO->SpeedButton2); })
+                 .answer(QStringLiteral("今年度以降は表示できません。"), Qt::Key_Y);
+         },
+         [](Script& s, TZEPHARO* m) { s.act("閉じる", [m] { clickOn(captioned(m->MOTO, QStringLiteral("閉じる"))); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder t;
+        prepare(t);
+        if (HasFatalFailure()) return;
+        const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+        TZEPHARO* m = w.get();
+        auto mainShown = [m] { return m->isVisible() && m->isActiveWindow(); };
+        const WindowOf window = c.window;
+        const QString folder = t.slashed();
+        Script s;
+        // The window's own steps are queued once it stands, followed by the rest.
+        s.when("the main window", mainShown, [m, &c] { clickOn(m->speedButton(QString::fromLatin1(c.toolButton))); })
+            .when("the window", [m, window] { return window(m) && window(m)->isActiveWindow(); },
+                  [&s, m, &c, window, mainShown, folder] {
+                      c.passDialog(s, m);
+                      s.check("the window still open, the main window hidden",
+                              [m, window] { return window(m) && window(m)->isVisible() && !m->isVisible(); });
+                      c.close(s, m);
+                      s.when("the main window back", mainShown, [] {});
+                      quitThroughMainWindow(s, m, folder);
+                  });
+        EXPECT_EQ(s.exec(), 0) << "stalled at: " << s.stalled().toStdString();
+        EXPECT_EQ(s.left(), 0);
+        EXPECT_TRUE(s.failed().isEmpty()) << s.failed().join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(m->isVisible());
+    }
+}
+
+TEST_F(ProgramLife, TheMainWindowsCloseAsksAndOnlyYesEndsTheProgram) {
     TempFolder t;
     prepare(t);
     if (HasFatalFailure()) return;
     const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
     TZEPHARO* m = w.get();
-    auto mainShown = [m] { return m->isVisible() && m->isActiveWindow(); };
-    auto conversion = [] { return qobject_cast<TFSHELL*>(QApplication::activeModalWidget()); };
-
     Script s;
-    // 変換: the conversion window, modal, with the main window hidden.
-    s.when("the main window", mainShown, [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton3"))); })
-        .when("the conversion window", [conversion] { return conversion() && conversion()->isActiveWindow(); },
-              [conversion] { clickOn(conversion()->LV1->viewport(), Qt::RightButton, QPoint(5, 5)); })
-        .when("the file list's menu", [conversion] { return conversion()->PopupMenu1->isVisible(); },
-              [conversion] {
-                  pickFromMenu(conversion()->PopupMenu1, QStringLiteral("Zepharo請求書のデータをコンバートする。 (*.419, *.321)"));
-              })
-        .answer(QStringLiteral("有効な選択ファイルがありません。\r\n\r\n戻ります。"), Qt::Key_Y)
-        .check("conversion window still open, main window hidden",
-               [conversion, m] { return conversion() && conversion()->isVisible() && !m->isVisible(); })
-        .act("conversion closed", [conversion] { clickOn(conversion()->SpeedButton4); })
-        // 年間: 印刷, then 印刷開始 without a month.
-        .when("the main window back after the conversion", mainShown,
-              [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton13"))); })
-        .when("the annual window", [m] { return m->SYUUKEI && m->SYUUKEI->isActiveWindow(); },
-              [m] { clickOn(m->SYUUKEI->SpeedButton13); })
-        .when("the month panel", [m] { return m->SYUUKEI->Panel1->isVisible(); }, [m] { clickOn(m->SYUUKEI->SpeedButton14); })
-        .answer(QStringLiteral("印刷月を指定して下さい。"), Qt::Key_Y)
-        .check("annual window still open, main window hidden", [m] { return m->SYUUKEI->isVisible() && !m->isVisible(); })
-        .act("annual window closed", [m] { clickOn(m->SYUUKEI->SpeedButton4); })
-        // 請求: printing before anything is computed.
-        .when("the main window back after the annual window", mainShown,
-              [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton111"))); })
-        .when("the statement window", [m] { return m->SEQ && m->SEQ->isActiveWindow(); },
-              [m] { clickOn(captioned(m->SEQ, QStringLiteral("印刷"))); })
-        .answer(QStringLiteral("請求明細が計算されていません。\r\n\r\n顧客と対象月を選んでから印刷してください。"), Qt::Key_Y)
-        .check("statement window still open, main window hidden", [m] { return m->SEQ->isVisible() && !m->isVisible(); })
-        // Its 50音 panel lies wholly on the work area, title bar and ア row included.
-        .act("50音 pressed", [m] { clickOn(captioned(m->SEQ, QStringLiteral("50音"))); })
-        .check("50音 panel on the work area",
-               [m] {
-                   if (!m->F50ON || !m->F50ON->isVisible()) return false;
-                   const QRect area = windows::workAreaOf(m->F50ON);
-                   QToolButton* a = m->F50ON->kanaButton(QStringLiteral("ア"));
-                   const QRect aRect(a->mapToGlobal(QPoint(0, 0)), a->size());
-                   return area.contains(m->F50ON->frameGeometry()) && area.contains(aRect) && m->F50ON->frameGeometry().top() < m->F50ON->geometry().top();
-               })
-        .act("50音 panel hidden", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); })
-        .act("statement window closed", [m] { clickOn(captioned(m->SEQ, QStringLiteral("終了"))); })
-        // 入金: 白紙 declined.
-        .when("the main window back after the statement window", mainShown,
-              [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton29"))); })
-        .when("the payment window", [m] { return m->NYUKIN && m->NYUKIN->isActiveWindow(); },
-              [m] { clickOn(captioned(m->NYUKIN, QStringLiteral("白紙"))); })
-        .answer(QStringLiteral("データをクリアします。"), Qt::Key_N)
-        .check("payment window still open, main window hidden", [m] { return m->NYUKIN->isVisible() && !m->isVisible(); })
-        .act("payment window closed", [m] { clickOn(captioned(m->NYUKIN, QStringLiteral("閉じる"))); })
-        // 元帳: the year after the current one.
-        .when("the main window back after the payment window", mainShown,
-              [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton14"))); })
-        .when("the ledger window", [m] { return m->MOTO && m->MOTO->isActiveWindow(); },
-              [m] { clickOn(m->MOTO->SpeedButton2); })
-        .answer(QStringLiteral("今年度以降は表示できません。"), Qt::Key_Y)
-        .check("ledger window still open, main window hidden", [m] { return m->MOTO->isVisible() && !m->isVisible(); })
-        .act("ledger window closed", [m] { clickOn(captioned(m->MOTO, QStringLiteral("閉じる"))); })
-        // The main window's own close: declined first, then the program ends.
-        .when("the main window back after the ledger window", mainShown,
-              [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton4"))); })
+    s.when("the main window", [m] { return m->isActiveWindow(); },
+           [m] { clickOn(m->speedButton(QStringLiteral("SpeedButton4"))); })
         .answer(kQuit, Qt::Key_N)
         .check("main window still open after 終了 declined", [m] { return m->isVisible(); });
     quitThroughMainWindow(s, m, t.slashed());
-
     EXPECT_EQ(s.exec(), 0) << "stalled at: " << s.stalled().toStdString();
     EXPECT_EQ(s.left(), 0);
-    EXPECT_TRUE(s.failed().isEmpty()) << s.failed().join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(s.held().size(), 7);
+    EXPECT_EQ(s.held().join(QStringLiteral(", ")).toStdString(), "main window still open after 終了 declined");
     EXPECT_FALSE(m->isVisible());
 }
 
