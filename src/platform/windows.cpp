@@ -43,7 +43,16 @@ bool keptType(const QWidget* w) {
     return t == Qt::Window || t == Qt::Dialog;
 }
 
-bool frameKnown(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
+// The frame as the window system has it now: the widget's own copy of the frame's margins
+// is renewed only when the window moves, and a window manager frames a window without moving
+// its client area.
+QRect frameOf(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    if (!w->testAttribute(Qt::WA_WState_Created) || !handle) return w->frameGeometry();
+    return w->geometry().marginsAdded(handle->frameMargins());
+}
+
+bool frameKnown(const QWidget* w) { return frameOf(w) != w->geometry(); }
 
 class WorkAreaKeeper : public QObject {
 public:
@@ -117,7 +126,7 @@ void placeByFrame(QWidget* window, const QPoint& frameTopLeft, const QSize& clie
     QPoint offset;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (w != window && w->isVisible() && keptType(w) && frameKnown(w)) {
-            offset = w->geometry().topLeft() - w->frameGeometry().topLeft();
+            offset = w->geometry().topLeft() - frameOf(w).topLeft();
             break;
         }
     }
@@ -133,7 +142,7 @@ QRect workAreaOf(const QWidget* window) {
 void fitToWorkArea(QWidget* window) {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect area = workAreaOf(window);
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     const QSize margins = frame.size() - window->size();
     QSize client = window->size();
     if (frame.width() > area.width()) client.setWidth(std::max(window->minimumWidth(), area.width() - margins.width()));
@@ -143,7 +152,9 @@ void fitToWorkArea(QWidget* window) {
     const QSize outer = client + margins;
     const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
     const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
-    if (QPoint(left, top) != frame.topLeft()) window->move(left, top);
+    // Placed by its client area: the widget's own idea of its frame may be out of date.
+    if (QPoint(left, top) != frame.topLeft())
+        window->setGeometry(QRect(QPoint(left, top) + (window->geometry().topLeft() - frame.topLeft()), client));
 }
 
 void keepWindowsOnWorkArea(bool on) {
