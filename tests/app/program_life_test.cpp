@@ -207,6 +207,16 @@ TEST_F(ProgramLife, WorkWindowsKeepTheProgramThroughTheirDialogs) {
                  .answer(QStringLiteral("印刷月を指定して下さい。"), Qt::Key_Y);
          },
          [](Script& s, TZEPHARO* m) { s.act("閉じる", [m] { clickOn(m->SYUUKEI->SpeedButton4); }); }},
+        {"年間: a kana of its 50音 panel that no customer has, the panel and the list beside the hidden main window",
+         "SpeedButton13", [](TZEPHARO* m) -> QWidget* { return m->SYUUKEI; },
+         [](Script& s, TZEPHARO* m) {
+             s.act("50音", [m] { clickOn(m->SYUUKEI->SpeedButton17); })
+                 .when("the panel", [m] { return m->F50ON && m->F50ON->isVisible(); },
+                       [m] { clickOn(m->F50ON->kanaButton(QStringLiteral("ア"))); })
+                 .answer(QStringLiteral("見つかりませんでした。"), Qt::Key_Y)
+                 .check("50音 panel still open", [m] { return m->F50ON->isVisible(); });
+         },
+         [](Script& s, TZEPHARO* m) { s.act("閉じる", [m] { clickOn(m->SYUUKEI->SpeedButton4); }); }},
         {"集計: the printer dialog of the sales list, cancelled", "SpeedButton19",
          [](TZEPHARO* m) -> QWidget* { return m->SYUUKEI2; },
          [](Script& s, TZEPHARO* m) {
