@@ -219,7 +219,7 @@ void TMOTO::showEvent(QShowEvent* e) {
 
 void TMOTO::FormActivate() {
     FIRST_ACT = false;
-    if (links_.mainGeometry) move(links_.mainGeometry().topLeft());
+    if (links_.mainGeometry) windows::placeByFrame(this, links_.mainGeometry().topLeft(), size());
     const QRect area = workArea();
     if (height() > area.height()) resize(width(), area.height());
     SG1->setRowHeight(2 * QFontMetrics(SG1View->font()).height() + 5);

@@ -285,7 +285,7 @@ void TNYUKIN::showEvent(QShowEvent* e) {
 void TNYUKIN::FormActivate() {
     if (!creating_) return;
     creating_ = false;
-    if (links_.mainGeometry) move(links_.mainGeometry().topLeft());
+    if (links_.mainGeometry) windows::placeByFrame(this, links_.mainGeometry().topLeft(), size());
     const QRect area = workArea();
     if (height() > area.height()) resize(width(), area.height());
     const QFontMetrics fm(grid->SG1View->font());

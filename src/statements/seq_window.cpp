@@ -574,7 +574,7 @@ void TSEQ::FormActivate() {
     if (activated_) return;
     activated_ = true;
     START_FLG = false;
-    if (links_.mainGeometry.isValid()) move(links_.mainGeometry.topLeft());
+    if (links_.mainGeometry.isValid()) windows::placeByFrame(this, links_.mainGeometry.topLeft(), size());
     if (height() > workArea().height()) resize(width(), workArea().height());
     FRESIZE();
     core_->SET_READ2();
