@@ -454,6 +454,7 @@ void TZEPHARO::closeEvent(QCloseEvent* e) {
     }
     closing_ = true;
     e->accept();
+    if (closed) closed();
 }
 
 bool TZEPHARO::FormClose() {

@@ -91,6 +91,8 @@ public:
 
     // Whether the first activation ended the program (start-up failed).
     bool terminated() const { return terminated_; }
+    // Runs when the user's close went through its questions: the program ends there.
+    std::function<void()> closed;
 
     // State of the main window.
     bool KIDOU_FLG = false;

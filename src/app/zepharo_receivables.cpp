@@ -29,7 +29,7 @@ void TZEPHARO::SpeedButton14Click() {
     l.settingsFolder = CALL_MYDOC_PATH();
     l.gridFont = slipGrid->SG1View->font();
     l.nameFontSize = NAME1->font().pointSize();
-    l.mainGeometry = [this] { return geometry(); };
+    l.mainGeometry = [this] { return QRect(pos(), size()); };
     l.showMainWindow = [this] { show(); };
     l.customerList = [this]() -> TFKOKYAKU* { return FKOKYAKU; };
     l.openCustomerList = [this] {
@@ -67,7 +67,7 @@ void TZEPHARO::SpeedButton29Click() {
     l.rowHeight = SG1->rowHeight();
     l.nameFontSize = NAME1->font().pointSize();
     l.datePickerWidth = DTP1->width();
-    l.mainGeometry = [this] { return geometry(); };
+    l.mainGeometry = [this] { return QRect(pos(), size()); };
     l.showMainWindow = [this] { show(); };
     l.hideCustomerList = [this] {
         if (FKOKYAKU) FKOKYAKU->hide();

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/zepharo.h"
+#include "platform/windows.h"
 #include "platform/string_grid.h"
 #include "controls/sa_num_edit.h"
 #include "slip/settings_files.h"
@@ -31,7 +32,7 @@ void TZEPHARO::readWindowSettings() {
     slipGrid->AUTO_MODE = s.AUTO_MODE;
     slipGrid->INS_MODE = s.INS_MODE;
     MARUME->setText(s.MARUME);
-    if (s.window.isValid()) setGeometry(s.window);
+    if (s.window.isValid()) windows::placeByFrame(this, s.window.topLeft(), s.window.size());
     // Function keys: the file names the menu item (by index) that carries each key.
     for (QAction* a : MainMenu1)
         if (a->data().toInt() >= 1) a->setShortcut(QKeySequence());
@@ -63,7 +64,7 @@ slipfiles::Set2Settings TZEPHARO::collectSet2() const {
     s.MARUME = MARUME->Text();
     s.AUTO_MODE = slipGrid->AUTO_MODE;
     s.INS_MODE = slipGrid->INS_MODE;
-    s.window = geometry();
+    s.window = QRect(pos(), size());  // the frame's position, the client's size
     for (int i = 0; i < MainMenu1.size(); ++i) {
         const QKeySequence k = MainMenu1[i]->shortcut();
         if (k.count() == 1) {

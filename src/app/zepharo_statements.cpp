@@ -37,7 +37,7 @@ void TZEPHARO::SpeedButton111Click() {
     l.gridFont = slipGrid->SG1View->font();
     l.rowHeight = SG1->rowHeight();
     l.nameFontSize = NAME1->font().pointSize();
-    l.mainGeometry = geometry();
+    l.mainGeometry = QRect(pos(), size());
     l.closed = [this] { show(); };
     l.openCustomerList = [this] {
         TFKOKYAKU* list = customerList();

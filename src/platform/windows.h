@@ -7,6 +7,9 @@
 #include <initializer_list>
 
 class QObject;
+class QPoint;
+class QRect;
+class QSize;
 class QWidget;
 
 namespace windows {
@@ -22,5 +25,20 @@ QWidget* byTag(const QString& tag);
 // and ends with it; deleting it earlier ends the preview.
 QObject* previewEvents(QWidget* window, std::initializer_list<QEvent::Type> types,
                        std::function<bool(QWidget* control, QEvent* e)> handler);
+
+// Window placement. Positions are the frame's (where the window manager puts the title bar's
+// top-left corner), sizes the client area's: a window placed at the work area's top keeps its
+// title bar on the screen.
+void placeByFrame(QWidget* window, const QPoint& frameTopLeft, const QSize& clientSize);
+// The available area of the screen the window is on (of the primary screen before it is shown).
+QRect workAreaOf(const QWidget* window);
+// Moves the window, and makes it smaller where it is larger, so that its whole frame lies on
+// its screen's work area. A maximised, full-screen or minimised window is left to the window
+// manager.
+void fitToWorkArea(QWidget* window);
+// From now on (or no longer), every window of the program is fitted to the work area when it
+// is shown, when it is resized and, until its frame is known, when it moves: the window
+// manager puts the frame around a window only after it is shown.
+void keepWindowsOnWorkArea(bool on);
 
 }  // namespace windows

@@ -103,6 +103,9 @@ void TPREV::buildUi() {
     setObjectName(QStringLiteral("PREV"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Only a window manager maximises a window: without one the window takes the work area
+    // itself, so that it fills the screen either way.
+    setGeometry(windows::workAreaOf(parentWidget() ? parentWidget() : this));
     setWindowState(windowState() | Qt::WindowMaximized);
 
     auto* layout = new QVBoxLayout(this);

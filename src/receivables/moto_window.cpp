@@ -86,7 +86,7 @@ TMOTO::TMOTO(Links links, QWidget* parent) : QMainWindow(parent), gw(links.db, k
     WindowGeometry g;
     g.window = QRect(0, 0, links_.mainGeometry ? links_.mainGeometry().width() : 1024, 736);
     g = readGeometry(links_.settingsFolder, kGeometryFile, g, workArea().size());
-    setGeometry(g.window);
+    windows::placeByFrame(this, g.window.topLeft(), g.window.size());
     if (g.gridHeight > 0) SG1View->resize(SG1View->width(), g.gridHeight);
 
     PreviewSender s;
@@ -219,7 +219,7 @@ void TMOTO::showEvent(QShowEvent* e) {
 
 void TMOTO::FormActivate() {
     FIRST_ACT = false;
-    if (links_.mainGeometry) move(links_.mainGeometry().topLeft());
+    if (links_.mainGeometry) windows::placeByFrame(this, links_.mainGeometry().topLeft(), size());
     const QRect area = workArea();
     if (height() > area.height()) resize(width(), area.height());
     SG1->setRowHeight(2 * QFontMetrics(SG1View->font()).height() + 5);
@@ -265,7 +265,7 @@ void TMOTO::closeEvent(QCloseEvent* e) {
         if (!KCODE->text().isEmpty())
             writeLastCustomer(folder + QLatin1Char('/') + kLastFile, KCODE->text().toInt(), BEGIN_TXT->text());
         WindowGeometry g;
-        g.window = geometry();
+        g.window = QRect(pos(), size());  // the frame's position, the client's size
         g.gridWidth = SG1View->width();
         g.gridHeight = SG1View->height();
         writeGeometry(folder, kGeometryFile, g);

@@ -88,7 +88,7 @@ TNYUKIN::TNYUKIN(Links links, QWidget* parent) : QMainWindow(parent), gw(links.d
     WindowGeometry g;
     g.window = QRect(0, 0, 1024, height);
     g = readGeometry(links_.settingsFolder, kGeometryFile, g, workArea().size());
-    setGeometry(g.window);
+    windows::placeByFrame(this, g.window.topLeft(), g.window.size());
     if (g.gridHeight > 0) grid->resize(grid->width(), g.gridHeight);
 
     if (links_.nameFontSize > 0) {
@@ -301,7 +301,7 @@ void TNYUKIN::showEvent(QShowEvent* e) {
 void TNYUKIN::FormActivate() {
     if (!creating_) return;
     creating_ = false;
-    if (links_.mainGeometry) move(links_.mainGeometry().topLeft());
+    if (links_.mainGeometry) windows::placeByFrame(this, links_.mainGeometry().topLeft(), size());
     const QRect area = workArea();
     if (height() > area.height()) resize(width(), area.height());
     const QFontMetrics fm(grid->SG1View->font());
@@ -345,7 +345,7 @@ void TNYUKIN::closeEvent(QCloseEvent* e) {
         const QString folder = links_.settingsFolder;
         if (!slipfiles::COMBO_KAKIDASI(folder, kClassFile, classes())) say(QStringLiteral("設定ファイルは保存できませんでした。"));
         WindowGeometry g;
-        g.window = geometry();
+        g.window = QRect(pos(), size());  // the frame's position, the client's size
         g.gridWidth = grid->width();
         g.gridHeight = grid->height();
         writeGeometry(folder, kGeometryFile, g);

@@ -252,7 +252,7 @@ void TSYUUKEI::FormCreate() {
         const geometryfile::Geometry r = geometryfile::read(folder, kIni, {0, 0, 1024, 736}, area.size(), rules);
         g = QRect(area.left() + r.left, area.top() + r.top, r.width, r.height);
     }
-    setGeometry(g);
+    windows::placeByFrame(this, g.topLeft(), g.size());
     SG1View->setGeometry(5, kSeparatorTop + 5, 1007, 565);
 
     PreviewSender s;

@@ -109,7 +109,8 @@ TFKOKYAKU::TFKOKYAKU(store::Database* db, const QString& settingsFolder, const Q
     resize(980, 485);
     move(0, 0);
     SG_KView->setGeometry(0, 0, 979, 485);
-    setGeometry(slip::applyKokyakuIni(list.settingsFolder, geometry(), area()));
+    const QRect kept = slip::applyKokyakuIni(list.settingsFolder, QRect(pos(), size()), area());
+    windows::placeByFrame(this, kept.topLeft(), kept.size());
     setGridFont(gridFont, rowHeight);
     windows::registerWindow(slip::kKokyakuTag, this);
 }
@@ -237,7 +238,7 @@ void TFKOKYAKU::KOKYAKU_INI_WRITE() {
     iniWritten_ = true;
     slip::KokyakuGeometry g;
     // The same rectangle the constructor applies, so that a window not moved keeps its place.
-    const QRect r = geometry();
+    const QRect r(pos(), size());  // the frame's position, the client's size
     g.top = r.top();
     g.left = r.left();
     g.width = r.width();

@@ -1,5 +1,7 @@
 #include "slip/fifty_index_window.h"
 
+#include "platform/windows.h"
+
 #include <algorithm>
 
 #include <QEvent>
@@ -242,7 +244,8 @@ void TF50ON::FormActivate() {
         firstActivation_ = false;
         if (links.slipWindowGeometry) {
             const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            setGeometry(slip::fiftyIndexFirstPlace(geometry(), links.slipWindowGeometry(), area(), arrow));
+            const QRect r = slip::fiftyIndexFirstPlace(QRect(pos(), size()), links.slipWindowGeometry(), area(), arrow);
+            windows::placeByFrame(this, r.topLeft(), r.size());
         }
     }
     const bool shown = slipShown();

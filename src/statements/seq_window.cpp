@@ -1,5 +1,7 @@
 #include "statements/seq_window.h"
 
+#include "platform/windows.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -118,8 +120,8 @@ TSEQ::TSEQ(Links links, QWidget* parent) : QWidget(parent), links_(std::move(lin
     core_->DTP2 = core_->KIKAN_END;
     core_->DTP5 = today;
     core_->DTP6 = today;
-    const statements::AppliedGeometry g = statements::applySeqIni(links_.settingsFolder, geometry(), workArea());
-    setGeometry(g.window);
+    const statements::AppliedGeometry g = statements::applySeqIni(links_.settingsFolder, QRect(pos(), size()), workArea());
+    windows::placeByFrame(this, g.window.topLeft(), g.window.size());
     if (g.gridHeight) SG0View->setFixedHeight(*g.gridHeight);
     PreviewSender sender;
     sender.PP1 = &PP1;
@@ -574,7 +576,7 @@ void TSEQ::FormActivate() {
     if (activated_) return;
     activated_ = true;
     START_FLG = false;
-    if (links_.mainGeometry.isValid()) move(links_.mainGeometry.topLeft());
+    if (links_.mainGeometry.isValid()) windows::placeByFrame(this, links_.mainGeometry.topLeft(), size());
     if (height() > workArea().height()) resize(width(), workArea().height());
     FRESIZE();
     core_->SET_READ2();

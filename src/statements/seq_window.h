@@ -35,7 +35,7 @@ public:
         QFont gridFont;                 // the slip grid's font
         int rowHeight = 0;              // the slip grid's default row height (0: the grid's own)
         int nameFontSize = 0;           // font size of the slip window's NAME1
-        QRect mainGeometry;             // the slip window: left and top at the first activation
+        QRect mainGeometry;             // the slip window (its frame's left and top): where this one opens
         QRect workArea;                 // empty: the primary screen's
         std::function<void()> closed;            // shows the slip window again
         std::function<void()> openCustomerList;  // 顧客

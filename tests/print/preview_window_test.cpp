@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +87,9 @@ TEST_F(PreviewWindow, CreationSetsPageAndZoomOfTheSender) {
     // Nothing is shown before the window is.
     EXPECT_TRUE(w.Image2->isEmpty());
     EXPECT_EQ(preview::PREV(), &w);
+    // Only a window manager maximises: the window asks for the work area itself as well.
+    EXPECT_EQ(w.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(PreviewWindow, OpensOnPageOneAtThreeQuarters) {

@@ -434,7 +434,10 @@ TEST_F(CustomerListWindowTest, ExportAsksWritesAndSaysWhere) {
 
 TEST_F(CustomerListWindowTest, GeometryIsWrittenOnceAfterTheFirstActivation) {
     shown();
-    w->setGeometry(40, 30, 800, 400);
+    // The file keeps the frame's position: where the title bar's corner stands.
+    w->move(40, 30);
+    w->resize(800, 400);
+    ASSERT_EQ(w->geometry().topLeft(), QPoint(42, 32)) << "the platform's frame is 2 pixels wide";
     w->close();
     const QString path = folder.file(QStringLiteral("KOKYAKU.ixi"));
     EXPECT_EQ(files::readLines(path),
@@ -445,18 +448,26 @@ TEST_F(CustomerListWindowTest, GeometryIsWrittenOnceAfterTheFirstActivation) {
         ScriptedDialogs none;
         w->show();
     }
-    w->setGeometry(50, 60, 700, 450);
+    w->move(50, 60);
+    w->resize(700, 450);
     w->close();
     w.reset();
     EXPECT_EQ(files::readLines(path).first(), QStringLiteral("[TOP]=30")) << "written at most once";
-    // The next window starts where the file says.
+    // The next window's frame starts where the file says.
     make();
-    EXPECT_EQ(w->geometry(), QRect(40, 30, 800, 400));
+    {
+        ScriptedDialogs none;
+        w->show();
+    }
+    EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(40, 30));
+    EXPECT_EQ(w->geometry().topLeft(), QPoint(42, 32));
+    EXPECT_EQ(w->height(), 400);
 }
 
 TEST_F(CustomerListWindowTest, DestroyingAnActivatedWindowWritesTheGeometry) {
     shown();
-    w->setGeometry(10, 20, 640, 480);
+    w->move(10, 20);
+    w->resize(640, 480);
     w.reset();
     EXPECT_EQ(files::readLines(folder.file(QStringLiteral("KOKYAKU.ixi"))).mid(0, 4),
               (QStringList{"[TOP]=20", "[LEFT]=10", "[WIDTH]=640", "[HEIGHT]=480"}));

@@ -126,8 +126,8 @@ TEST_F(FiftyIndexWindowTest, ThePanelLaysOutItsButtonsAndBoxes) {
     EXPECT_EQ(panel->CenterEdit1->maxLength(), 6);
     EXPECT_EQ(panel->S_BAN->maxLength(), 20);
     EXPECT_EQ(panel->P1->palette().color(QPalette::Window), QColor(255, 255, 215));
-    // Beside the slip window, at its top.
-    EXPECT_EQ(panel->geometry().topLeft(), QPoint(900, 40));
+    // Beside the slip window, at its top: the frames' corners.
+    EXPECT_EQ(panel->frameGeometry().topLeft(), QPoint(900, 40));
     EXPECT_EQ(listsMade, 0) << "the list is made only when a search needs it";
 }
 
