@@ -51,7 +51,7 @@ bool LineRows::add(const reports::StreamRow& s) {
     };
     qint64 day = 0;
     if (!s.integer(1, &day)) return false;
-    if (d.lines % kBlockLines == 0) d.blocks.emplace_back(std::size_t(kBlockLines) * kColumns);
+    if (d.lines % kBlockLines == 0) d.blocks.emplace_back(new Value[std::size_t(kBlockLines) * kColumns]);
     Value* line = d.line(d.lines++);
     line[slotOf(col::Date)] = whole(day);
     for (int i = 0; i < kColumns; ++i) {
@@ -80,9 +80,16 @@ bool LineRows::add(const reports::StreamRow& s) {
                 break;
             }
             [[fallthrough]];
-        default:
-            v = kText | std::uint32_t(d.table->intern(s.bytes(i)));
+        default: {
+            const std::string_view b = s.bytes(i);
+            Data::Last& last = d.last[i];
+            if (last.id < 0 || b != last.bytes) {
+                last.id = d.table->intern(b);
+                last.bytes.assign(b);
+            }
+            v = kText | std::uint32_t(last.id);
             break;
+        }
         }
         line[slotOf(kTarget[i])] = v;
     }
@@ -96,6 +103,7 @@ bool LineRows::add(const reports::StreamRow& s) {
 void LineRows::done() {
     // The lookup by bytes is needed only while lines come in.
     data_->table.reset();
+    for (Data::Last& l : data_->last) l = Data::Last();
 }
 
 LineRows::Load LineRows::load(store::Database* db, const QString& sql, const QVariantList& params, int firstRow) {

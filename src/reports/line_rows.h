@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/money.h"
@@ -90,11 +91,13 @@ private:
     // Lines go into blocks of a fixed size, so that a long read never moves what it has read.
     static constexpr int kBlockLines = 4096;
     struct Data {
-        std::vector<std::vector<Value>> blocks;  // kColumns per line, in the order read
+        // kColumns per line, in the order read; a block is written before it is read, so it
+        // is not cleared first.
+        std::vector<std::unique_ptr<Value[]>> blocks;
         int lines = 0;
-        Value* line(int i) { return blocks[std::size_t(i / kBlockLines)].data() + std::size_t(i % kBlockLines) * kColumns; }
+        Value* line(int i) { return blocks[std::size_t(i / kBlockLines)].get() + std::size_t(i % kBlockLines) * kColumns; }
         const Value* line(int i) const {
-            return blocks[std::size_t(i / kBlockLines)].data() + std::size_t(i % kBlockLines) * kColumns;
+            return blocks[std::size_t(i / kBlockLines)].get() + std::size_t(i % kBlockLines) * kColumns;
         }
         QStringList texts;
         std::vector<double> reals;
@@ -104,6 +107,13 @@ private:
         // person that is NULL (no header), which groups apart from an empty name.
         std::unique_ptr<TextTable> table;
         std::int32_t nullText = -1;
+        // The text of each column in the line before and its index: the lines of one slip
+        // repeat its name, person and tax class, which then need no lookup.
+        struct Last {
+            std::string bytes;
+            std::int32_t id = -1;
+        };
+        Last last[kColumns];
         Data();
         ~Data();
     };
