@@ -106,32 +106,6 @@ void LineRows::done() {
     for (Data::Last& l : data_->last) l = Data::Last();
 }
 
-LineRows::Load LineRows::load(store::Database* db, const QString& sql, const QVariantList& params, int firstRow) {
-    first_ = firstRow;
-    data_ = std::make_shared<Data>();
-    order_.clear();
-    ordered_ = false;
-    bool unreadable = false;
-    const auto r = reports::streamRows(
-        db, sql, params,
-        [&](const reports::StreamRow& s) {
-            if (add(s)) return true;
-            unreadable = true;
-            return false;
-        },
-        kTag);
-    done();
-    if (unreadable) return Load::Unreadable;
-    switch (r) {
-    case reports::StreamResult::Rows:
-        return Load::Rows;
-    case reports::StreamResult::Empty:
-        return Load::Empty;
-    default:
-        return Load::Failed;
-    }
-}
-
 LineRows::Value LineRows::value(int line, int col) const {
     const int slot = slotOf(col);
     if (slot < 0 || line < 0 || line >= size()) return kText;

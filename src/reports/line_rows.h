@@ -35,21 +35,11 @@ struct PersonTotal {
 
 class LineRows : public GridRowSource {
 public:
-    // How a read ended.
-    enum class Load {
-        Rows,        // lines were read
-        Empty,       // the query gave no line
-        Failed,      // the query could not run ("SQL Error(001)" was shown); lines read before stay
-        Unreadable,  // a line's date is no whole number; the lines before it stay
-    };
-    // Runs the lines statement: sixteen columns in the order of the grid's columns num, date,
-    // item, shape, quantity, unit, price, cost price, amount, cost, profit, rate, code, name,
-    // tax and person. The first line shows in grid row `firstRow`.
-    Load load(store::Database* db, const QString& sql, const QVariantList& params, int firstRow);
-
-    // The same a part at a time: start() with the first grid row, then add() for each result
-    // row of the statement (false when its date is no whole number: the line is not kept),
-    // then done() once the result has ended.
+    // Lines are read a part at a time: made with the grid row of the first line, then add()
+    // for each row of the lines statement (sixteen columns in the order of the grid's columns
+    // num, date, item, shape, quantity, unit, price, cost price, amount, cost, profit, rate,
+    // code, name, tax and person; false when its date is no whole number: the line is not
+    // kept), then done() once the result has ended.
     explicit LineRows(int firstRow = 0);
     ~LineRows() override;
     bool add(const reports::StreamRow& row);
