@@ -34,6 +34,8 @@
 #include "reports/syuukei2_window.h"
 #include "slip/customer_list_window.h"
 #include "slip/sales_list_window.h"
+#include "slip/slip_grid.h"
+#include "controls/aligned_edits.h"
 #include "slip/slip_nav.h"
 #include "slip/slip_store.h"
 
@@ -100,8 +102,9 @@ double raw(sqlite3* db, const char* sql, const std::vector<qint64>& params, qint
 const char* mark(double value, double limit) { return value > limit ? "SLOW" : "ok"; }
 
 void figure(const char* what, double ms, double rawMs, double limitMs, const char* target) {
-    std::printf("%-52s %9.1f ms  raw %8.1f ms  ratio %5.2f  target %-22s %s\n", what, ms, rawMs,
-                rawMs > 0 ? ms / rawMs : 0.0, target, mark(ms, limitMs));
+    std::printf("%-52s %9.1f ms  raw %8.1f ms  ratio %5.2f  target %-22s %-4s  peak memory %6.1f MB %s\n", what, ms,
+                rawMs, rawMs > 0 ? ms / rawMs : 0.0, target, mark(ms, limitMs), peakMb(),
+                mark(peakMb(), kPeakTargetMb));
 }
 
 // The event loop's turn: what is due, and the windows given up since (as the program's own loop
@@ -260,8 +263,8 @@ int main(int argc, char** argv) {
         const double rawMs = median(theirs);
         figure("  first screen painted (売上一覧)", median(first), rawMs, 300, "<= 300 ms");
         figure("  whole list read, totals painted", median(whole), rawMs, 1.3 * rawMs, "<= 1.3x raw");
-        std::printf("  %-50s %9.1f ms%56s\n", "longest wait for the window meanwhile", median(gap),
-                    mark(median(gap), 100));
+        std::printf("  %-50s %9.1f ms  target %-49s %s\n", "longest wait for the window meanwhile", median(gap),
+                    "<= 100 ms", mark(median(gap), 100));
         figure("  per-person list (担当者集計), lines in memory", median(persons), rawMs, 100, "<= 100 ms");
         figure("  per-person list, lines read anew", median(personsCold), rawMs, median(whole) + 100,
                "<= lines list + 100");
@@ -324,7 +327,12 @@ int main(int argc, char** argv) {
          [w] { w->salesList->close(); });
     step("customer history (顧客履歴)", [w] { button(w, "SpeedButton31")->click(); paint(w->FRIREKI); },
          [w] { w->closeHistoryAndSearch(); });
-    step("item search", [w] { w->openItemSearch(); paint(w->FKENSAKU); }, [w] { w->closeHistoryAndSearch(); });
+    // The search looks for what the slip grid's text editor holds, as Alt in it does.
+    step("item search", [w] {
+        w->slipGrid->Edit1->setText(QStringLiteral("溶接棒"));  // about 30,000 lines
+        w->openItemSearch();
+        paint(w->FKENSAKU);
+    }, [w] { w->closeHistoryAndSearch(); });
     step("parts (部品)", [w] { button(w, "SpeedButton23")->click(); paint(w->FBUHIN); }, [w] {
         if (w->FBUHIN) w->FBUHIN->close();
     });
