@@ -1,5 +1,7 @@
 #include "platform/string_grid.h"
 
+#include <algorithm>
+
 namespace {
 const QString kEmpty;
 }
@@ -20,7 +22,11 @@ void StringGrid::setRowCount(int n) {
     beginResetModel();
     // New rows store nothing until a cell of theirs is written.
     if (n > cells_.size()) cells_.resize(n);
-    while (cells_.size() > n) cells_.removeLast();
+    if (cells_.size() > n) {
+        cells_.resize(n);
+        // A long list that goes gives its rows' block back.
+        if (cells_.capacity() > 2 * qsizetype(n) + 1024) cells_.squeeze();
+    }
     rows_ = n;
     if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
     endResetModel();
@@ -94,6 +100,8 @@ void StringGrid::releaseRows(int from, int count) {
     if (from < 0 || count <= 0) return;
     const int end = from + count;
     beginResetModel();
+    // A list read a part at a time grows by many small steps: the rows' block grows ahead.
+    if (end > cells_.capacity()) cells_.reserve(std::max<qsizetype>(end, cells_.capacity() * 2));
     if (end > cells_.size()) cells_.resize(end);
     for (int r = from; r < end; ++r) cells_[r] = QStringList();
     rows_ = int(cells_.size());

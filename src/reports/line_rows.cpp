@@ -1,6 +1,9 @@
 #include "reports/line_rows.h"
 
+#include <QByteArray>
+#include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "platform/daynum.h"
 #include "reports/row_stream.h"
@@ -24,78 +27,89 @@ QString dateText(qint64 day) { return daynum::toDate(day).toString(QStringLitera
 
 }  // namespace
 
-LineRows::Load LineRows::load(store::Database* db, const QString& sql, const QVariantList& params, int firstRow) {
-    first_ = firstRow;
-    data_ = std::make_shared<Data>();
-    order_.clear();
+LineRows::Data::Data() = default;
+LineRows::Data::~Data() = default;
+
+LineRows::LineRows(int firstRow) : first_(firstRow) {}
+LineRows::~LineRows() = default;
+
+namespace {
+// Grid column of each result column.
+constexpr int kTarget[16] = {col::Num,   col::Date,      col::Item,   col::Shape, col::Qty,    col::Unit,
+                             col::Price, col::CostPrice, col::Amount, col::Cost,  col::Profit, col::Rate,
+                             col::Code,  col::Name,      col::Tax,    col::Person};
+constexpr int kPersonColumn = 15;
+}  // namespace
+
+bool LineRows::add(const reports::StreamRow& s) {
     Data& d = *data_;
-    TextTable table(d.texts);
-    // Grid column of each result column.
-    static const int target[kColumns] = {col::Num,   col::Date,      col::Item,   col::Shape, col::Qty,    col::Unit,
-                                         col::Price, col::CostPrice, col::Amount, col::Cost,  col::Profit, col::Rate,
-                                         col::Code,  col::Name,      col::Tax,    col::Person};
+    if (!d.table) d.table = std::make_unique<TextTable>(d.texts);
     auto whole = [&d](qint64 v) -> Value {
         if (v >= -kSmallLimit && v < kSmallLimit) return kWhole | (std::uint32_t(v) & kPayload);
         d.wide.push_back(v);
         return kWide | std::uint32_t(d.wide.size() - 1);
     };
-    bool unreadable = false;
-    const auto r = reports::streamRows(
-        db, sql, params,
-        [&](const reports::StreamRow& s) {
-            qint64 day = 0;
-            if (!s.integer(1, &day)) {
-                unreadable = true;
-                return false;
-            }
-            if (d.lines % kBlockLines == 0) d.blocks.emplace_back(std::size_t(kBlockLines) * kColumns);
-            Value* line = d.line(d.lines++);
-            line[slotOf(col::Date)] = whole(day);
-            for (int i = 0; i < kColumns; ++i) {
-                if (i == 1) continue;
-                Value v;
-                qint64 n = 0;
-                double x = 0;
-                switch (s.kind(i)) {
-                case reports::StreamRow::Kind::Integer:
-                    s.integer(i, &n);
-                    v = whole(n);
-                    break;
-                case reports::StreamRow::Kind::Real:
-                    s.real(i, &x);
-                    d.reals.push_back(x);
-                    v = kReal | std::uint32_t(d.reals.size() - 1);
-                    break;
-                default:
-                    v = kText | std::uint32_t(table.intern(s.bytes(i)));
-                    break;
+    qint64 day = 0;
+    if (!s.integer(1, &day)) return false;
+    if (d.lines % kBlockLines == 0) d.blocks.emplace_back(new Value[std::size_t(kBlockLines) * kColumns]);
+    Value* line = d.line(d.lines++);
+    line[slotOf(col::Date)] = whole(day);
+    for (int i = 0; i < kColumns; ++i) {
+        if (i == 1) continue;
+        Value v;
+        qint64 n = 0;
+        double x = 0;
+        switch (s.kind(i)) {
+        case reports::StreamRow::Kind::Integer:
+            s.integer(i, &n);
+            v = whole(n);
+            break;
+        case reports::StreamRow::Kind::Real:
+            s.real(i, &x);
+            d.reals.push_back(x);
+            v = kReal | std::uint32_t(d.reals.size() - 1);
+            break;
+        case reports::StreamRow::Kind::Null:
+            if (i == kPersonColumn) {
+                if (d.nullText < 0) {
+                    // Kept beside the interned texts: its index is the next one the table gives.
+                    d.nullText = std::int32_t(d.texts.size());
+                    d.texts.append(QString());
                 }
-                line[slotOf(target[i])] = v;
+                v = kText | std::uint32_t(d.nullText);
+                break;
             }
-            // Totals take whole numbers as they are and other values as their texts read.
-            qint64 n = 0;
-            d.amount += s.integer(8, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Amount)], col::Amount));
-            d.cost += s.integer(9, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Cost)], col::Cost));
-            return true;
-        },
-        kTag);
-    order_.resize(std::size_t(d.lines));
-    std::iota(order_.begin(), order_.end(), 0);
-    if (unreadable) return Load::Unreadable;
-    switch (r) {
-    case reports::StreamResult::Rows:
-        return Load::Rows;
-    case reports::StreamResult::Empty:
-        return Load::Empty;
-    default:
-        return Load::Failed;
+            [[fallthrough]];
+        default: {
+            const std::string_view b = s.bytes(i);
+            Data::Last& last = d.last[i];
+            if (last.id < 0 || b != last.bytes) {
+                last.id = d.table->intern(b);
+                last.bytes.assign(b);
+            }
+            v = kText | std::uint32_t(last.id);
+            break;
+        }
+        }
+        line[slotOf(kTarget[i])] = v;
     }
+    // Totals take whole numbers as they are and other values as their texts read.
+    qint64 n = 0;
+    d.amount += s.integer(8, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Amount)], col::Amount));
+    d.cost += s.integer(9, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Cost)], col::Cost));
+    return true;
+}
+
+void LineRows::done() {
+    // The lookup by bytes is needed only while lines come in.
+    data_->table.reset();
+    for (Data::Last& l : data_->last) l = Data::Last();
 }
 
 LineRows::Value LineRows::value(int line, int col) const {
     const int slot = slotOf(col);
     if (slot < 0 || line < 0 || line >= size()) return kText;
-    return data_->line(order_[std::size_t(line)])[slot];
+    return data_->line(this->line(line))[slot];
 }
 
 QString LineRows::text(Value v, int col) const {
@@ -136,9 +150,79 @@ std::shared_ptr<LineRows> LineRows::reordered(const std::vector<int>& order) con
     auto r = std::make_shared<LineRows>();
     r->data_ = data_;
     r->first_ = first_;
+    r->ordered_ = true;
     r->order_.reserve(order.size());
-    for (int i : order) r->order_.push_back(order_[std::size_t(i)]);
+    for (int i : order) r->order_.push_back(line(i));
     return r;
+}
+
+std::shared_ptr<LineRows> LineRows::byPerson(std::vector<PersonTotal>* persons) const {
+    // The distinct persons in the database's order: no person (NULL) first, then the texts by
+    // their bytes (numbers would come between, but the column holds text).
+    const Data& d = *data_;
+    std::vector<Value> distinct;
+    std::unordered_map<Value, int> slotOfPerson;
+    std::vector<int> personOfLine(static_cast<std::size_t>(size()));
+    for (int i = 0; i < size(); ++i) {
+        const Value v = value(i, col::Person);
+        auto [it, added] = slotOfPerson.try_emplace(v, int(distinct.size()));
+        if (added) distinct.push_back(v);
+        personOfLine[std::size_t(i)] = it->second;
+    }
+    const bool hasNull = d.nullText >= 0;
+    const Value nullValue = kText | std::uint32_t(std::max(d.nullText, 0));
+    std::vector<QByteArray> keys;
+    keys.reserve(distinct.size());
+    for (Value v : distinct) keys.push_back(text(v, col::Person).toUtf8());
+    std::vector<int> rankOrder(distinct.size());
+    std::iota(rankOrder.begin(), rankOrder.end(), 0);
+    std::sort(rankOrder.begin(), rankOrder.end(), [&](int a, int b) {
+        const bool na = hasNull && distinct[std::size_t(a)] == nullValue;
+        const bool nb = hasNull && distinct[std::size_t(b)] == nullValue;
+        if (na != nb) return na;
+        return keys[std::size_t(a)] < keys[std::size_t(b)];
+    });
+    std::vector<int> rank(distinct.size());
+    for (std::size_t i = 0; i < rankOrder.size(); ++i) rank[std::size_t(rankOrder[i])] = int(i);
+
+    // Lines bucketed by the rank of their person, keeping their order within a person.
+    struct Sums {
+        Money amount, cost;
+        bool anyAmount = false, anyCost = false;
+    };
+    std::vector<Sums> sums(distinct.size());
+    std::vector<int> start(distinct.size() + 1, 0);
+    for (int p : personOfLine) ++start[std::size_t(rank[std::size_t(p)]) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<int> order(static_cast<std::size_t>(size()));
+    for (int i = 0; i < size(); ++i) {
+        const int r = rank[std::size_t(personOfLine[std::size_t(i)])];
+        order[std::size_t(start[std::size_t(r)]++)] = i;
+        Sums& s = sums[std::size_t(r)];
+        // SUM leaves out what is NULL; an empty text stands for it here.
+        const Value a = value(i, col::Amount), c = value(i, col::Cost);
+        if (a != kText) {
+            s.amount += money(a, col::Amount);
+            s.anyAmount = true;
+        }
+        if (c != kText) {
+            s.cost += money(c, col::Cost);
+            s.anyCost = true;
+        }
+    }
+    if (persons) {
+        persons->clear();
+        for (std::size_t r = 0; r < rankOrder.size(); ++r) {
+            const Sums& s = sums[r];
+            PersonTotal t;
+            t.name = text(distinct[std::size_t(rankOrder[r])], col::Person);
+            if (s.anyAmount) t.amount = s.amount.toString();
+            if (s.anyCost) t.cost = s.cost.toString();
+            if (s.anyAmount && s.anyCost) t.profit = (s.amount - s.cost).toString();
+            persons->push_back(t);
+        }
+    }
+    return reordered(order);
 }
 
 QString LineRows::sourceCell(int col, int row) const {

@@ -10,36 +10,47 @@
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/money.h"
 #include "platform/string_grid.h"
 
+class TextTable;
 namespace store {
 class Database;
+}
+namespace reports {
+class StreamRow;
 }
 
 namespace sales {
 
+// One row of the per-person list: a person's name and the sums of the person's lines, as the
+// grouped query gives them (a sum of no value at all is empty).
+struct PersonTotal {
+    QString name;
+    QString amount, cost, profit;
+};
+
 class LineRows : public GridRowSource {
 public:
-    // How a read ended.
-    enum class Load {
-        Rows,        // lines were read
-        Empty,       // the query gave no line
-        Failed,      // the query could not run ("SQL Error(001)" was shown); lines read before stay
-        Unreadable,  // a line's date is no whole number; the lines before it stay
-    };
-    // Runs the lines statement: sixteen columns in the order of the grid's columns num, date,
-    // item, shape, quantity, unit, price, cost price, amount, cost, profit, rate, code, name,
-    // tax and person. The first line shows in grid row `firstRow`.
-    Load load(store::Database* db, const QString& sql, const QVariantList& params, int firstRow);
+    // Lines are read a part at a time: made with the grid row of the first line, then add()
+    // for each row of the lines statement (sixteen columns in the order of the grid's columns
+    // num, date, item, shape, quantity, unit, price, cost price, amount, cost, profit, rate,
+    // code, name, tax and person; false when its date is no whole number: the line is not
+    // kept), then done() once the result has ended.
+    explicit LineRows(int firstRow = 0);
+    ~LineRows() override;
+    bool add(const reports::StreamRow& row);
+    void done();
 
     // A value of a line: the top two bits say what the other 30 are.
     using Value = std::uint32_t;
 
-    int size() const { return int(order_.size()); }
+    int size() const { return ordered_ ? int(order_.size()) : data_->lines; }
     int firstRow() const { return first_; }
+    void setFirstRow(int row) { first_ = row; }
     // Sums of the amount and cost columns over all lines, as the totals row shows them.
     const Money& amountSum() const { return data_->amount; }
     const Money& costSum() const { return data_->cost; }
@@ -55,6 +66,12 @@ public:
     bool emptyLine(int line) const;
     // The same lines in another order: `order` lists the lines (as numbered now) top to bottom.
     std::shared_ptr<LineRows> reordered(const std::vector<int>& order) const;
+    // The per-person list made from these lines (read in date order): the lines in the order
+    // of their person as the database orders it (no person first, then by the name's bytes),
+    // in their present order within a person (shown from the same first row); `persons` gets
+    // one total per person in that order. Lines without a slip header and lines whose header
+    // has an empty person form two rows, as the database groups them.
+    std::shared_ptr<LineRows> byPerson(std::vector<PersonTotal>* persons) const;
 
     // Grid row firstRow + i shows line i numbered i + 1; rows outside the lines are empty.
     QString sourceCell(int col, int row) const override;
@@ -64,20 +81,38 @@ private:
     // Lines go into blocks of a fixed size, so that a long read never moves what it has read.
     static constexpr int kBlockLines = 4096;
     struct Data {
-        std::vector<std::vector<Value>> blocks;  // kColumns per line, in the order read
+        // kColumns per line, in the order read; a block is written before it is read, so it
+        // is not cleared first.
+        std::vector<std::unique_ptr<Value[]>> blocks;
         int lines = 0;
-        Value* line(int i) { return blocks[std::size_t(i / kBlockLines)].data() + std::size_t(i % kBlockLines) * kColumns; }
+        Value* line(int i) { return blocks[std::size_t(i / kBlockLines)].get() + std::size_t(i % kBlockLines) * kColumns; }
         const Value* line(int i) const {
-            return blocks[std::size_t(i / kBlockLines)].data() + std::size_t(i % kBlockLines) * kColumns;
+            return blocks[std::size_t(i / kBlockLines)].get() + std::size_t(i % kBlockLines) * kColumns;
         }
         QStringList texts;
         std::vector<double> reals;
         std::vector<qint64> wide;  // whole numbers beyond 30 bits
         Money amount, cost;
+        // While lines are added: the texts by their bytes, and the text that stands for a
+        // person that is NULL (no header), which groups apart from an empty name.
+        std::unique_ptr<TextTable> table;
+        std::int32_t nullText = -1;
+        // The text of each column in the line before and its index: the lines of one slip
+        // repeat its name, person and tax class, which then need no lookup.
+        struct Last {
+            std::string bytes;
+            std::int32_t id = -1;
+        };
+        Last last[kColumns];
+        Data();
+        ~Data();
     };
     std::shared_ptr<Data> data_ = std::make_shared<Data>();
-    std::vector<std::int32_t> order_;  // line shown at each position
+    // Line shown at each position; empty while the lines show in the order read.
+    std::vector<std::int32_t> order_;
+    bool ordered_ = false;
     int first_ = 0;
+    int line(int position) const { return ordered_ ? order_[std::size_t(position)] : position; }
 };
 
 }  // namespace sales

@@ -113,11 +113,21 @@ std::string_view StreamRow::bytes(int col) const {
     return p ? std::string_view(p, std::size_t(n)) : std::string_view();
 }
 
-StreamResult streamRows(store::Database* db, const QString& sql, const QVariantList& params,
-                        const std::function<bool(const StreamRow&)>& row, const QString& tag) {
+RowCursor::~RowCursor() { close(); }
+
+void RowCursor::close() {
+    if (stmt_) sqlite3_finalize(st(stmt_));
+    stmt_ = nullptr;
+}
+
+bool RowCursor::open(store::Database* db, const QString& sql, const QVariantList& params, const QString& tag) {
+    close();
+    db_ = db;
+    tag_ = tag;
+    any_ = false;
     auto fail = [&] {
         dialogs::notice(QStringLiteral("SQL Error(001)"), tag);
-        return StreamResult::Failed;
+        return false;
     };
     if (!db || !db->isOpen()) return fail();
     sqlite3_stmt* s = nullptr;
@@ -130,28 +140,49 @@ StreamResult streamRows(store::Database* db, const QString& sql, const QVariantL
         sqlite3_finalize(s);
         return fail();
     }
-    bool any = false;
-    bool failed = false;
+    stmt_ = s;
+    return true;
+}
+
+RowCursor::State RowCursor::read(const std::function<bool(const StreamRow&)>& row, const std::function<bool()>& goOn) {
+    if (!stmt_) return State::Done;
+    sqlite3_stmt* s = st(stmt_);
     const StreamRow r(s);
+    State state = State::More;
     // Every call into SQLite takes the connection's lock, and a long result makes millions of
-    // them: holding the (recursive) lock for the whole read makes each a cheap re-entry. The
+    // them: holding the (recursive) lock for the whole slice makes each a cheap re-entry. The
     // program has one thread, so nobody waits.
-    sqlite3_mutex* lock = sqlite3_db_mutex(db->handle());
+    sqlite3_mutex* lock = sqlite3_db_mutex(db_->handle());
     sqlite3_mutex_enter(lock);
     for (;;) {
         const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) {
-            failed = true;
+        if (rc == SQLITE_DONE) {
+            state = State::Done;
             break;
         }
-        any = true;
-        if (!row(r)) break;
+        if (rc != SQLITE_ROW) {
+            state = State::Failed;
+            break;
+        }
+        any_ = true;
+        if (!row(r)) {
+            state = State::Stopped;
+            break;
+        }
+        if (goOn && !goOn()) break;
     }
     sqlite3_mutex_leave(lock);
-    sqlite3_finalize(s);
-    if (failed) return fail();
-    return any ? StreamResult::Rows : StreamResult::Empty;
+    if (state != State::More) close();
+    if (state == State::Failed) dialogs::notice(QStringLiteral("SQL Error(001)"), tag_);
+    return state;
+}
+
+StreamResult streamRows(store::Database* db, const QString& sql, const QVariantList& params,
+                        const std::function<bool(const StreamRow&)>& row, const QString& tag) {
+    RowCursor c;
+    if (!c.open(db, sql, params, tag)) return StreamResult::Failed;
+    if (c.read(row) == RowCursor::State::Failed) return StreamResult::Failed;
+    return c.any() ? StreamResult::Rows : StreamResult::Empty;
 }
 
 }  // namespace reports

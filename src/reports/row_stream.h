@@ -54,6 +54,36 @@ private:
 
 enum class StreamResult { Rows, Empty, Failed };
 
+// A query read a part at a time: the window reads a long list in slices from its message loop
+// and shows the first screen before the rest is read. The statement stays open (and the
+// database file read-locked) until the last row was read, the cursor is closed or destroyed.
+class RowCursor {
+public:
+    RowCursor() = default;
+    ~RowCursor();
+    RowCursor(const RowCursor&) = delete;
+    RowCursor& operator=(const RowCursor&) = delete;
+
+    // Prepares the query and binds the values; false after the notice "SQL Error(001)"
+    // (caller tag `tag`).
+    bool open(store::Database* db, const QString& sql, const QVariantList& params, const QString& tag);
+    enum class State { More, Done, Stopped, Failed };
+    // Calls `row` for the next rows until the result ends (Done), `row` returns false
+    // (Stopped) or `goOn`, asked after each row, returns false (More). Failed after the
+    // notice "SQL Error(001)". The statement is released when the state is not More.
+    State read(const std::function<bool(const StreamRow&)>& row, const std::function<bool()>& goOn = {});
+    // Whether a row was read.
+    bool any() const { return any_; }
+    bool isOpen() const { return stmt_ != nullptr; }
+    void close();
+
+private:
+    void* stmt_ = nullptr;
+    store::Database* db_ = nullptr;
+    QString tag_;
+    bool any_ = false;
+};
+
 // Runs the query and calls `row` for every result row in order; `row` returns false to stop.
 // Failed after the notice "SQL Error(001)" (caller tag `tag`) when the query cannot run.
 StreamResult streamRows(store::Database* db, const QString& sql, const QVariantList& params,

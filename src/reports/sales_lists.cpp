@@ -1,6 +1,7 @@
 #include "reports/sales_lists.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSignalBlocker>
@@ -51,73 +52,6 @@ const char* const kLinesSql =
     "seq2.skin, seq2.genka, (seq2.skin - seq2.genka) AS arari, seq2.ritu, seq2.skcode, seq1.name1, "
     "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END AS zeisyori, "
     "seq1.tanto FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=?";
-
-const char* const kPersonsSql =
-    "SELECT SUM(seq2.skin) AS skin, SUM(seq2.genka) AS genka, (SUM(seq2.skin)-SUM(seq2.genka)) AS arari, "
-    "seq1.tanto AS tanto FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? "
-    "GROUP BY seq1.tanto ORDER BY seq1.tanto";
-
-// Person rows from row 2; the number of rows written.
-int loadPersons(store::Database* db, StringGrid& g, const LoadRange& range) {
-    QList<QStringList> rows;
-    const auto r = reports::streamRows(
-        db, QString::fromUtf8(kPersonsSql), {range.from, range.to},
-        [&](const reports::StreamRow& s) {
-            QStringList cells(col::Count);
-            cells[col::Item] = s.text(3);
-            cells[col::Amount] = s.text(0);
-            cells[col::Cost] = s.text(1);
-            cells[col::Profit] = s.text(2);
-            cells[col::Rate] = personRate(cells[col::Profit], cells[col::Amount]);
-            rows.append(cells);
-            return true;
-        },
-        kTag);
-    if (r != reports::StreamResult::Rows) return 0;
-    // The person rows are fixed rows: the grid keeps at least one line row below them.
-    const int n = int(rows.size());
-    ensureRows(g, 2 + n + 1);
-    g.replaceRows(2, std::move(rows));
-    return n;
-}
-
-// QURIAGE_DATA: the lines from `first` down, then the totals row. The grid reads the lines
-// from their compact rows; rows after them keep what they showed.
-int loadLines(store::Database* db, StringGrid& g, Mode mode, qint64 code, const LoadRange& range, int first,
-              bool rieki, bool* ok) {
-    QString sql = QString::fromUtf8(kLinesSql);
-    QVariantList params{range.from, range.to};
-    if (mode == Mode::Customer) {
-        sql += QStringLiteral(" AND seq2.skcode=?");
-        params << code;
-    }
-    sql += mode == Mode::Person ? QStringLiteral(" ORDER BY seq1.tanto, seq2.sdate, seq2.num, seq2.gyo")
-                                : QStringLiteral(" ORDER BY seq2.sdate, seq2.num, seq2.gyo");
-
-    auto lines = std::make_shared<LineRows>();
-    const LineRows::Load r = lines->load(db, sql, params, first);
-    const int written = lines->size();
-    if (written > 0) {
-        g.setRowSource(lines);
-        g.releaseRows(first, written);
-    }
-    if (r == LineRows::Load::Unreadable) {
-        dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
-        *ok = false;
-        return written;
-    }
-    if (r != LineRows::Load::Rows) {
-        *ok = r != LineRows::Load::Failed;
-        return 0;
-    }
-    const Money& amount = lines->amountSum();
-    const Money& cost = lines->costSum();
-    g.setCell(col::Amount, 1, amount.toString());
-    g.setCell(col::Cost, 1, cost.toString());
-    g.setCell(col::Profit, 1, (amount - cost).toString());
-    g.setCell(col::Rate, 1, sumRate(amount, cost, rieki));
-    return written;
-}
 
 // The grid's lines when it reads them from compact rows covering every line row after the
 // fixed rows (rows below them empty); null otherwise.
@@ -203,28 +137,152 @@ void setUpGrid(StringGrid& g, int visibleRows, const TitleSource& t, bool sunpou
 }
 
 LoadResult loadList(store::Database* db, StringGrid& g, const QString& modeText, const LoadRange& range, bool rieki) {
-    LoadResult res;
-    const Mode mode = modeOf(modeText);
-    if (mode == Mode::LayoutOnly) return res;
+    ListFill fill(db, g, modeText, range, rieki);
+    fill.step(0);
+    return fill.result();
+}
+
+ListFill::ListFill(store::Database* db, StringGrid& g, const QString& modeText, const LoadRange& range, bool rieki,
+                   std::shared_ptr<const LineRows> known)
+    : g_(g), mode_(modeOf(modeText)), range_(range), rieki_(rieki) {
+    if (mode_ == Mode::LayoutOnly) {
+        finished_ = true;
+        return;
+    }
     try {
-        qint64 code = 0;
-        if (mode == Mode::Customer) {
+        QVariantList params{range.from, range.to};
+        if (mode_ == Mode::Customer) {
             const auto c = store::strictInt(modeText.trimmed());
-            if (!c) return res;  // no customer has such a code: nothing to list
-            code = *c;
+            if (!c) {  // no customer has such a code: nothing to list
+                finished_ = true;
+                return;
+            }
+            params << *c;
         }
-        if (mode == Mode::Person) {
-            res.persons = loadPersons(db, g, range);
-            res.firstLineRow = 2 + res.persons;
+        ensureRows(g_, res_.firstLineRow + 1);
+        g_.setFixedRows(res_.firstLineRow);
+        if (mode_ == Mode::Person && known) {
+            showPersons(*known);
+            all_ = std::move(known);
+            finished_ = true;
+            return;
         }
-        ensureRows(g, res.firstLineRow + 1);
-        g.setFixedRows(res.firstLineRow);
-        res.lines = loadLines(db, g, mode, code, range, res.firstLineRow, rieki, &res.ok);
+        // The per-person list reads the lines in date order too and orders them by person
+        // once all are in: the grouped and person-ordered statements would read them twice.
+        QString sql = QString::fromUtf8(kLinesSql);
+        if (mode_ == Mode::Customer) sql += QStringLiteral(" AND seq2.skcode=?");
+        sql += QStringLiteral(" ORDER BY seq2.sdate, seq2.num, seq2.gyo");
+        lines_ = std::make_shared<LineRows>(res_.firstLineRow);
+        cursor_ = std::make_unique<reports::RowCursor>();
+        if (!cursor_->open(db, sql, params, kTag)) {
+            res_.ok = false;
+            finished_ = true;
+            return;
+        }
+        // The sales lists show their lines as they are read.
+        if (mode_ != Mode::Person) g_.setRowSource(lines_);
     } catch (const std::exception&) {
         dialogs::notice(QStringLiteral("Read Error(185)"), kTag);
-        res.ok = false;
+        res_.ok = false;
+        finished_ = true;
     }
-    return res;
+}
+
+ListFill::~ListFill() = default;
+
+int ListFill::linesRead() const { return lines_ ? lines_->size() : 0; }
+
+bool ListFill::step(int ms, int maxLines) {
+    if (finished_) return true;
+    try {
+        QElapsedTimer t;
+        t.start();
+        bool unreadable = false;
+        const auto state = cursor_->read(
+            [&](const reports::StreamRow& s) {
+                if (lines_->add(s)) return true;
+                unreadable = true;
+                return false;
+            },
+            [&, read = 0]() mutable {
+                ++read;
+                if (maxLines > 0) return read < maxLines;
+                // The clock is asked every few hundred lines only.
+                return ms <= 0 || read % 256 != 0 || t.elapsed() < ms;
+            });
+        const int n = lines_->size();
+        if (mode_ != Mode::Person && n > shown_) {
+            g_.releaseRows(res_.firstLineRow + shown_, n - shown_);
+            shown_ = n;
+        }
+        using State = reports::RowCursor::State;
+        if (state == State::More) return false;
+        finished_ = true;
+        cursor_.reset();
+        lines_->done();
+        res_.lines = n;
+        if (unreadable) {
+            dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
+            res_.ok = false;
+        } else if (state == State::Failed) {
+            res_.ok = false;
+        } else {
+            complete();
+        }
+    } catch (const std::exception&) {
+        cursor_.reset();
+        finished_ = true;
+        dialogs::notice(QStringLiteral("Read Error(185)"), kTag);
+        res_.ok = false;
+    }
+    return true;
+}
+
+void ListFill::complete() {
+    if (mode_ != Mode::Customer) all_ = lines_;
+    if (lines_->size() == 0) return;
+    if (mode_ == Mode::Person)
+        showPersons(*lines_);
+    else
+        writeTotals(*lines_);
+}
+
+void ListFill::showPersons(const LineRows& lines) {
+    res_.lines = lines.size();
+    if (lines.size() == 0) return;
+    std::vector<PersonTotal> persons;
+    std::shared_ptr<LineRows> ordered = lines.byPerson(&persons);
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(persons.size()));
+    for (const PersonTotal& p : persons) {
+        QStringList cells(col::Count);
+        cells[col::Item] = p.name;
+        cells[col::Amount] = p.amount;
+        cells[col::Cost] = p.cost;
+        cells[col::Profit] = p.profit;
+        cells[col::Rate] = personRate(p.profit, p.amount);
+        rows.append(cells);
+    }
+    // The person rows are fixed rows: the grid keeps at least one line row below them.
+    const int n = int(rows.size());
+    ensureRows(g_, 2 + n + 1);
+    g_.replaceRows(2, std::move(rows));
+    res_.persons = n;
+    res_.firstLineRow = 2 + n;
+    g_.setFixedRows(res_.firstLineRow);
+    ordered->setFirstRow(res_.firstLineRow);
+    g_.setRowSource(ordered);
+    g_.releaseRows(res_.firstLineRow, ordered->size());
+    writeTotals(lines);
+}
+
+void ListFill::writeTotals(const LineRows& lines) {
+    const Money& amount = lines.amountSum();
+    const Money& cost = lines.costSum();
+    g_.setCell(col::Amount, 1, amount.toString());
+    g_.setCell(col::Cost, 1, cost.toString());
+    g_.setCell(col::Profit, 1, (amount - cost).toString());
+    g_.setCell(col::Rate, 1, sumRate(amount, cost, rieki_));
 }
 
 Money cellMoney(const QString& text) {

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "platform/geometry_file.h"
@@ -20,8 +21,13 @@
 namespace store {
 class Database;
 }
+namespace reports {
+class RowCursor;
+}
 
 namespace sales {
+
+class LineRows;
 
 // Tag of the window's messages and of its previews.
 inline const QString kTag = QStringLiteral("SYUUKEI2");
@@ -83,6 +89,52 @@ struct LoadResult {
 // "Read Error(185)" (tag SYUUKEI2). Values are bound; a customer code that is no whole
 // number lists nothing.
 LoadResult loadList(store::Database* db, StringGrid& g, const QString& modeText, const LoadRange& range, bool rieki);
+
+// The same load a part at a time, so that the window shows the first screen at once and
+// answers input while the rest is read. The sales lists show their lines as they come; the
+// per-person list shows once all lines are read, its person rows summed from them. The totals
+// row is written when the last line is in. Dropping the fill before it has finished stops it
+// (the statement is released) and leaves the lines read so far without totals.
+class ListFill {
+public:
+    // Begins the load after the set-up of the grid. `known`: the complete lines of all
+    // customers over the same range, read before in date order; a per-person list is then
+    // made from them without reading again.
+    ListFill(store::Database* db, StringGrid& g, const QString& modeText, const LoadRange& range, bool rieki,
+             std::shared_ptr<const LineRows> known = nullptr);
+    ~ListFill();
+    ListFill(const ListFill&) = delete;
+    ListFill& operator=(const ListFill&) = delete;
+
+    // Reads on for about `ms` milliseconds (0 or less: to the end), or `maxLines` lines when
+    // that is above 0. True once the load has ended; result() then tells how.
+    bool step(int ms, int maxLines = 0);
+    bool finished() const { return finished_; }
+    const LoadResult& result() const { return res_; }
+    Mode mode() const { return mode_; }
+    const LoadRange& range() const { return range_; }
+    // Lines read so far.
+    int linesRead() const;
+    // Once finished: the complete lines of all customers over the range in date order (the
+    // sales list of all customers or the per-person list), else null.
+    std::shared_ptr<const LineRows> allLines() const { return all_; }
+
+private:
+    void complete();
+    void showPersons(const LineRows& lines);
+    void writeTotals(const LineRows& lines);
+
+    StringGrid& g_;
+    Mode mode_;
+    LoadRange range_;
+    bool rieki_;
+    LoadResult res_;
+    bool finished_ = false;
+    int shown_ = 0;  // lines the grid has been told of
+    std::shared_ptr<LineRows> lines_;
+    std::shared_ptr<const LineRows> all_;
+    std::unique_ptr<reports::RowCursor> cursor_;
+};
 
 // The person rate: profit ÷ amount × 100 as "###.##"; empty when the profit is empty or "0"
 // and when the amount is 0.

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -24,6 +25,7 @@
 #include "platform/windows.h"
 #include "print/preview.h"
 #include "print/preview_senders.h"
+#include "reports/line_rows.h"
 #include "reports/sales_reports.h"
 
 using namespace sales;
@@ -35,6 +37,10 @@ const QColor kStripe(223, 223, 255);
 const QColor kNavy(0, 0, 128);
 const QColor kBlue(0, 0, 255);
 constexpr int kGridTop = 121;
+// A list is read in slices of this many milliseconds between the window's events; the first
+// slice reads far more than a screen of lines, so the list shows at once.
+constexpr int kFirstSliceMs = 60;
+constexpr int kSliceMs = 40;
 
 // The hourglass and a frozen grid while a list loads.
 class LoadGuard {
@@ -67,6 +73,7 @@ TSYUUKEI2::TSYUUKEI2(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window)
 }
 
 TSYUUKEI2::~TSYUUKEI2() {
+    cancelFill();
     // FormDestroy
     if (setup_.hideCustomerList) setup_.hideCustomerList();
     windows::unregisterWindow(kTag, this);
@@ -120,7 +127,12 @@ void TSYUUKEI2::buildUi() {
         d->setGeometry(left, 60, 150, 26);
         d->installEventFilter(this);
         SelectPartOnClick(d);
-        connect(d, &QDateEdit::dateChanged, this, [this] { HIN_BTN->hide(); });
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            // A list still being read goes on for the range it was asked for; its item totals
+            // are not offered for the new range.
+            if (fill_) rangeChangedDuringFill_ = true;
+            HIN_BTN->hide();
+        });
         return d;
     };
     DTP1 = picker("DTP1", 8);
@@ -193,6 +205,10 @@ void TSYUUKEI2::buildUi() {
         if (SG1View->isVisible()) YAJIP->show();
     });
 
+    fillTimer_ = new QTimer(this);
+    fillTimer_->setInterval(0);
+    connect(fillTimer_, &QTimer::timeout, this, [this] { fillStep(); });
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     for (int i = 0; i < 8; ++i) {
@@ -239,6 +255,7 @@ void TSYUUKEI2::FormCreate() {
     s.PREV_PAGE = &PREV_PAGE;
     s.PREV_ZOOM = &PREV_ZOOM;
     s.print = [this] {
+        finishFill();
         if (URI_BTN->isChecked() || TAN_BTN->isChecked())
             URIAGE_INSATU();
         else if (HIN_BTN->isChecked())
@@ -314,6 +331,7 @@ void TSYUUKEI2::resizeEvent(QResizeEvent* e) {
 }
 
 void TSYUUKEI2::closeEvent(QCloseEvent* e) {
+    cancelFill();
     if (setup_.hideCustomerList) setup_.hideCustomerList();
     if (!KIDOU_FLG) {
         Geometry g;
@@ -327,7 +345,17 @@ void TSYUUKEI2::closeEvent(QCloseEvent* e) {
         writePeriod(setup_.settingsFolder, DTP1->date(), DTP2->date());
     }
     e->accept();
+    // The closed window stays until the next 集計 replaces it: its lists go now.
+    releaseLists();
     if (setup_.showMainWindow) setup_.showMainWindow();
+}
+
+void TSYUUKEI2::releaseLists() {
+    cancelFill();
+    allLines_.reset();
+    SG1->setRowSource(nullptr);
+    SG1->setRowCount(SG1->FixedRows() + 1);
+    SGH->setRowCount(SGH->FixedRows() + 1);
 }
 
 // ---- lists ------------------------------------------------------------------------------
@@ -340,14 +368,33 @@ void TSYUUKEI2::URI_ITIRAN(const QString& modeText) {
     const int visible = std::max(1, SG1View->height() / std::max(1, SG1->rowHeight()));
     const TitleSource t = titles();
     setUpGrid(*SG1, visible, t, setup_.sunpou ? setup_.sunpou() : true);
-    if (modeOf(modeText) == Mode::LayoutOnly) return;
+    const Mode mode = modeOf(modeText);
+    if (mode == Mode::LayoutOnly) return;
+    const LoadRange range{daynum::fromDate(DTP1->date()), daynum::fromDate(DTP2->date())};
+    // The per-person list of the range whose lines are in memory is made from them; any other
+    // list reads its lines, and the lines kept so far go first.
+    std::shared_ptr<const LineRows> known;
+    if (mode == Mode::Person && allLines_ && allLinesRange_.from == range.from && allLinesRange_.to == range.to)
+        known = allLines_;
+    allLines_.reset();
     {
         LoadGuard guard(SG1View);
-        LoadRange range{daynum::fromDate(DTP1->date()), daynum::fromDate(DTP2->date())};
-        lastLoad_ = loadList(setup_.db, *SG1, modeText, range, t.rieki);
+        fill_ = std::make_unique<ListFill>(setup_.db, *SG1, modeText, range, t.rieki, std::move(known));
+        rangeChangedDuringFill_ = false;
+        fill_->step(kFirstSliceMs, setup_.fillSliceLines);
     }
     SG1->setCurrent(1, SG1->FixedRows());
     SG1View->setFocus();
+    restoreWidths();
+    if (fill_->finished()) {
+        fillDone();
+    } else {
+        setCursor(Qt::BusyCursor);
+        fillTimer_->start();
+    }
+}
+
+void TSYUUKEI2::restoreWidths() {
     if (URI_BTN->isChecked()) {
         if (!URI_CELL_W.isEmpty()) {
             applyWidthsText(*SG1, URI_CELL_W);
@@ -363,7 +410,43 @@ void TSYUUKEI2::URI_ITIRAN(const QString& modeText) {
             TAN_CELL_FLG = true;
         }
     }
-    HIN_BTN->show();
+}
+
+void TSYUUKEI2::fillStep() {
+    if (!fill_) {
+        fillTimer_->stop();
+        return;
+    }
+    if (fill_->step(kSliceMs, setup_.fillSliceLines)) fillDone();
+}
+
+void TSYUUKEI2::fillDone() {
+    fillTimer_->stop();
+    if (!fill_) return;
+    lastLoad_ = fill_->result();
+    allLines_ = fill_->allLines();
+    allLinesRange_ = fill_->range();
+    const bool person = fill_->mode() == Mode::Person;
+    fill_.reset();
+    unsetCursor();
+    // The per-person list shows whole at the end, below its person rows.
+    if (person) SG1->setCurrent(1, SG1->FixedRows());
+    if (!rangeChangedDuringFill_) HIN_BTN->show();
+}
+
+void TSYUUKEI2::finishFill() {
+    if (!fill_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fill_->step(0);
+    QApplication::restoreOverrideCursor();
+    fillDone();
+}
+
+void TSYUUKEI2::cancelFill() {
+    if (fillTimer_) fillTimer_->stop();
+    if (!fill_) return;
+    fill_.reset();
+    unsetCursor();
 }
 
 void TSYUUKEI2::rememberWidths() {
@@ -395,6 +478,7 @@ void TSYUUKEI2::SYUUKEI_CALL(const QString& code) {
 }
 
 void TSYUUKEI2::HIN_BTNClick() {
+    finishFill();
     rememberWidths();
     LIST_MODE = 2;
     YAJIP->hide();
@@ -434,6 +518,7 @@ void TSYUUKEI2::HIN_BTNClick() {
 GridView* TSYUUKEI2::shownGridView() const { return SG1View->isVisible() || !SGHView->isVisible() ? SG1View : SGHView; }
 
 void TSYUUKEI2::sortClick(SortKind kind) {
+    finishFill();
     LoadGuard guard(SG1View);
     sortLines(*SG1, kind);
 }
@@ -448,6 +533,7 @@ void TSYUUKEI2::SpeedButton3Click() {
 }
 
 void TSYUUKEI2::SpeedButton5Click() {
+    finishFill();
     GridView* v = shownGridView();
     StringGrid* g = v->grid();
     const int last = g->RowCount() - 1;
@@ -585,6 +671,8 @@ void TSYUUKEI2::URIAGE_INSATU() { printReport(ReportKind::Sales, reportInput(fal
 void TSYUUKEI2::HIN_INSATU() { printReport(ReportKind::Items, reportInput(true), &PRN_CANCEL); }
 
 void TSYUUKEI2::SpeedButton6Click() {
+    // Never a half list on paper: the rest is read first.
+    finishFill();
     PRN_CANCEL = false;
     if (URI_BTN->isChecked() || TAN_BTN->isChecked())
         URIAGE_INSATU();
@@ -593,6 +681,7 @@ void TSYUUKEI2::SpeedButton6Click() {
 }
 
 void TSYUUKEI2::SpeedButton15Click() {
+    finishFill();
     PRN_CANCEL = false;
     if (URI_BTN->isChecked() || TAN_BTN->isChecked())
         previewReport(ReportKind::Sales, reportInput(false), PP1, &PRN_CANCEL);

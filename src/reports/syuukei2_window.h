@@ -30,6 +30,7 @@ class QPainter;
 class QStatusBar;
 class QToolButton;
 class StringGrid;
+class QTimer;
 namespace preview {
 class SenderRegistration;
 }
@@ -56,6 +57,9 @@ public:
         std::function<void()> customerList;       // 顧客
         std::function<void()> fiftyIndex;         // 50音
         QRect workArea;  // the screen's work area; empty: the primary screen's
+        // Lines read in each slice of a list's fill; 0 reads by time. Tests give a count, so
+        // that a fill takes several slices however fast the machine is.
+        int fillSliceLines = 0;
     };
 
     explicit TSYUUKEI2(Setup setup, QWidget* parent = nullptr);
@@ -106,6 +110,11 @@ public:
     // The grid on screen (SG1, or SGH while the item totals show).
     GridView* shownGridView() const;
     const sales::LoadResult& lastLoad() const { return lastLoad_; }
+    // Whether a list is still being read into SG1.
+    bool filling() const { return fill_ != nullptr; }
+    // Reads the rest of the list being filled at once (printing, sorting and the last row
+    // need all of it).
+    void finishFill();
 
 protected:
     bool event(QEvent* e) override;
@@ -123,11 +132,24 @@ private:
     sales::ReportInput reportInput(bool items);
     void drawCell(bool items, QPainter& p, const QRect& rect, int col, int row, int state);
     void keyDown(bool items, int& key);
+    void fillStep();
+    void fillDone();
+    void cancelFill();
+    void releaseLists();
+    void restoreWidths();
     QRect workArea() const;
     int frameWidth() const;
 
     Setup setup_;
     sales::LoadResult lastLoad_;
+    // The list being read, a slice at a time from the message loop.
+    std::unique_ptr<sales::ListFill> fill_;
+    QTimer* fillTimer_ = nullptr;
+    bool rangeChangedDuringFill_ = false;
+    // The last complete lines of all customers and their range: the per-person list of the
+    // same range is made from them.
+    std::shared_ptr<const sales::LineRows> allLines_;
+    sales::LoadRange allLinesRange_;
     std::unique_ptr<preview::SenderRegistration> sender_;
     QButtonGroup* listButtons_ = nullptr;
 };

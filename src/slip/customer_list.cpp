@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -80,29 +81,30 @@ int CustomerList::QKYAKU_ITIRAN(const QString& prefix) {
         // of the caller, reported like any other failure of the load.
         const std::optional<QString> table = store::kokyakuTable(prefix);
         if (!table) throw std::invalid_argument("customer table");
-        // One query for the whole list, however long it is.
-        if (gw.SQL_EXE(QStringLiteral("SELECT * FROM ") + *table + QStringLiteral(" ORDER BY furi")) == 1) {
-            const store::SqlTable& t = gw.SQL_TABLE;
-            const int iCode = t.columnIndex(QStringLiteral("kcode"));
-            const int iFuri = t.columnIndex(QStringLiteral("furi"));
-            const int iName = t.columnIndex(QStringLiteral("kname1"));
-            const int iName2 = t.columnIndex(QStringLiteral("kname2"));
-            const int iZip = t.columnIndex(QStringLiteral("zip"));
-            const int iAdd1 = t.columnIndex(QStringLiteral("add1"));
-            const int iAdd2 = t.columnIndex(QStringLiteral("add2"));
-            const int iTel = t.columnIndex(QStringLiteral("tel"));
-            count = t.RowCount();
+        // One query for the whole list, however long it is, read straight into the rows: no
+        // result table of every column beside them.
+        store::Database* db = gw.database();
+        QList<QStringList> rows;
+        // Readings share their first characters: each distinct start is cut to its kana key once.
+        QHash<QString, QString> keys;
+        auto row = [&](const QStringList& c) {
+            const QString start = c[1].left(4);
+            auto key = keys.constFind(start);
+            if (key == keys.constEnd()) key = keys.insert(start, kanaKey(start));
+            rows.append({c[0], *key, c[2], c[3], c[4], c[5], c[6], c[7], QString(), QString()});
+        };
+        if (!db || !db->queryColumns(QStringLiteral("SELECT * FROM ") + *table + QStringLiteral(" ORDER BY furi"),
+                                     {QStringLiteral("kcode"), QStringLiteral("furi"), QStringLiteral("kname1"),
+                                      QStringLiteral("kname2"), QStringLiteral("zip"), QStringLiteral("add1"),
+                                      QStringLiteral("add2"), QStringLiteral("tel")},
+                                     row)) {
+            dialogs::notice(QStringLiteral("SQL Error(001)"), gw.callerTag());
+            rows.clear();
+        }
+        count = int(rows.size());
+        if (count > 0) {
             SG_K.setRowCount(count + 1);
-            QStringList cells;
-            cells.reserve(kcol::Count);
-            for (int r = 0; r < count; ++r) {
-                cells.clear();
-                cells << t.text(r, iCode) << kanaKey(t.text(r, iFuri)) << t.text(r, iName) << t.text(r, iName2)
-                      << t.text(r, iZip) << t.text(r, iAdd1) << t.text(r, iAdd2) << t.text(r, iTel) << QString()
-                      << QString();
-                SG_K.setRowCells(r + 1, cells);
-            }
-            gw.SQL_TABLE.clear();
+            SG_K.replaceRows(1, std::move(rows));
         }
     } catch (const std::exception&) {
         gw.SQL_TABLE.clear();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -139,6 +140,19 @@ void TFURIAGE::showEvent(QShowEvent* e) {
     // counts as the first activation.
     FormActivate();
     if (stale_) QDATA_ITIRAN();
+    if (keptRow_ >= SGG->FixedRows() && keptRow_ < SGG->RowCount()) SGG->setRow(keptRow_);
+    keptRow_ = -1;
+}
+
+void TFURIAGE::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A list nobody sees gives its rows back and reads them again when it is next shown (a
+    // window only minimised keeps them).
+    if (e->spontaneous() || firstActivation_ || !SGG->rowSource()) return;
+    keptRow_ = SGG->Row();
+    SGG->setRowSource(nullptr);
+    SGG->setRowCount(SGG->FixedRows() + 1);
+    stale_ = true;
 }
 
 void TFURIAGE::reloadSoon() {

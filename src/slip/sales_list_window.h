@@ -84,6 +84,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -105,6 +106,8 @@ private:
     bool fittingWidths_ = false;
     bool loading_ = false;
     bool stale_ = false;
+    // The current row when the hidden list gave its rows back.
+    int keptRow_ = -1;
     bool reloadPosted_ = false;
     int selectedRow_ = -1;
 };

@@ -318,6 +318,47 @@ bool Database::query(const QString& sql, SqlTable& out, const QVariantList& para
     return true;
 }
 
+bool Database::queryColumns(const QString& sql, const QStringList& columns,
+                            const std::function<void(const QStringList& cells)>& row, const QVariantList& params) {
+    Stmt st;
+    if (!prepare(sql, params, st)) return false;
+    std::vector<int> index;
+    for (const QString& name : columns) {
+        int found = -1;
+        for (int c = 0; c < sqlite3_column_count(st.s) && found < 0; ++c)
+            if (name.compare(QString::fromUtf8(sqlite3_column_name(st.s, c)), Qt::CaseInsensitive) == 0) found = c;
+        index.push_back(found);
+    }
+    QStringList cells(columns.size());
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const int c = index[std::size_t(i)];
+            switch (c < 0 ? SQLITE_NULL : sqlite3_column_type(st.s, c)) {
+            case SQLITE_NULL:
+                cells[i] = QString();
+                break;
+            case SQLITE_INTEGER:
+                cells[i] = QString::number(sqlite3_column_int64(st.s, c));
+                break;
+            case SQLITE_FLOAT:
+                cells[i] = formatReal(sqlite3_column_double(st.s, c));
+                break;
+            default:
+                cells[i] = QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st.s, c)),
+                                             sqlite3_column_bytes(st.s, c));
+                break;
+            }
+        }
+        row(cells);
+    }
+    if (rc != SQLITE_DONE) {
+        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
 qint64 Database::countRows(const QString& sql, const QVariantList& params) {
     Stmt st;
     if (!prepare(sql, params, st)) return -1;

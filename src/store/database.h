@@ -97,6 +97,11 @@ public:
     // statement is run: trailing text holding a further statement is an error.
     bool exec(const QString& sql, const QVariantList& params = {});
     bool query(const QString& sql, SqlTable& out, const QVariantList& params = {});
+    // The query's rows one at a time, without a result table: `row` gets the texts of the
+    // `columns` named (matched ignoring case, read as SqlTable::text reads them; a column the
+    // result lacks reads ""). For long lists that the caller keeps in a form of its own.
+    bool queryColumns(const QString& sql, const QStringList& columns,
+                      const std::function<void(const QStringList& cells)>& row, const QVariantList& params = {});
     // Number of rows the query yields; -1 on error.
     qint64 countRows(const QString& sql, const QVariantList& params = {});
     // True while a transaction is open on the connection.

@@ -494,7 +494,7 @@ TEST(Startup, LookupIndexesAddedWithoutChangingTables) {
     sqlite3_finalize(st);
     sqlite3_close(h);
     EXPECT_EQ(objects, (QStringList{"index:newkin_nkcode_ndate", "index:seq1_kcode_date", "index:seq2_num",
-                                    "index:seq2_skcode_sdate", "table:kaisi_date", "table:kokyaku", "table:kokyaku_bangou",
+                                    "index:seq2_sdate", "index:seq2_skcode_sdate", "table:kaisi_date", "table:kokyaku", "table:kokyaku_bangou",
                                     "table:meisai_bangou", "table:newkin", "table:newkin_bangou", "table:seq1",
                                     "table:seq2", "table:seq_bangou"}));
 }

@@ -1,6 +1,8 @@
 // The sales lists: lines, per-person rows, totals and rates, item totals, sorts and files.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QtEndian>
 
@@ -149,6 +151,37 @@ TEST_F(SalesListsTest, ManyPersonsGrowTheGridBeforeTheirFixedRows) {
     EXPECT_EQ(g.cell(col::Item, 45), QStringLiteral("高橋"));
     EXPECT_EQ(g.cell(0, 46), QStringLiteral("1"));
     EXPECT_EQ(g.RowCount(), 46 + 47);
+}
+
+TEST_F(SalesListsTest, AFillShowsItsLinesAsTheyComeAndHoldsTheFileOnlyWhileItReads) {
+    // Another installation writing to the shared file, without waiting.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("selvo.qdb").toUtf8().constData(), &other), SQLITE_OK);
+    auto write = [other] { return sqlite3_exec(other, "INSERT INTO seq_bangou VALUES (null, 'dummy')", nullptr, nullptr, nullptr); };
+    for (bool dropped : {false, true}) {
+        setUpGrid(g, 10, titles(), true);
+        auto fill = std::make_unique<ListFill>(&db, g, QString(), LoadRange{day(2024, 4, 1), day(2024, 4, 4)}, false);
+        EXPECT_FALSE(fill->step(0, 2));
+        EXPECT_EQ(fill->linesRead(), 2);
+        EXPECT_EQ(cells(g, 3, 0, 3), (QStringList{"2", "2024/04/01", "1", "ナット"}));
+        EXPECT_EQ(g.cell(col::Item, 4), QString());  // not read yet
+        EXPECT_EQ(g.cell(col::Amount, 1), QString());
+        // An open read keeps others from writing the file.
+        EXPECT_EQ(write(), SQLITE_BUSY);
+        if (dropped) {
+            // Dropped halfway (the window closed): the statement goes, the lines read stay
+            // without totals.
+            fill.reset();
+            EXPECT_EQ(g.cell(col::Item, 3), QStringLiteral("ナット"));
+            EXPECT_EQ(g.cell(col::Amount, 1), QString());
+        } else {
+            EXPECT_TRUE(fill->step(0));
+            EXPECT_EQ(fill->result().lines, 7);
+            EXPECT_EQ(g.cell(col::Amount, 1), QStringLiteral("1640.5"));
+        }
+        EXPECT_EQ(write(), SQLITE_OK);
+    }
+    sqlite3_close(other);
 }
 
 TEST_F(SalesListsTest, AFailedQueryLeavesTheSetUpGrid) {

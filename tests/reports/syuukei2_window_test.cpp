@@ -33,7 +33,7 @@ protected:
         line(1, 2, 999, day(2024, 4, 1), "ナット", "", "5", "個", "50", "30", "250", "150", "60");
         line(2, 1, 1001, day(2024, 4, 2), "ボルト　", "M8", "2", "本", "100", "60", "200", "120", "60");
     }
-    std::unique_ptr<TSYUUKEI2> make(bool sunpou = true) {
+    std::unique_ptr<TSYUUKEI2> make(bool sunpou = true, int sliceLines = 0) {
         TSYUUKEI2::Setup s;
         s.db = &db;
         s.settingsFolder = folder.slashed();
@@ -42,10 +42,11 @@ protected:
         s.showMainWindow = [this] { ++mainShown; };
         s.hideCustomerList = [this] { ++listHidden; };
         s.workArea = QRect(0, 0, 1600, 900);
+        s.fillSliceLines = sliceLines;
         return std::make_unique<TSYUUKEI2>(s);
     }
-    std::unique_ptr<TSYUUKEI2> opened() {
-        auto w = make();
+    std::unique_ptr<TSYUUKEI2> opened(int sliceLines = 0) {
+        auto w = make(true, sliceLines);
         w->show();
         QApplication::processEvents();
         w->DTP1->setDate(QDate(2024, 4, 1));
@@ -226,6 +227,194 @@ TEST_F(Syuukei2WindowTest, RememberedWidthsFollowTheList) {
     EXPECT_EQ(w->SG1->colWidth(col::Item), 305);
     click(w->URI_BTN);
     EXPECT_EQ(w->SG1->colWidth(col::Item), 250);
+}
+
+// A list long enough to be read in several slices: 300 lines over April, three persons
+// (one of them empty) and lines of a slip without a header.
+class Syuukei2FillTest : public Syuukei2WindowTest {
+protected:
+    void SetUp() override {
+        Syuukei2WindowTest::SetUp();
+        run("BEGIN");
+        run("DELETE FROM seq2");
+        run("DELETE FROM seq1");
+        const char* persons[] = {"佐藤", "高橋", ""};
+        for (int n = 1; n <= 60; ++n) {
+            if (n % 10 != 0) slip(n, day(2024, 4, 1 + n % 28), 1000 + n % 7, QStringLiteral("顧客%1").arg(n % 7),
+                                  QString::fromUtf8(persons[n % 3]), n % 3);
+            for (int g = 1; g <= 5; ++g)
+                line(n, g, 1000 + n % 7, day(2024, 4, 1 + n % 28), QStringLiteral("品%1").arg(g), "", "2", "個",
+                     "150", "100", QString::number(n * 10 + g) + (g == 3 ? ".5" : ""), QString::number(n * 6), "");
+        }
+        run("COMMIT");
+    }
+    // Lets the window read on until the fill has ended; false when it never does.
+    static bool waitForFill(TSYUUKEI2& w) {
+        for (int i = 0; i < 1000 && w.filling(); ++i) QApplication::processEvents();
+        return !w.filling();
+    }
+    // What the database sums over April.
+    QString sum(const char* column) {
+        return scalar(QStringLiteral("SELECT SUM(%1) FROM seq2 WHERE sdate>=? AND sdate<=?").arg(QLatin1String(column)),
+                      {day(2024, 4, 1), day(2024, 4, 30)});
+    }
+};
+
+TEST_F(Syuukei2FillTest, TheFirstLinesShowAtOnceAndTheTotalsOnceAllAreIn) {
+    auto w = opened(40);
+    click(w->URI_BTN);
+    // The first slice is on screen; the rest is still to come.
+    ASSERT_TRUE(w->filling());
+    EXPECT_EQ(reportstest::ReportsTest::cells(*w->SG1, 2, 0, 3), (QStringList{"1", "2024/04/01", "28", "品1"}));
+    EXPECT_EQ(w->SG1->cell(col::Item, 41), QStringLiteral("品5"));
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QString());  // no sums of a part
+    EXPECT_FALSE(w->HIN_BTN->isVisible());
+    EXPECT_EQ(w->SG1->Row(), 2);
+    // The window takes input meanwhile: the current row moves down.
+    reportstest::key(Qt::Key_Down);
+    EXPECT_EQ(w->SG1->Row(), 3);
+
+    ASSERT_TRUE(waitForFill(*w));
+    EXPECT_EQ(w->lastLoad().lines, 300);
+    EXPECT_EQ(w->SG1->cell(col::No, 301), QStringLiteral("300"));
+    EXPECT_EQ(w->SG1->cell(col::Item, 301), QStringLiteral("品5"));
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), sum("skin"));
+    EXPECT_EQ(w->SG1->cell(col::Cost, 1), sum("genka"));
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("92430"));
+    EXPECT_EQ(w->SG1->cell(col::Profit, 1), QStringLiteral("37530"));
+    EXPECT_TRUE(w->HIN_BTN->isVisible());
+    EXPECT_EQ(w->SG1->Row(), 3);  // where the user left it
+}
+
+TEST_F(Syuukei2FillTest, PerPersonTotalsAreThoseOfTheGroupedQuery) {
+    // Once from the lines of the sales list in memory, once read for itself.
+    for (bool afterSalesList : {true, false}) {
+        auto w = opened(40);
+        if (afterSalesList) {
+            click(w->URI_BTN);
+            ASSERT_TRUE(waitForFill(*w));
+        }
+        click(w->TAN_BTN);
+        ASSERT_TRUE(waitForFill(*w));
+        store::SqlTable t;
+        ASSERT_TRUE(db.query(QStringLiteral("SELECT SUM(skin), SUM(genka), SUM(skin)-SUM(genka), "
+                                            "(SELECT tanto FROM seq1 WHERE seq1.num=seq2.num) AS tanto FROM seq2 "
+                                            "WHERE sdate>=? AND sdate<=? GROUP BY tanto ORDER BY tanto"),
+                             t, {day(2024, 4, 1), day(2024, 4, 30)}));
+        ASSERT_EQ(t.RowCount(), 4);  // no header, an empty person, 佐藤, 高橋
+        EXPECT_EQ(w->SG1->FixedRows(), 2 + 4);
+        for (int r = 0; r < t.RowCount(); ++r) {
+            EXPECT_EQ(w->SG1->cell(col::Item, 2 + r), t.text(r, 3)) << r;
+            EXPECT_EQ(w->SG1->cell(col::Amount, 2 + r), t.text(r, 0)) << r;
+            EXPECT_EQ(w->SG1->cell(col::Cost, 2 + r), t.text(r, 1)) << r;
+            EXPECT_EQ(w->SG1->cell(col::Profit, 2 + r), t.text(r, 2)) << r;
+        }
+        // The lines follow in person order, each person's in date order.
+        EXPECT_EQ(w->lastLoad().lines, 300);
+        EXPECT_EQ(w->SG1->cell(col::No, 6), QStringLiteral("1"));
+        EXPECT_EQ(w->SG1->cell(col::Num, 6), QStringLiteral("30"));
+        EXPECT_EQ(w->SG1->cell(col::Person, 6 + 29), QString());
+        EXPECT_EQ(w->SG1->cell(col::Person, 6 + 30), QString());
+        EXPECT_EQ(w->SG1->cell(col::Num, 6 + 30), QStringLiteral("56"));
+        EXPECT_EQ(w->SG1->cell(col::Person, 305), QStringLiteral("高橋"));
+        EXPECT_EQ(w->SG1->cell(col::Amount, 1), sum("skin"));
+        EXPECT_EQ(w->SG1->Row(), 6);
+    }
+}
+
+TEST_F(Syuukei2FillTest, ThePerPersonListOfTheLoadedRangeReadsNothingAgain) {
+    auto w = opened(40);
+    click(w->URI_BTN);
+    ASSERT_TRUE(waitForFill(*w));
+    // A line saved meanwhile is not in the lines already read; a new range reads again.
+    line(1, 6, 1001, day(2024, 4, 2), "追加", "", "1", "個", "1", "1", "100000", "1", "");
+    click(w->TAN_BTN);
+    EXPECT_FALSE(w->filling());
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("92430"));
+    w->DTP2->setDate(QDate(2024, 4, 29));
+    w->DTP2->setDate(QDate(2024, 4, 30));
+    click(w->URI_BTN);
+    ASSERT_TRUE(waitForFill(*w));
+    click(w->TAN_BTN);
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("192430"));
+}
+
+TEST_F(Syuukei2FillTest, ActionsDuringTheFill) {
+    {
+        // Closing stops the fill and lets the lists go.
+        auto w = opened(40);
+        click(w->URI_BTN);
+        ASSERT_TRUE(w->filling());
+        click(w->SpeedButton4);
+        EXPECT_FALSE(w->filling());
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(mainShown, 1);
+        EXPECT_EQ(w->SG1->RowCount(), 3);
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        EXPECT_EQ(w->SG1->cell(col::Item, 2), QString());
+    }
+    {
+        // The last row and a sort wait for the whole list.
+        auto w = opened(40);
+        click(w->URI_BTN);
+        ASSERT_TRUE(w->filling());
+        click(w->SpeedButton5);
+        EXPECT_FALSE(w->filling());
+        EXPECT_EQ(w->SG1->Row(), w->SG1->RowCount() - 1);
+        EXPECT_EQ(w->SG1->cell(col::No, 301), QStringLiteral("300"));
+        EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("92430"));
+        click(w->TAN_BTN);
+        click(w->URI_BTN);
+        ASSERT_TRUE(w->filling());
+        w->sortClick(SortKind::Code);
+        EXPECT_FALSE(w->filling());
+        EXPECT_EQ(w->SG1->cell(col::Code, 2), QStringLiteral("1000"));
+        EXPECT_EQ(w->SG1->cell(col::Code, 301), QStringLiteral("1006"));
+    }
+    {
+        // A date changed during the fill: the list goes on for the range it was asked for, and
+        // its item totals are not offered.
+        auto w = opened(40);
+        click(w->URI_BTN);
+        ASSERT_TRUE(w->filling());
+        w->DTP2->setDate(QDate(2024, 4, 10));
+        ASSERT_TRUE(waitForFill(*w));
+        EXPECT_EQ(w->lastLoad().lines, 300);
+        EXPECT_FALSE(w->HIN_BTN->isVisible());
+    }
+    {
+        // Another list during the fill replaces it.
+        auto w = opened(40);
+        click(w->URI_BTN);
+        ASSERT_TRUE(w->filling());
+        click(w->TAN_BTN);
+        ASSERT_TRUE(waitForFill(*w));
+        EXPECT_EQ(w->SG1->FixedRows(), 6);
+        EXPECT_EQ(w->lastLoad().lines, 300);
+        EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("92430"));
+    }
+}
+
+TEST_F(Syuukei2FillTest, PrintingDuringTheFillPrintsTheWholeList) {
+    printtest::FakePrinterScope fake;
+    int pages = -1;
+    auto previous = preview::setModalRunner([&](TPREV&) {
+        const PreviewSender* s = preview::sender(preview::SYUUKEI2);
+        pages = s ? s->PP1->PageCount() : -2;
+    });
+    auto w = opened(40);
+    click(w->URI_BTN);
+    ASSERT_TRUE(w->filling());
+    click(w->SpeedButton15);
+    EXPECT_FALSE(w->filling());
+    EXPECT_EQ(w->SG1->cell(col::Amount, 1), QStringLiteral("92430"));
+    // The pages are those of the same list previewed once it was complete.
+    const int duringFill = pages;
+    ASSERT_GT(duringFill, 1);
+    pages = -1;
+    click(w->SpeedButton15);
+    preview::setModalRunner(previous);
+    EXPECT_EQ(pages, duringFill);
 }
 
 }  // namespace

@@ -225,10 +225,11 @@ TEST_F(SalesListWindowTest, EscapeAndCloseHideTheWindowAndWriteItsGeometry) {
                            "[SG_WIDTH]=" + QString::number(g.sgWidth), "[SG_HEIGHT]=" + QString::number(g.sgHeight)}));
     EXPECT_EQ(g.sgHeight, (420 / 21) * 21 + 2);
 
-    // Shown again without a reload; "閉じる" of the popup menu closes it as well.
+    // Shown again it reads its rows anew (the hidden list kept none); "閉じる" of the popup
+    // menu closes it as well.
     addSlip(9, day(2011, 6, 1), 999, QStringLiteral("後"));
     w->show();
-    EXPECT_EQ(w->SGG->cell(3, 1), "三番");
+    EXPECT_EQ(w->SGG->cell(3, 1), "後");
     w->move(50, 30);
     w->N1->trigger();
     EXPECT_FALSE(w->isVisible());
@@ -404,13 +405,19 @@ TEST_F(SalesListLauncherTest, LeftButtonCreatesOnceThenShowsOrFocuses) {
 
     launcher->SpeedButton45Click();  // visible: same window
     EXPECT_EQ(launcher->FURIAGE(), w);
+    w->SGG->setRow(3);
     launcher->close();
     EXPECT_FALSE(w->isVisible());
+    // The hidden list keeps no rows; shown again, it reads them anew and keeps its place.
+    EXPECT_EQ(w->SGG->RowCount(), 2);
+    EXPECT_TRUE(w->reloadPending());
     addSlip(9, day(2011, 6, 1), 999, QStringLiteral("後"));
-    launcher->SpeedButton45Click();  // hidden: shown again, not reloaded
+    launcher->SpeedButton45Click();  // hidden: shown again
     EXPECT_EQ(launcher->FURIAGE(), w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->SGG->cell(3, 1), "三番");
+    EXPECT_EQ(w->SGG->cell(3, 1), "後");
+    EXPECT_EQ(w->SGG->cell(3, 4), "一番");
+    EXPECT_EQ(w->SGG->Row(), 3);
 }
 
 TEST_F(SalesListLauncherTest, RightButtonOpensClosesAndOpensACustomersList) {
@@ -465,7 +472,7 @@ TEST_F(SalesListLauncherTest, ASlipSaveReloadsTheListAndClosesIt) {
     // The save hid the list: it is not reloaded while nobody sees it, but when it is next shown.
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->reloadPending());
-    EXPECT_EQ(w->SGG->cell(3, 1), "三番");
+    EXPECT_EQ(w->SGG->cell(3, 1), "");  // the hidden list gave its rows back
     w->show();
     EXPECT_FALSE(w->reloadPending());
     EXPECT_EQ(w->SGG->cell(2, 5), "");
