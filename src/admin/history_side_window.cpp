@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 #include "admin/history.h"
@@ -67,6 +68,7 @@ void SideGridWindow::buildGrid(const QStringList& titles, const QList<int>& widt
         view_->InvalidateRow(row);
     });
     selectedRow_ = grid_->Row();
+    connect(grid_, &StringGrid::columnWidthChanged, this, [this] { fitWidths(); });
 }
 
 QMenu* SideGridWindow::buildMenu() {
@@ -131,6 +133,31 @@ void SideGridWindow::FRESIZE() {
             for (int r = from; r < need; ++r) grid_->setCell(0, r, QString::number(r));
     }
     fitting_ = false;
+}
+
+void SideGridWindow::fitWidths() {
+    if (creating() || fittingWidths_ || loading_) return;
+    fittingWidths_ = true;
+    int w = 0;
+    for (int c = 0; c < grid_->ColCount(); ++c)
+        if (grid_->colWidth(c) > 0) w += grid_->colWidth(c) + 1;
+    w += view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) + 2;
+    view_->resize(w, view_->height());
+    const int frame = std::max(0, frameGeometry().width() - width());
+    const int windowWidth = std::min(w + 1, workArea().width() - frame);
+    if (windowWidth != width()) resize(windowWidth, height());
+    fittingWidths_ = false;
+}
+
+void SideGridWindow::releaseList() {
+    grid_->setRowSource(nullptr);
+    grid_->setRowCount(1);
+    FRESIZE();
+}
+
+void SideGridWindow::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    releaseList();
 }
 
 void SideGridWindow::resizeEvent(QResizeEvent* e) {

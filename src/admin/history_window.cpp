@@ -2,8 +2,6 @@
 
 #include <QFontMetrics>
 #include <QMenu>
-#include <QStyle>
-#include <algorithm>
 
 #include "admin/history.h"
 #include "controls/grid_view.h"
@@ -32,7 +30,6 @@ TFRIREKI::TFRIREKI(Setup setup, QWidget* parent)
         style.numbers = {colSuuryou, colTanka, colGentan, colKingaku, colGenka, colSpare};
         paint(p, r, col, row, state, style);
     };
-    connect(SGR, &StringGrid::columnWidthChanged, this, [this] { fitWidths(); });
 
     PopupMenu10 = buildMenu();
     N10 = PopupMenu10->addAction(QStringLiteral("閉じる"));
@@ -55,20 +52,6 @@ void TFRIREKI::FormShow() {
     fitWidths();
     SGRView->viewport()->update();
     if (!ok) dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
-}
-
-void TFRIREKI::fitWidths() {
-    if (creating() || fittingWidths_ || loading_) return;
-    fittingWidths_ = true;
-    int w = 0;
-    for (int c = 0; c < SGR->ColCount(); ++c)
-        if (SGR->colWidth(c) > 0) w += SGR->colWidth(c) + 1;
-    w += SGRView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SGRView) + 2;
-    SGRView->resize(w, SGRView->height());
-    const int frame = std::max(0, frameGeometry().width() - width());
-    const int windowWidth = std::min(w + 1, workArea().width() - frame);
-    if (windowWidth != width()) resize(windowWidth, height());
-    fittingWidths_ = false;
 }
 
 void TFRIREKI::N55Click() {

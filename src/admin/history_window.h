@@ -31,11 +31,5 @@ protected:
     void firstActivation() override { fitWidths(); }
 
 private:
-    // The grid as wide as its shown columns, the window as wide as the grid within the work
-    // area; whenever a column width changes after the first activation.
-    void fitWidths();
     int textWidth(const QString& text) const;
-
-    bool fittingWidths_ = false;
-    bool loading_ = false;
 };

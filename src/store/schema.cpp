@@ -387,11 +387,13 @@ bool ensureLookupIndexes(SqlGateway& gw) {
     Database* db = gw.database();
     if (!db || !db->isOpen()) return false;
     // A slip's lines by its number (every load and save); a customer's slips, lines and
-    // payments by date (statements, ledger, history). Built once, at the first start that
-    // lacks them; afterwards each statement costs nothing.
+    // payments by date (statements, ledger, history); the lines by their item texts (the item
+    // search steps through the distinct texts and reads the lines of those that match). Built
+    // once, at the first start that lacks them; afterwards each statement costs nothing.
     for (const char* sql : {"CREATE INDEX IF NOT EXISTS seq2_num ON seq2(num, gyo)",
                             "CREATE INDEX IF NOT EXISTS seq1_kcode_date ON seq1(kcode, date)",
                             "CREATE INDEX IF NOT EXISTS seq2_skcode_sdate ON seq2(skcode, sdate)",
+                            "CREATE INDEX IF NOT EXISTS seq2_hinmei_sunpou ON seq2(hinmei, sunpou)",
                             "CREATE INDEX IF NOT EXISTS newkin_nkcode_ndate ON newkin(nkcode, ndate)"})
         if (!db->exec(QString::fromLatin1(sql))) return false;
     return true;

@@ -58,6 +58,7 @@ TEST_F(HistoryWindowTest, ShowingTheWindowLoadsTheCustomersLines) {
     EXPECT_EQ(w->SGR->rowCells(1), (QStringList{"1", "2024/06/01", "2", "ボルト", "M8×40", "5", "本", "120", "90", "600",
                                                 "450", ""}));
     EXPECT_EQ(w->SGR->cell(history::colHinmei, 3), "古い品");
+    EXPECT_FALSE(w->SGR->rowStored(1)) << "the lines are no rows of texts: their cells are made when painted";
     EXPECT_EQ(w->SGRView->FixedColor(), QColor(255, 128, 0));
     EXPECT_EQ(w->PopupMenu10->actions().size(), 3);
 }
@@ -158,6 +159,27 @@ TEST_F(HistoryWindowTest, EscClosesTheWindowAndFocusesTheCustomerName) {
     QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(sw->frame.focusWidget(), sw->NAME1);
+}
+
+TEST_F(HistoryWindowTest, HiddenTheWindowLetsGoOfItsLinesAndShownAgainReadsThem) {
+    ScriptedDialogs none;
+    open();
+    ASSERT_EQ(w->SGR->cell(history::colHinmei, 1), "ボルト");
+    const int filled = history::rowsForHeight(w->SGRView->height(), w->SGR->rowHeight(), 1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w->SGRView;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    ASSERT_FALSE(w->isVisible());
+    EXPECT_EQ(w->SGR->rowSource(), nullptr);
+    EXPECT_EQ(w->SGR->RowCount(), filled) << "only the rows that fill the window";
+    EXPECT_EQ(w->SGR->rowCells(1), QStringList(QList<QString>(12)));
+    addLine({3, 1, 100, day(2024, 7, 1), "座金", "M8", "5", "個", "10", "5", "50", "25"});
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->SGR->cell(history::colHinmei, 1), "座金");
+    EXPECT_EQ(w->SGR->cell(history::colHinmei, 4), "古い品");
+    EXPECT_EQ(w->SGR->RowCount(), 5);
 }
 
 TEST_F(HistoryWindowTest, TheGeometryFileIsWrittenAtTheFirstCloseOnly) {

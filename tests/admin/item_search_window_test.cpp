@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
 #include <QTest>
 
 #include "admin/item_search.h"
@@ -76,15 +77,41 @@ TEST_F(ItemSearchWindowTest, ASelectionSearchesForThatPartOnly) {
     EXPECT_EQ(found(), (QStringList{"ナット M8", "ボルト M8"}));
 }
 
-TEST_F(ItemSearchWindowTest, AnEmptyEditorKeepsTheLastResult) {
+TEST_F(ItemSearchWindowTest, HiddenTheWindowLetsGoOfItsRowsAndAnEmptyEditorFindsTheLastResultAgain) {
     ScriptedDialogs none;
     typeItem("ナット");
     open();
     EXPECT_EQ(found(), QStringList{"ナット M8"});
+    EXPECT_FALSE(w->SGS->rowStored(1)) << "the found line is no row of texts: its cells are made when painted";
+    EXPECT_EQ(w->lineIndex().keptLines(), 1);
     w->close();
+    EXPECT_EQ(w->SGS->rowSource(), nullptr);
+    EXPECT_EQ(w->lineIndex().textCount(), 0);
+    EXPECT_EQ(w->lineIndex().keptLines(), 0);
+    EXPECT_EQ(w->SGS->rowCells(1), (QStringList{"1", "", "", "", "", "", "", ""}));
     typeItem("", 3);
     open();
     EXPECT_EQ(found(), QStringList{"ナット M8"});
+}
+
+TEST_F(ItemSearchWindowTest, TheWindowWidensToItsColumnsSoTheSlipNumberShowsWhole) {
+    slip(123456, 100, day(2024, 8, 1), "山田", {"ナット 大"});
+    ScriptedDialogs none;
+    typeItem("ナット");
+    open();
+    ASSERT_EQ(w->SGS->cell(itemsearch::colNum, 1), "123456");
+    ASSERT_EQ(sg().colWidth(2), 326);
+    ASSERT_EQ(sg().colWidth(4), 210);
+    // Eight columns each with its grid line, the vertical scroll bar and the frame.
+    const int columns = 30 + 80 + 326 + 210 + 35 + 70 + 70 + 70 + 8;
+    const int bar = w->SGSView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->SGSView);
+    EXPECT_EQ(w->SGSView->width(), columns + bar + 2);
+    EXPECT_EQ(w->width(), columns + bar + 3);
+    EXPECT_EQ(w->SGSView->viewport()->width(), columns);
+    const QRect cell = w->SGSView->CellRect(itemsearch::colNum, 1);
+    EXPECT_EQ(cell.width(), 70);
+    EXPECT_LE(cell.right(), w->SGSView->viewport()->width() - 1) << "the 請求№ column lies wholly in view";
+    EXPECT_LE(QFontMetrics(w->SGSView->font()).horizontalAdvance("123456"), cell.width());
 }
 
 TEST_F(ItemSearchWindowTest, WithTheShapeColumnHiddenOnlyTheNameIsSearched) {
