@@ -4,12 +4,13 @@
 // SQLite C API reading the same rows, the ratio, the peak memory during the action and the
 // memory held after it, and SLOW where a figure is over its target.
 //
-//   bench_history_search <folder of selvo.qdb>
+//   bench_history_search <folder of selvo.qdb> [history | search]
 //
 // The book is copied into a temporary folder first: start-up adds its indexes to it, and the
 // slips saved here are written to it.
 #include <malloc.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -43,11 +44,38 @@ namespace {
 
 constexpr int kRuns = 5;
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+// Milliseconds of an action: on the clock, and of this thread's processor time (which other
+// work on a shared machine does not lengthen).
+struct Took {
+    double wall = 0, cpu = 0;
+};
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+double cpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : cpu_(cpuNow()) { t_.start(); }
+    Took took() const { return {double(t_.nsecsElapsed()) / 1e6, cpuNow() - cpu_}; }
+
+private:
+    QElapsedTimer t_;
+    double cpu_;
+};
+
+Took median(std::vector<Took> v) {
+    if (v.empty()) return {};
+    std::vector<double> wall, cpu;
+    for (const Took& t : v) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 // Memory around an action: the peak over it (the peak is reset first) and what stays held
@@ -68,11 +96,10 @@ struct Memory {
 };
 
 // A raw statement stepped to its end, every column read as text; texts bound in order.
-double raw(sqlite3* db, const char* sql, const std::vector<QByteArray>& texts, qint64 number, qint64* rows) {
-    QElapsedTimer t;
-    t.start();
+Took raw(sqlite3* db, const char* sql, const std::vector<QByteArray>& texts, qint64 number, qint64* rows) {
+    const Stopwatch t;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return {-1, -1};
     for (size_t i = 0; i < texts.size(); ++i)
         sqlite3_bind_text(st, int(i) + 1, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
     if (number >= 0) sqlite3_bind_int64(st, 1, number);
@@ -83,43 +110,52 @@ double raw(sqlite3* db, const char* sql, const std::vector<QByteArray>& texts, q
         ++*rows;
     }
     sqlite3_finalize(st);
-    return msSince(t);
+    return t.took();
 }
 
-// The lines of the item texts holding `key` read by their texts through the index, each
-// column as text: the fastest way the C API gives the rows of a search.
-double rawByText(sqlite3* db, const QByteArray& key, qint64* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* texts = nullptr;
+// The item texts (品名, 形状・寸法) holding `key` by plain text comparison.
+std::vector<std::pair<QByteArray, QByteArray>> textsHolding(sqlite3* db, const QByteArray& key) {
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT DISTINCT hinmei, ifnull(sunpou, '') FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?1) > 0",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The lines of the given item texts read by their texts through the index, every column as
+// text: the fastest way the C API gives the rows of a search once its texts are known.
+Took rawByText(sqlite3* db, const std::vector<std::pair<QByteArray, QByteArray>>& texts, qint64* rows) {
+    const Stopwatch t;
     sqlite3_stmt* lines = nullptr;
-    sqlite3_prepare_v2(db, "SELECT DISTINCT hinmei, sunpou FROM seq2 INDEXED BY seq2_hinmei_sunpou "
-                           "WHERE instr(hinmei || ifnull(sunpou, ''), ?1) > 0", -1, &texts, nullptr);
     sqlite3_prepare_v2(db, "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 "
-                           "WHERE hinmei IS ?1 AND sunpou IS ?2", -1, &lines, nullptr);
-    sqlite3_bind_text(texts, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+                           "WHERE hinmei = ?1 AND sunpou = ?2", -1, &lines, nullptr);
     *rows = 0;
-    while (sqlite3_step(texts) == SQLITE_ROW) {
+    for (const auto& [hinmei, sunpou] : texts) {
         sqlite3_reset(lines);
-        sqlite3_bind_value(lines, 1, sqlite3_column_value(texts, 0));
-        sqlite3_bind_value(lines, 2, sqlite3_column_value(texts, 1));
+        sqlite3_bind_text(lines, 1, hinmei.constData(), int(hinmei.size()), SQLITE_STATIC);
+        sqlite3_bind_text(lines, 2, sunpou.constData(), int(sunpou.size()), SQLITE_STATIC);
         while (sqlite3_step(lines) == SQLITE_ROW) {
             for (int c = 0; c < 7; ++c) sqlite3_column_text(lines, c);
             ++*rows;
         }
     }
-    sqlite3_finalize(texts);
     sqlite3_finalize(lines);
-    return msSince(t);
+    return t.took();
 }
 
 // One printed figure: milliseconds beside the raw reading, the ratio, the memory, and SLOW
 // when over the target (0: none).
-void figure(const char* what, double ms, double rawMs, qint64 rows, const Memory& m, double targetMs,
-            long heldTargetKb = 0) {
-    const bool slow = (targetMs > 0 && ms > targetMs) || (heldTargetKb > 0 && m.after > heldTargetKb);
-    std::printf("  %-58s %8.1f ms  raw %7.1f ms  ratio %5.2f  peak +%4ld MB  held +%4ld MB  (%lld rows)%s\n", what, ms,
-                rawMs, rawMs > 0 ? ms / rawMs : 0.0, m.peak / 1024, m.after / 1024, static_cast<long long>(rows),
+void figure(const char* what, Took ms, Took raw, qint64 rows, const Memory& m, double targetMs, long heldTargetKb = 0) {
+    const bool slow = (targetMs > 0 && ms.wall > targetMs) || (heldTargetKb > 0 && m.after > heldTargetKb);
+    std::printf("  %-50s %7.1f ms (cpu %6.1f)  raw %6.1f (cpu %6.1f)  ratio %5.2f (cpu %5.2f)  peak +%3ld MB  "
+                "held %+4ld MB  %lld rows%s\n",
+                what, ms.wall, ms.cpu, raw.wall, raw.cpu, raw.wall > 0 ? ms.wall / raw.wall : 0.0,
+                raw.cpu > 0 ? ms.cpu / raw.cpu : 0.0, m.peak / 1024, m.after / 1024, static_cast<long long>(rows),
                 slow ? "  SLOW" : "");
 }
 
@@ -131,6 +167,7 @@ void click(TZEPHARO& w, QWidget* button) {
 void typeItem(TZEPHARO& w, const QString& text) {
     w.activateWindow();
     (void)QTest::qWaitForWindowActive(&w);
+    w.SG1->setCell(2, 1, QString());
     w.SG1->setCurrent(2, 1);
     w.slipGrid->GridTakeFocus();
     QApplication::processEvents();
@@ -140,13 +177,76 @@ void typeItem(TZEPHARO& w, const QString& text) {
 }
 
 // Alt in the editor, to the search window painted; milliseconds.
-double altToPainted(TZEPHARO& w) {
+Took altToPainted(TZEPHARO& w) {
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w.slipGrid->Edit1;
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     QTest::keyClick(focus, Qt::Key_Alt);
     if (w.FKENSAKU) (void)w.FKENSAKU->grab();
-    return msSince(t);
+    return t.took();
+}
+
+// Prints a figure of the start-up.
+void note(const char* what, Took t, const char* after = "") {
+    std::printf("  %-50s %7.1f ms (cpu %6.1f)%s\n", what, t.wall, t.cpu, after);
+}
+
+// The busiest customer's history: the 顧客履歴 button to the window painted.
+void customerHistory(TZEPHARO& w, sqlite3* rawDb) {
+    qint64 code = 0, busiest = 0;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(rawDb, "SELECT skcode, COUNT(*) FROM seq2 GROUP BY skcode ORDER BY 2 DESC LIMIT 1", -1, &st,
+                           nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            code = sqlite3_column_int64(st, 0);
+            busiest = sqlite3_column_int64(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    std::printf("customer history, busiest customer %lld with %lld lines (target 250 ms)\n", static_cast<long long>(code),
+                static_cast<long long>(busiest));
+    const char* historySql =
+        "SELECT sdate, num, hinmei, sunpou, skazu, tani, tanka, gentan, skin, genka FROM seq2 WHERE skcode=? "
+        "ORDER BY sdate DESC, num DESC, gyo";
+    std::vector<Took> rawRuns;
+    qint64 rows = 0;
+    for (int i = 0; i < kRuns; ++i) rawRuns.push_back(raw(rawDb, historySql, {}, code, &rows));
+    const Took rawH = median(rawRuns);
+    w.KCODE->setText(QString::number(code));
+    QToolButton* button = w.speedButton(QStringLiteral("SpeedButton31"));
+    auto press = [&] {
+        const Stopwatch t;
+        click(w, button);
+        if (w.FRIREKI) (void)w.FRIREKI->grab();
+        return t.took();
+    };
+    Memory m;
+    m.start();
+    const Took first = press();
+    m.stop();
+    figure("first opening (the window is made)", first, rawH, w.FRIREKI ? w.FRIREKI->SGR->RowCount() - 1 : 0, m, 250);
+    std::vector<Took> again, shown;
+    Memory ma, ms;
+    for (int i = 0; i < kRuns; ++i) {
+        w.FRIREKI->close();
+        QApplication::processEvents();
+        ma.start();
+        again.push_back(press());
+        ma.stop();
+    }
+    figure("opened again after it was closed (median)", median(again), rawH, w.FRIREKI->SGR->RowCount() - 1, ma, 250);
+    for (int i = 0; i < kRuns; ++i) {
+        ms.start();
+        shown.push_back(press());
+        ms.stop();
+    }
+    figure("pressed again while shown (median)", median(shown), rawH, w.FRIREKI->SGR->RowCount() - 1, ms, 250);
+    Memory closed;
+    closed.start();
+    w.FRIREKI->close();
+    QApplication::processEvents();
+    closed.stop();
+    std::printf("  %-50s %+7ld MB\n", "memory after the window was closed", closed.after / 1024);
 }
 
 }  // namespace
@@ -179,83 +279,25 @@ int main(int argc, char** argv) {
     // ---- start-up, the first one building the indexes the book lacks
     std::printf("start-up\n");
     {
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch index;
         const int rc = sqlite3_exec(rawDb, "CREATE INDEX IF NOT EXISTS seq2_hinmei_sunpou ON seq2(hinmei, sunpou)",
                                     nullptr, nullptr, nullptr);
-        std::printf("  %-58s %8.1f ms%s\n", "index of the item texts built (once per book)", msSince(t),
-                    rc == SQLITE_OK ? "" : "  failed");
-        t.restart();
+        note("index of the item texts built (once per book)", index.took(), rc == SQLITE_OK ? "" : "  failed");
+        const Stopwatch building;
         delete new TZEPHARO(dir.path());
-        std::printf("  %-58s %8.1f ms\n", "start-up building the other missing indexes", msSince(t));
-        t.restart();
+        note("start-up building the other missing indexes", building.took());
+        const Stopwatch warm;
         delete new TZEPHARO(dir.path());
-        std::printf("  %-58s %8.1f ms\n", "start-up afterwards", msSince(t));
+        note("start-up afterwards", warm.took());
     }
 
     TZEPHARO w(dir.path());
     w.show();
     QApplication::processEvents();
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
 
-    // ---- customer history of the busiest customer
-    qint64 code = 0, busiest = 0;
-    {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(rawDb, "SELECT skcode, COUNT(*) FROM seq2 GROUP BY skcode ORDER BY 2 DESC LIMIT 1", -1, &st,
-                           nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            code = sqlite3_column_int64(st, 0);
-            busiest = sqlite3_column_int64(st, 1);
-        }
-        sqlite3_finalize(st);
-    }
-    std::printf("customer history, busiest customer %lld with %lld lines (target 250 ms)\n", static_cast<long long>(code),
-                static_cast<long long>(busiest));
-    const char* historySql =
-        "SELECT sdate, num, hinmei, sunpou, skazu, tani, tanka, gentan, skin, genka FROM seq2 WHERE skcode=? "
-        "ORDER BY sdate DESC, num DESC, gyo";
-    std::vector<double> rawHistory;
-    qint64 rows = 0;
-    for (int i = 0; i < kRuns; ++i) rawHistory.push_back(raw(rawDb, historySql, {}, code, &rows));
-    const double rawH = median(rawHistory);
-    w.KCODE->setText(QString::number(code));
-    QToolButton* historyButton = w.speedButton(QStringLiteral("SpeedButton31"));
-    auto pressHistory = [&] {
-        QElapsedTimer t;
-        t.start();
-        click(w, historyButton);
-        if (w.FRIREKI) (void)w.FRIREKI->grab();
-        return msSince(t);
-    };
-    {
-        Memory m;
-        m.start();
-        const double first = pressHistory();
-        m.stop();
-        figure("first opening (the window is made)", first, rawH, w.FRIREKI ? w.FRIREKI->SGR->RowCount() - 1 : 0, m, 250);
-        std::vector<double> again, shown;
-        Memory ma, ms;
-        for (int i = 0; i < kRuns; ++i) {
-            w.FRIREKI->close();
-            QApplication::processEvents();
-            ma.start();
-            again.push_back(pressHistory());
-            ma.stop();
-        }
-        figure("opened again after it was closed (median)", median(again), rawH, w.FRIREKI->SGR->RowCount() - 1, ma, 250);
-        for (int i = 0; i < kRuns; ++i) {
-            ms.start();
-            shown.push_back(pressHistory());
-            ms.stop();
-        }
-        figure("pressed again while shown (median)", median(shown), rawH, w.FRIREKI->SGR->RowCount() - 1, ms, 250);
-        Memory closed;
-        closed.start();
-        w.FRIREKI->close();
-        QApplication::processEvents();
-        closed.stop();
-        std::printf("  %-58s %+8ld MB\n", "memory after the window was closed", closed.after / 1024);
-    }
+    if (only.isEmpty() || only == "history") customerHistory(w, rawDb);
+    if (!only.isEmpty() && only != "search") return 0;
 
     // ---- item search
     struct Key {
@@ -274,21 +316,22 @@ int main(int argc, char** argv) {
     std::printf("item search (targets: first search 300 ms and 20 MB held; raw: every line scanned / lines read by text)\n");
     for (const Key& k : keys) {
         qint64 scanRows = 0, textRows = 0;
-        const double scan = raw(rawDb, scanSql, {k.plain}, -1, &scanRows);
-        const double byText = rawByText(rawDb, k.plain, &textRows);
-        std::printf("  %s: raw scan %.1f ms (%lld rows), raw by text %.1f ms (%lld rows)\n", k.what, scan,
-                    static_cast<long long>(scanRows), byText, static_cast<long long>(textRows));
+        const Took scan = raw(rawDb, scanSql, {k.plain}, -1, &scanRows);
+        const Took byText = rawByText(rawDb, textsHolding(rawDb, k.plain), &textRows);
+        std::printf("  %s: raw scan %.1f ms (cpu %.1f, %lld rows), raw by text %.1f ms (cpu %.1f, %lld rows)\n", k.what,
+                    scan.wall, scan.cpu, static_cast<long long>(scanRows), byText.wall, byText.cpu,
+                    static_cast<long long>(textRows));
         // The window hidden: Alt finds afresh, as at the first search of a session.
         if (w.FKENSAKU) w.FKENSAKU->close();
         QApplication::processEvents();
         typeItem(w, k.typed);
         Memory m;
         m.start();
-        const double first = altToPainted(w);
+        const Took first = altToPainted(w);
         m.stop();
         figure("  first search (window hidden before)", first, scan, w.FKENSAKU->lineIndex().keptLines(), m, 300,
                20 * 1024);
-        std::vector<double> again;
+        std::vector<Took> again;
         Memory ma;
         for (int i = 0; i < kRuns; ++i) {
             typeItem(w, k.typed);
@@ -314,7 +357,7 @@ int main(int argc, char** argv) {
         return d;
     }();
     QToolButton* saveButton = w.speedButton(QStringLiteral("SpeedButton5"));
-    std::vector<double> saves, afterSave, rawAfter;
+    std::vector<Took> saves, afterSave, rawAfter;
     Memory ms;
     for (int round = 0; round < 3; ++round) {
         w.runSlip([&](slip::SlipContext& c) {
@@ -334,10 +377,9 @@ int main(int argc, char** argv) {
             d.EDIT_FLG = true;
             return true;
         });
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         click(w, saveButton);
-        saves.push_back(msSince(t));
+        saves.push_back(t.took());
         typeItem(w, key.typed);
         const int reads = w.FKENSAKU->lineIndex().reads(), updates = w.FKENSAKU->lineIndex().updates();
         ms.start();
@@ -347,9 +389,9 @@ int main(int argc, char** argv) {
             std::printf("  round %d: the texts were read afresh %d times, the written rows %d times\n", round,
                         w.FKENSAKU->lineIndex().reads() - reads, w.FKENSAKU->lineIndex().updates() - updates);
         qint64 n = 0;
-        rawAfter.push_back(rawByText(rawDb, key.plain, &n));
+        rawAfter.push_back(rawByText(rawDb, textsHolding(rawDb, key.plain), &n));
     }
-    std::printf("  %-58s %8.1f ms\n", "the save itself, button to saved (median)", median(saves));
+    note("the save itself, button to saved (median)", median(saves));
     figure("Alt to painted after the save (median of 3)", median(afterSave), median(rawAfter),
            w.FKENSAKU->lineIndex().keptLines(), ms, 100);
 
@@ -359,17 +401,18 @@ int main(int argc, char** argv) {
     typeItem(w, key.typed);
     Memory mo;
     mo.start();
-    const double elsewhere = altToPainted(w);
+    const Took elsewhere = altToPainted(w);
     mo.stop();
     qint64 n = 0;
-    figure("Alt to painted after a change by another connection", elsewhere, rawByText(rawDb, key.plain, &n),
+    figure("Alt to painted after a change by another connection", elsewhere,
+           rawByText(rawDb, textsHolding(rawDb, key.plain), &n),
            w.FKENSAKU->lineIndex().keptLines(), mo, 300);
     Memory closed;
     closed.start();
     w.FKENSAKU->close();
     QApplication::processEvents();
     closed.stop();
-    std::printf("  %-58s %+8ld MB\n", "memory after the window was closed", closed.after / 1024);
+    std::printf("  %-50s %+7ld MB\n", "memory after the window was closed", closed.after / 1024);
     sqlite3_close(rawDb);
     return 0;
 }

@@ -56,10 +56,12 @@ int HistoryRows::read(sqlite3_stmt* st, bool sundry) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto day = sidesql::dayOf(st, 0);
         if (!day || std::llabs(*day) > 10000000) break;
-        Line l;
+        if ((size_t(size_) >> kBlockBits) == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<Line[]>(size_t(1) << kBlockBits));
+        Line& l = blocks_.back()[size_t(size_) & ((1u << kBlockBits) - 1)];
         l.day = qint32(*day);
-        for (int i = 1; i <= 9; ++i) l.cells[i - 1] = values_.intern(st, i == 3 && sundry ? 10 : i);
-        lines_.push_back(l);
+        for (int i = 1; i <= 9; ++i) l.cells[i - 1] = values_.cell(st, i == 3 && sundry ? 10 : i);
+        ++size_;
     }
     sqlite3_mutex_leave(lock);
     return rc;
@@ -67,10 +69,10 @@ int HistoryRows::read(sqlite3_stmt* st, bool sundry) {
 
 QString HistoryRows::sourceCell(int col, int row) const {
     if (row < 1 || row > size()) return QString();
-    const Line& l = lines_[size_t(row - 1)];
+    const Line& l = line(row - 1);
     if (col == colNo) return QString::number(row);
     if (col == colDate) return daynum::format(l.day);
-    if (col >= colNum && col <= colGenka) return values_.text(l.cells[col - colNum]);
+    if (col >= colNum && col <= colGenka) return values_.cellText(l.cells[col - colNum]);
     return QString();
 }
 

@@ -55,16 +55,20 @@ public:
     // first date that is no day number. Returns the last step's result: SQLITE_DONE when
     // every row was read, SQLITE_ROW when a date stopped it, an error code otherwise.
     int read(sqlite3_stmt* st, bool sundry);
-    int size() const { return int(lines_.size()); }
+    int size() const { return size_; }
     // Grid row r (from 1) shows line r − 1; rows below the last line are empty.
     QString sourceCell(int col, int row) const override;
 
 private:
     struct Line {
         qint32 day;
-        qint32 cells[9];  // 請求№, 品名, 形状・寸法 or 顧客名, 数量, 単位, 単価, 原単価, 金額, 原価計
+        qint32 cells[9];  // 請求№, 品名, 形状・寸法 or 顧客名, 数量, 単位, 単価, 原単価, 金額, 原価計 (ValuePool::cell)
     };
-    std::vector<Line> lines_;
+    // The lines in blocks of a fixed size: a long history never moves what it has read.
+    static constexpr int kBlockBits = 13;
+    const Line& line(int i) const { return blocks_[size_t(i) >> kBlockBits][size_t(i) & ((1u << kBlockBits) - 1)]; }
+    std::vector<std::unique_ptr<Line[]>> blocks_;
+    int size_ = 0;
     sidesql::ValuePool values_;
 };
 

@@ -38,6 +38,17 @@ public:
     ValuePool();
     qint32 intern(sqlite3_stmt* s, int i);
     const QString& text(qint32 id) const { return texts_[size_t(id)]; }
+    // A column as a cell of a list: a whole number from 0 to 2^31 − 1 is kept in the cell
+    // itself (as −1 − the number), any other value in the pool. Most amounts and numbers of a
+    // list are such numbers, which then cost no look-up.
+    qint32 cell(sqlite3_stmt* s, int i) {
+        if (sqlite3_column_type(s, i) == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(s, i);
+            if (v >= 0 && v <= 0x7FFFFFFF) return qint32(-1 - v);
+        }
+        return intern(s, i);
+    }
+    QString cellText(qint32 c) const { return c < 0 ? QString::number(-1 - qint64(c)) : text(c); }
     qint32 size() const { return qint32(texts_.size()); }
     // Binds the stored value again, in its own type.
     int bind(sqlite3_stmt* s, int param, qint32 id) const;

@@ -125,11 +125,11 @@ QString Hits::sourceCell(int col, int row) const {
     case colSunpou:
         return v.text(store_->texts[size_t(l.text)].sunpou);
     case colTani:
-        return v.text(l.tani);
+        return v.cellText(l.tani);
     case colTanka:
-        return v.text(l.tanka);
+        return v.cellText(l.tanka);
     case colGentan:
-        return v.text(l.gentan);
+        return v.cellText(l.gentan);
     case colNum:
         return l.num == kOddNum ? v.text(l.odd) : QString::number(l.num);
     default:
@@ -213,9 +213,9 @@ bool LineIndex::lineOf(sqlite3_stmt* st, const int* cols, Line* out, qint32 text
         l.day = Hits::kNoDay;
         l.odd = s.values.intern(st, cols[1]);
     }
-    l.tani = s.values.intern(st, cols[2]);
-    l.tanka = s.values.intern(st, cols[3]);
-    l.gentan = s.values.intern(st, cols[4]);
+    l.tani = s.values.cell(st, cols[2]);
+    l.tanka = s.values.cell(st, cols[3]);
+    l.gentan = s.values.cell(st, cols[4]);
     const qint64 num = sqlite3_column_int64(st, cols[5]);
     if (sqlite3_column_type(st, cols[5]) == SQLITE_INTEGER && num > Hits::kOddNum &&
         num <= std::numeric_limits<qint32>::max()) {

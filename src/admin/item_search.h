@@ -63,7 +63,7 @@ private:
         qint64 id;    // the line's rowid
         qint32 day;   // day number, or kNoDay
         qint32 text;  // its 品名 and 形状・寸法: an index into the store's texts
-        qint32 tani, tanka, gentan;
+        qint32 tani, tanka, gentan;  // ValuePool::cell
         qint32 num;   // the slip number, or kOddNum
         qint32 odd;   // the stored date when it is no day number, else the stored slip number when it is not kept in num
     };
