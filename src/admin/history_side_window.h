@@ -69,6 +69,9 @@ protected:
     // Lets go of the rows of the list when the window is hidden: the grid keeps only the rows
     // that fill the window.
     virtual void releaseList();
+    // The columns of fontScaled_ at their widths of buildGrid times `factor` (the font size
+    // over the smallest one).
+    virtual void scaleColumns(double factor);
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -82,6 +85,9 @@ protected:
     GridView* view_ = nullptr;
     QMenu* menu_ = nullptr;
     bool loading_ = false;  // the list is being loaded: its widths are fitted after
+    QList<int> baseWidths_;   // the widths buildGrid gave the columns
+    QList<int> fontScaled_;   // the columns of a fixed width, which grow with the font
+    static constexpr int kBaseFontSize = 9;  // the smallest font of the slip grid
 
 private:
     void FormActivate();

@@ -21,6 +21,8 @@ TFRIREKI::TFRIREKI(Setup setup, QWidget* parent)
               rowsForHeight(kGridHeight, kRowHeight, 2));
     SGR = grid_;
     SGRView = view_;
+    // The number column fits its numbers itself.
+    fontScaled_ = {colDate, colNum, colHinmei, colSunpou, colSuuryou, colTani, colTanka, colGentan, colKingaku, colGenka};
     SGRView->setObjectName(QStringLiteral("SGR"));
     SGRView->OnDrawCell = [this](QPainter& p, const QRect& r, int col, int row, int state) {
         sidewindow::PaintStyle style;
@@ -52,6 +54,13 @@ void TFRIREKI::FormShow() {
     fitWidths();
     SGRView->viewport()->update();
     if (!ok) dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
+}
+
+void TFRIREKI::scaleColumns(double factor) {
+    SideGridWindow::scaleColumns(factor);
+    // What the number column took above its base width stays taken from 品名.
+    const int extra = SGR->colWidth(colNo) - kNumberWidth;
+    if (extra > 0) SGR->setColWidth(colHinmei, SGR->colWidth(colHinmei) - extra);
 }
 
 void TFRIREKI::N55Click() {

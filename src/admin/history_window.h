@@ -29,6 +29,7 @@ public:
 
 protected:
     void firstActivation() override { fitWidths(); }
+    void scaleColumns(double factor) override;
 
 private:
     int textWidth(const QString& text) const;

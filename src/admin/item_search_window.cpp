@@ -28,6 +28,8 @@ TFKENSAKU::TFKENSAKU(Setup setup, QWidget* parent)
               history::rowsForHeight(kGridHeight, sidewindow::slipRowHeight(setup_.links), 2));
     SGS = grid_;
     SGSView = view_;
+    // 品名 and 形状・寸法 take the widths of the slip grid's columns.
+    fontScaled_ = {colNo, colDate, colTani, colTanka, colGentan, colNum};
     SGSView->setObjectName(QStringLiteral("SGS"));
     SGSView->setToolTip(kHint);
     SGSView->OnDrawCell = [this](QPainter& p, const QRect& r, int col, int row, int state) {

@@ -182,6 +182,26 @@ TEST_F(HistoryWindowTest, HiddenTheWindowLetsGoOfItsLinesAndShownAgainReadsThem)
     EXPECT_EQ(w->SGR->RowCount(), 5);
 }
 
+TEST_F(HistoryWindowTest, AtTheLargestFontTheColumnsGrowWithTheTextsAndTheWindowWithThem) {
+    QFont f = sw->grid->SG1View->font();
+    f.setPointSize(21);
+    sw->grid->setGridFont(f);
+    ScriptedDialogs none;
+    w = std::make_unique<TFRIREKI>(
+        TFRIREKI::Setup{&win->db, folder.path(), sw->links("100"), QRect(0, 0, 3000, 1000)});
+    w->show();
+    QApplication::processEvents();
+    // The widths of the default font times 21 / 9.
+    const QList<int> want = {25, 163, 117, 653, 406, 117, 93, 140, 140, 163, 163, -1};
+    for (int c = 1; c < history::kColumns; ++c) EXPECT_EQ(w->SGR->colWidth(c), want[c]) << "column " << c;
+    const QFontMetrics fm(w->SGRView->font());
+    EXPECT_LE(fm.horizontalAdvance("2024/06/01"), w->SGR->colWidth(history::colDate));
+    int columns = 0;
+    for (int c = 0; c < history::kColumns; ++c)
+        if (w->SGR->colWidth(c) > 0) columns += w->SGR->colWidth(c) + 1;
+    EXPECT_EQ(w->SGRView->viewport()->width(), columns) << "the window widened to its columns";
+}
+
 TEST_F(HistoryWindowTest, TheGeometryFileIsWrittenAtTheFirstCloseOnly) {
     ScriptedDialogs none;
     open();
