@@ -1,6 +1,7 @@
 #include "admin/history_side_window.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -160,7 +161,8 @@ void SideGridWindow::releaseList() {
 
 void SideGridWindow::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    releaseList();
+    // Closed or hidden by the program, not merely minimised with its owner.
+    if (!e->spontaneous()) releaseList();
 }
 
 void SideGridWindow::resizeEvent(QResizeEvent* e) {
