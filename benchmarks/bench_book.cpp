@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/zepharo.h"
+#include "bench_book_copy.h"
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -56,15 +57,6 @@ double median(std::vector<double> v) {
 void line(const char* what, double ours, double raw, const char* unit = "ms") {
     std::printf("%-58s %10.2f %s   raw SQLite %9.2f %s   ratio %6.2f\n", what, ours, unit, raw, unit,
                 raw > 0 ? ours / raw : 0.0);
-}
-
-// Kilobytes of a line of /proc/self/status.
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(key)) return l.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 // The file leaves the page cache, as after a reboot.
@@ -163,15 +155,7 @@ int main(int argc, char** argv) {
     });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("selvo.qdb"));
-    {
-        QElapsedTimer t;
-        t.start();
-        if (!QFile::copy(book, path)) return 1;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        const QString kidou = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("KIDOU_CHK"));
-        if (QFile::exists(kidou)) QFile::copy(kidou, dir.filePath(QStringLiteral("KIDOU_CHK")));
-        std::printf("book copied in %.1f s\n", msSince(t) / 1000.0);
-    }
+    if (!benchbook::copyBook(QString::fromLocal8Bit(argv[1]), dir)) return 1;
     sqlite3* rawDb = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &rawDb, SQLITE_OPEN_READWRITE, nullptr);
 
@@ -205,7 +189,7 @@ int main(int argc, char** argv) {
     w.show();
     QCoreApplication::processEvents();
     ::malloc_trim(0);
-    const long rssBefore = statusKb("VmRSS:");
+    const long rssBefore = benchbook::statusKb("VmRSS:");
 
     // ---- load, next, previous
     std::vector<double> load, loadRaw, next, nextRaw, prev, prevRaw;
@@ -266,7 +250,7 @@ int main(int argc, char** argv) {
     }
 
     ::malloc_trim(0);
-    const long rssCustomers = statusKb("VmRSS:");
+    const long rssCustomers = benchbook::statusKb("VmRSS:");
 
     // ---- sales list
     double salesMs = 0;
@@ -288,8 +272,8 @@ int main(int argc, char** argv) {
                                 &salesBytes);
     line("open the sales list (all slips), shown and painted", salesMs, salesRaw);
     ::malloc_trim(0);  // what the lists keep, not what their loading left free in the heap
-    const long rssAfter = statusKb("VmRSS:");
-    const long peak = statusKb("VmHWM:");
+    const long rssAfter = benchbook::statusKb("VmRSS:");
+    const long peak = benchbook::statusKb("VmHWM:");
     line("memory the customer list adds (RSS, MB)", double(rssCustomers - rssBefore) / 1024.0,
          double(customerBytes) / (1024.0 * 1024.0), "MB");
     line("memory the sales list adds (RSS, MB)", double(rssAfter - rssCustomers) / 1024.0,

@@ -1,260 +1,418 @@
-// The customer history and the item search on a book of stored slips (the 10-year book):
-// the busiest customer's history loaded into the grid and shown in its window, and item
-// searches over every stored line (the first reads every line into memory, the others search
-// memory), each beside the fastest raw SQLite query that gives the same rows. Then, on a copy
-// of the book, the first search after a slip of 100 lines was saved through the slip window's
-// save (only the rows written are read again), after that slip was saved again under the same
-// rowids, and after a change made through a second connection (every line is read again).
+// The customer history and the item search on a book of stored slips (the 10-year book),
+// each figure taken the way a user meets it: from the press of the button or the key in the
+// real slip window to the window painted, on the offscreen platform. Beside each figure: the
+// SQLite C API reading the same rows, the ratio, the peak memory during the action and the
+// memory held after it, and SLOW where a figure is over its target.
 //
-//   bench_history_search <folder of selvo.qdb>
+//   bench_history_search <folder of selvo.qdb> [history | search]
+//
+// The book is copied into a temporary folder first: start-up adds its indexes to it, and the
+// slips saved here are written to it.
+#include <malloc.h>
 #include <sqlite3.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
-#include "admin/history.h"
 #include "admin/history_window.h"
 #include "admin/item_search.h"
+#include "admin/item_search_window.h"
+#include "app/zepharo.h"
+#include "bench_book_copy.h"
+#include "controls/aligned_edits.h"
+#include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/string_grid.h"
-#include "slip/slip_session.h"
+#include "slip/slip_grid.h"
 #include "slip/slip_store.h"
-#include "store/database.h"
-#include "store/gateway.h"
 
 namespace {
 
 constexpr int kRuns = 5;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// Milliseconds of an action: on the clock, and of this thread's processor time (which other
+// work on a shared machine does not lengthen).
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+double cpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Median milliseconds of `runs` runs of f.
-double timeIt(const std::function<void()>& f, int runs = kRuns) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+class Stopwatch {
+public:
+    Stopwatch() : cpu_(cpuNow()) { t_.start(); }
+    Took took() const { return {double(t_.nsecsElapsed()) / 1e6, cpuNow() - cpu_}; }
+
+private:
+    QElapsedTimer t_;
+    double cpu_;
+};
+
+Took median(std::vector<Took> v) {
+    if (v.empty()) return {};
+    std::vector<double> wall, cpu;
+    for (const Took& t : v) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
     }
-    return median(ms);
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
-// Runs a raw query reading every column of every row as text; returns the row count.
-qint64 raw(sqlite3* db, const char* sql, const QByteArray& text = {}, qint64 number = -1) {
+// Memory around an action: the peak over it (the peak is reset first) and what stays held
+// after it, both above the resident size before it.
+struct Memory {
+    long before = 0, peak = 0, after = 0;
+    void start() {
+        ::malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+        before = benchbook::statusKb("VmRSS:");
+    }
+    void stop() {
+        peak = std::max(peak, benchbook::statusKb("VmHWM:") - before);
+        ::malloc_trim(0);
+        after = benchbook::statusKb("VmRSS:") - before;
+    }
+};
+
+// A raw statement stepped to its end, every column read as text; texts bound in order.
+Took raw(sqlite3* db, const char* sql, const std::vector<QByteArray>& texts, qint64 number, qint64* rows) {
+    const Stopwatch t;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
-    if (!text.isNull()) sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return {-1, -1};
+    for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(st, int(i) + 1, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
     if (number >= 0) sqlite3_bind_int64(st, 1, number);
-    qint64 rows = 0;
+    *rows = 0;
     const int cols = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < cols; ++c) sqlite3_column_text(st, c);
-        ++rows;
+        ++*rows;
     }
     sqlite3_finalize(st);
-    return rows;
+    return t.took();
 }
 
-void line(const char* what, double ms, double rawMs, qint64 rows) {
-    std::printf("  %-52s %8.1f ms   raw %8.1f ms   ratio %5.2f   (%lld rows)\n", what, ms, rawMs, ms / rawMs,
-                static_cast<long long>(rows));
+// The item texts (品名, 形状・寸法) holding `key` by plain text comparison.
+std::vector<std::pair<QByteArray, QByteArray>> textsHolding(sqlite3* db, const QByteArray& key) {
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT DISTINCT hinmei, ifnull(sunpou, '') FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?1) > 0",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return out;
 }
 
-// The first search after each kind of change, on a copy of the book.
-int changes(const QString& book, const QString& key, const char* rawSql, const QByteArray& rawKey) {
-    std::printf("item search after a change (copy of the book), key %s\n", qPrintable(key));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("selvo.qdb"));
-    if (!QFile::copy(book, path)) {
-        std::printf("cannot copy the book\n");
-        return 1;
-    }
-    store::Database db;
-    sqlite3* peer = nullptr;
-    if (!db.open(path, 5000) ||
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &peer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::printf("cannot open the copy\n");
-        return 1;
-    }
-    sqlite3_busy_timeout(peer, 5000);
-    store::SqlGateway gw(&db);
-    slip::SlipSession session(&gw, dir.path(), dir.path());
-    StringGrid& grid = session.grid;
-    slip::SlipData& data = session.data;
-    slip::SlipContext& c = session.c;
-    store::SqlTable t;
-    db.query(QStringLiteral("SELECT MAX(sdate) FROM seq2"), t);
-    const qint64 newest = t.text(0, 0).toLongLong();
-
-    itemsearch::LineIndex index;
-    itemsearch::Result r;
-    auto firstSearch = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        if (!index.refresh(db)) std::printf("  refresh failed\n");
-        r = index.search(key, true);
-        return timer.nsecsElapsed() / 1e6;
-    };
-    qint64 rawRows = 0;
-    const double rawMs = timeIt([&] { rawRows = raw(db.handle(), rawSql, rawKey); }, 3);
-    const double openingMs = firstSearch();
-    line("first search on opening (every line read)", openingMs, rawMs, qint64(r.hits.size()));
-
-    constexpr int kRounds = 3;
-    constexpr int kLines = 100;
-    std::vector<double> saved, again, elsewhere;
-    for (int round = 0; round < kRounds; ++round) {
-        // A new slip of 100 lines saved through the slip window's save, some lines of the key.
-        slip::SpeedButton11Click(c, false);
-        data.KCODE = QStringLiteral("999");
-        data.NAME1 = QStringLiteral("ベンチ");
-        data.DTP1 = newest + round;
-        if (grid.RowCount() <= kLines) grid.setRowCount(kLines + 1);
-        for (int row = 1; row <= kLines; ++row) {
-            grid.setCell(2, row, row % 10 == 0 ? key + QStringLiteral(" %1型").arg(row) : QStringLiteral("部品%1").arg(row));
-            grid.setCell(5, row, QStringLiteral("3"));
-            grid.setCell(7, row, QStringLiteral("1250"));
-            grid.setCell(8, row, QStringLiteral("800"));
+// The lines of the given item texts read by their texts through the index, every column as
+// text: the fastest way the C API gives the rows of a search once its texts are known.
+Took rawByText(sqlite3* db, const std::vector<std::pair<QByteArray, QByteArray>>& texts, qint64* rows) {
+    const Stopwatch t;
+    sqlite3_stmt* lines = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 "
+                           "WHERE hinmei = ?1 AND sunpou = ?2", -1, &lines, nullptr);
+    *rows = 0;
+    for (const auto& [hinmei, sunpou] : texts) {
+        sqlite3_reset(lines);
+        sqlite3_bind_text(lines, 1, hinmei.constData(), int(hinmei.size()), SQLITE_STATIC);
+        sqlite3_bind_text(lines, 2, sunpou.constData(), int(sunpou.size()), SQLITE_STATIC);
+        while (sqlite3_step(lines) == SQLITE_ROW) {
+            for (int c = 0; c < 7; ++c) sqlite3_column_text(lines, c);
+            ++*rows;
         }
-        if (!slip::SpeedButton5Click(c)) std::printf("  save failed\n");
-        const int readsBefore = index.reads();
-        saved.push_back(firstSearch());
-        // The same slip saved again: the newest slip's lines take the same rowids.
-        grid.setCell(2, 1, key + QStringLiteral(" 変更%1").arg(round));
-        data.EDIT_FLG = true;
-        if (!slip::SpeedButton5Click(c)) std::printf("  second save failed\n");
-        again.push_back(firstSearch());
-        if (index.reads() != readsBefore) std::printf("  every line was read after a save of this program\n");
-        // A line changed in place through a second connection.
-        const QByteArray sql = "UPDATE seq2 SET hinmei = hinmei || ' 他' WHERE id = (SELECT MAX(id) FROM seq2)";
-        if (sqlite3_exec(peer, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) std::printf("  peer write failed\n");
-        elsewhere.push_back(firstSearch());
     }
-    const double rawAfter = timeIt([&] { rawRows = raw(db.handle(), rawSql, rawKey); }, 3);
-    line("first search after a 100-line slip was saved here", median(saved), rawAfter, qint64(r.hits.size()));
-    line("first search after that slip was saved again", median(again), rawAfter, qint64(r.hits.size()));
-    line("first search after a change by another connection", median(elsewhere), rawAfter, qint64(r.hits.size()));
-    if (rawRows != qint64(r.hits.size())) std::printf("    raw query gave %lld rows\n", static_cast<long long>(rawRows));
-    std::printf("  (%d rounds, median; the index read every line %d times, only the written rows %d times)\n", kRounds,
-                index.reads(), index.updates());
-    sqlite3_close(peer);
-    return 0;
+    sqlite3_finalize(lines);
+    return t.took();
+}
+
+// One printed figure: milliseconds beside the raw reading, the ratio, the memory, and SLOW
+// when over the target (0: none).
+void figure(const char* what, Took ms, Took raw, qint64 rows, const Memory& m, double targetMs, long heldTargetKb = 0) {
+    const bool slow = (targetMs > 0 && ms.wall > targetMs) || (heldTargetKb > 0 && m.after > heldTargetKb);
+    std::printf("  %-50s %7.1f ms (cpu %6.1f)  raw %6.1f (cpu %6.1f)  ratio %5.2f (cpu %5.2f)  peak +%3ld MB  "
+                "held %+4ld MB  %lld rows%s\n",
+                what, ms.wall, ms.cpu, raw.wall, raw.cpu, raw.wall > 0 ? ms.wall / raw.wall : 0.0,
+                raw.cpu > 0 ? ms.cpu / raw.cpu : 0.0, m.peak / 1024, m.after / 1024, static_cast<long long>(rows),
+                slow ? "  SLOW" : "");
+}
+
+void click(TZEPHARO& w, QWidget* button) {
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, button->mapTo(&w, button->rect().center()));
+}
+
+// The slip window active with the text editor of 品名 open on row 1 holding `text`.
+void typeItem(TZEPHARO& w, const QString& text) {
+    w.activateWindow();
+    (void)QTest::qWaitForWindowActive(&w);
+    w.SG1->setCell(2, 1, QString());
+    w.SG1->setCurrent(2, 1);
+    w.slipGrid->GridTakeFocus();
+    QApplication::processEvents();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(w.slipGrid->Edit1, &typed);
+}
+
+// Alt in the editor, to the search window painted; milliseconds.
+Took altToPainted(TZEPHARO& w) {
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w.slipGrid->Edit1;
+    const Stopwatch t;
+    QTest::keyClick(focus, Qt::Key_Alt);
+    if (w.FKENSAKU) (void)w.FKENSAKU->grab();
+    return t.took();
+}
+
+// Prints a figure of the start-up.
+void note(const char* what, Took t, const char* after = "") {
+    std::printf("  %-50s %7.1f ms (cpu %6.1f)%s\n", what, t.wall, t.cpu, after);
+}
+
+// The busiest customer's history: the 顧客履歴 button to the window painted.
+void customerHistory(TZEPHARO& w, sqlite3* rawDb) {
+    qint64 code = 0, busiest = 0;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(rawDb, "SELECT skcode, COUNT(*) FROM seq2 GROUP BY skcode ORDER BY 2 DESC LIMIT 1", -1, &st,
+                           nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            code = sqlite3_column_int64(st, 0);
+            busiest = sqlite3_column_int64(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    std::printf("customer history, busiest customer %lld with %lld lines (target 250 ms)\n", static_cast<long long>(code),
+                static_cast<long long>(busiest));
+    const char* historySql =
+        "SELECT sdate, num, hinmei, sunpou, skazu, tani, tanka, gentan, skin, genka FROM seq2 WHERE skcode=? "
+        "ORDER BY sdate DESC, num DESC, gyo";
+    std::vector<Took> rawRuns;
+    qint64 rows = 0;
+    for (int i = 0; i < kRuns; ++i) rawRuns.push_back(raw(rawDb, historySql, {}, code, &rows));
+    const Took rawH = median(rawRuns);
+    w.KCODE->setText(QString::number(code));
+    QToolButton* button = w.speedButton(QStringLiteral("SpeedButton31"));
+    auto press = [&] {
+        const Stopwatch t;
+        click(w, button);
+        if (w.FRIREKI) (void)w.FRIREKI->grab();
+        return t.took();
+    };
+    Memory m;
+    m.start();
+    const Took first = press();
+    m.stop();
+    figure("first opening (the window is made)", first, rawH, w.FRIREKI ? w.FRIREKI->SGR->RowCount() - 1 : 0, m, 250);
+    std::vector<Took> again, shown;
+    Memory ma, ms;
+    for (int i = 0; i < kRuns; ++i) {
+        w.FRIREKI->close();
+        QApplication::processEvents();
+        ma.start();
+        again.push_back(press());
+        ma.stop();
+    }
+    figure("opened again after it was closed (median)", median(again), rawH, w.FRIREKI->SGR->RowCount() - 1, ma, 250);
+    for (int i = 0; i < kRuns; ++i) {
+        ms.start();
+        shown.push_back(press());
+        ms.stop();
+    }
+    figure("pressed again while shown (median)", median(shown), rawH, w.FRIREKI->SGR->RowCount() - 1, ms, 250);
+    Memory closed;
+    closed.start();
+    w.FRIREKI->close();
+    QApplication::processEvents();
+    closed.stop();
+    std::printf("  %-50s %+7ld MB\n", "memory after the window was closed", closed.after / 1024);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::printf("usage: bench_history_search <folder of selvo.qdb>\n");
+        std::fprintf(stderr, "usage: %s <folder of selvo.qdb>\n", argv[0]);
+        return 2;
+    }
+    const QString book = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("selvo.qdb"));
+    if (!QFile::exists(book)) {
+        std::fprintf(stderr, "no selvo.qdb in %s\n", argv[1]);
         return 2;
     }
     dialogs::setHandler([](const dialogs::Request& r) {
         if (r.message != QStringLiteral("『 売上げ伝票 』 を登録しました。"))
-            std::printf("  dialog: %s\n", qPrintable(r.message));
+            std::fprintf(stderr, "dialog: %s\n", qPrintable(r.message));
         return 6;
     });
-    const QString path = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/selvo.qdb");
-    store::Database db;
-    if (!db.open(path, 1000)) {
-        std::printf("cannot open %s\n", qPrintable(path));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("selvo.qdb"));
+    if (!benchbook::copyBook(QString::fromLocal8Bit(argv[1]), dir)) return 1;
+    sqlite3* rawDb = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &rawDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 1;
-    }
-    sqlite3* h = db.handle();
-    sqlite3_exec(h, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(rawDb, 5000);
 
-    // The busiest customer.
-    store::SqlTable t;
-    db.query(QStringLiteral("SELECT skcode, COUNT(*) FROM seq2 GROUP BY skcode ORDER BY 2 DESC LIMIT 1"), t);
-    const QString code = t.text(0, 0);
-    std::printf("book %s: %s lines; busiest customer %s with %s lines\n", qPrintable(path),
-                qPrintable(QString::number(db.countRows(QStringLiteral("SELECT id FROM seq2")))), qPrintable(code),
-                qPrintable(t.text(0, 1)));
-
-    std::printf("customer history\n");
-    const auto q = history::historyQuery(code);
-    const QByteArray rawSql = q->sql.toUtf8();
-    qint64 rows = 0;
-    const double rawHistory = timeIt([&] { rows = raw(h, rawSql.constData(), {}, code.toLongLong()); });
-    StringGrid grid(history::kColumns, 11);
-    const double load = timeIt([&] {
-        grid.setRowCount(11);
-        history::KOKYAKU_RIREKI(db, grid, code, QStringLiteral("形状・寸法"), [](const QString& s) { return 7 * int(s.size()); });
-    });
-    line("KOKYAKU_RIREKI into the grid", load, rawHistory, grid.RowCount() - 1);
+    // ---- start-up, the first one building the indexes the book lacks
+    std::printf("start-up\n");
     {
-        TFRIREKI::Setup s;
-        s.db = &db;
-        s.settingsFolder = QDir::tempPath();
-        s.links.customerCode = [code] { return code; };
-        s.workArea = QRect(0, 0, 1280, 800);
-        TFRIREKI w(s);
-        const double shown = timeIt([&] {
-            w.show();
-            QApplication::processEvents();
-            w.hide();
-        });
-        line("history window shown (load, fit, first paint)", shown, rawHistory, w.SGR->RowCount() - 1);
+        const Stopwatch index;
+        const int rc = sqlite3_exec(rawDb, "CREATE INDEX IF NOT EXISTS seq2_hinmei_sunpou ON seq2(hinmei, sunpou)",
+                                    nullptr, nullptr, nullptr);
+        note("index of the item texts built (once per book)", index.took(), rc == SQLITE_OK ? "" : "  failed");
+        const Stopwatch building;
+        delete new TZEPHARO(dir.path());
+        note("start-up building the other missing indexes", building.took());
+        const Stopwatch warm;
+        delete new TZEPHARO(dir.path());
+        note("start-up afterwards", warm.took());
     }
 
-    std::printf("item search over every stored line\n");
+    TZEPHARO w(dir.path());
+    w.show();
+    QApplication::processEvents();
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+
+    if (only.isEmpty() || only == "history") customerHistory(w, rawDb);
+    if (!only.isEmpty() && only != "search") return 0;
+
+    // ---- item search
     struct Key {
         const char* what;
-        QString key;
-        const char* rawSql;  // the same rows in the same order, by plain text comparison
-        QByteArray rawKey;
+        QString typed;
+        QByteArray plain;  // the same rows by plain text comparison
     };
     const Key keys[] = {
-        {"key 換気扇 (item name and shape)", QStringLiteral("換気扇"),
-         "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?) > 0 "
-         "ORDER BY sdate DESC, hinmei",
-         QByteArray("換気扇")},
-        {"key ｾﾒﾝﾄ 25 (folded: セメント 25kg)", QStringLiteral("ｾﾒﾝﾄ 25"),
-         "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?) > 0 "
-         "ORDER BY sdate DESC, hinmei",
-         QByteArray("セメント 25")},
-        {"key matching nothing", QStringLiteral("該当なし品"),
-         "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?) > 0 "
-         "ORDER BY sdate DESC, hinmei",
-         QByteArray("該当なし品")},
+        {"key 換気扇", QStringLiteral("換気扇"), QByteArray("換気扇")},
+        {"key ｾﾒﾝﾄ 25 (folded: セメント 25kg)", QStringLiteral("ｾﾒﾝﾄ 25"), QByteArray("セメント 25")},
+        {"key matching nothing", QStringLiteral("該当なし品"), QByteArray("該当なし品")},
     };
-    itemsearch::LineIndex index;
-    QElapsedTimer first;
-    first.start();
-    index.refresh(db);
-    const double readMs = first.nsecsElapsed() / 1e6;
-    std::printf("  %-52s %8.1f ms   (%lld lines, once per change of the database)\n", "lines read and folded into memory",
-                readMs, static_cast<long long>(index.lineCount()));
+    const char* scanSql =
+        "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?) > 0 "
+        "ORDER BY sdate DESC, hinmei";
+    std::printf("item search (targets: first search 300 ms and 20 MB held; raw: every line scanned / lines read by text)\n");
     for (const Key& k : keys) {
-        qint64 rawRows = 0;
-        const double rawMs = timeIt([&] { rawRows = raw(h, k.rawSql, k.rawKey); }, 3);
-        itemsearch::Result r;
-        const double searchMs = timeIt([&] {
-            index.refresh(db);
-            r = index.search(k.key, true);
-        });
-        line((QByteArray("search, ") + k.what).constData(), searchMs, rawMs, qint64(r.hits.size()));
-        if (rawRows != qint64(r.hits.size()))
-            std::printf("    raw query gave %lld rows\n", static_cast<long long>(rawRows));
-        StringGrid sgs(itemsearch::kColumns, 11);
-        const double fillMs = timeIt([&] { itemsearch::QHINMEI_KENSAKU(index, db, sgs, k.key, true, 326, 210); });
-        line((QByteArray("search and grid, ") + k.what).constData(), fillMs, rawMs, qint64(r.hits.size()));
-        const double cold = timeIt([&] { itemsearch::search(db, k.key, true); }, 1);
-        line((QByteArray("first search, ") + k.what).constData(), cold, rawMs, qint64(r.hits.size()));
+        qint64 scanRows = 0, textRows = 0;
+        const Took scan = raw(rawDb, scanSql, {k.plain}, -1, &scanRows);
+        const Took byText = rawByText(rawDb, textsHolding(rawDb, k.plain), &textRows);
+        std::printf("  %s: raw scan %.1f ms (cpu %.1f, %lld rows), raw by text %.1f ms (cpu %.1f, %lld rows)\n", k.what,
+                    scan.wall, scan.cpu, static_cast<long long>(scanRows), byText.wall, byText.cpu,
+                    static_cast<long long>(textRows));
+        // The window hidden: Alt finds afresh, as at the first search of a session.
+        if (w.FKENSAKU) w.FKENSAKU->close();
+        QApplication::processEvents();
+        typeItem(w, k.typed);
+        Memory m;
+        m.start();
+        const Took first = altToPainted(w);
+        m.stop();
+        figure("  first search (window hidden before)", first, scan, w.FKENSAKU->lineIndex().keptLines(), m, 300,
+               20 * 1024);
+        std::vector<Took> again;
+        Memory ma;
+        for (int i = 0; i < kRuns; ++i) {
+            typeItem(w, k.typed);
+            ma.start();
+            again.push_back(altToPainted(w));
+            ma.stop();
+        }
+        figure("  searched again while shown (median)", median(again), byText, w.FKENSAKU->lineIndex().keptLines(), ma,
+               300);
     }
-    db.close();
-    return changes(path, keys[0].key, keys[0].rawSql, keys[0].rawKey);
+
+    // ---- item search after a slip of 100 lines was saved with the slip window's save button
+    const Key& key = keys[0];
+    std::printf("item search after a save in the slip window, %s (target 100 ms, nothing read but the saved slip)\n",
+                key.what);
+    typeItem(w, key.typed);
+    altToPainted(w);
+    const qint64 newest = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(rawDb, "SELECT MAX(sdate) FROM seq2", -1, &st, nullptr);
+        const qint64 d = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        return d;
+    }();
+    QToolButton* saveButton = w.speedButton(QStringLiteral("SpeedButton5"));
+    std::vector<Took> saves, afterSave, rawAfter;
+    Memory ms;
+    for (int round = 0; round < 3; ++round) {
+        w.runSlip([&](slip::SlipContext& c) {
+            slip::SpeedButton11Click(c, false);
+            slip::SlipData& d = c.d();
+            d.KCODE = QStringLiteral("999");
+            d.NAME1 = QStringLiteral("ベンチ");
+            d.DTP1 = newest + round;
+            StringGrid& g = *d.SG1;
+            for (int row = 1; row <= 100; ++row) {
+                if (row >= g.RowCount()) g.setRowCount(row + 1);
+                g.setCell(2, row, row % 10 == 0 ? key.typed + QStringLiteral(" %1型").arg(row) : QStringLiteral("部品%1").arg(row));
+                g.setCell(5, row, QStringLiteral("3"));
+                g.setCell(7, row, QStringLiteral("1250"));
+                g.setCell(8, row, QStringLiteral("800"));
+            }
+            d.EDIT_FLG = true;
+            return true;
+        });
+        const Stopwatch t;
+        click(w, saveButton);
+        saves.push_back(t.took());
+        typeItem(w, key.typed);
+        const int reads = w.FKENSAKU->lineIndex().reads(), updates = w.FKENSAKU->lineIndex().updates();
+        ms.start();
+        afterSave.push_back(altToPainted(w));
+        ms.stop();
+        if (w.FKENSAKU->lineIndex().reads() != reads || w.FKENSAKU->lineIndex().updates() != updates + 1)
+            std::printf("  round %d: the texts were read afresh %d times, the written rows %d times\n", round,
+                        w.FKENSAKU->lineIndex().reads() - reads, w.FKENSAKU->lineIndex().updates() - updates);
+        qint64 n = 0;
+        rawAfter.push_back(rawByText(rawDb, textsHolding(rawDb, key.plain), &n));
+    }
+    note("the save itself, button to saved (median)", median(saves));
+    figure("Alt to painted after the save (median of 3)", median(afterSave), median(rawAfter),
+           w.FKENSAKU->lineIndex().keptLines(), ms, 100);
+
+    // ---- after a line was changed through another connection (another PC)
+    sqlite3_exec(rawDb, "UPDATE seq2 SET hinmei = hinmei || ' 他' WHERE id = (SELECT MAX(id) FROM seq2)", nullptr, nullptr,
+                 nullptr);
+    typeItem(w, key.typed);
+    Memory mo;
+    mo.start();
+    const Took elsewhere = altToPainted(w);
+    mo.stop();
+    qint64 n = 0;
+    figure("Alt to painted after a change by another connection", elsewhere,
+           rawByText(rawDb, textsHolding(rawDb, key.plain), &n),
+           w.FKENSAKU->lineIndex().keptLines(), mo, 300);
+    Memory closed;
+    closed.start();
+    w.FKENSAKU->close();
+    QApplication::processEvents();
+    closed.stop();
+    std::printf("  %-50s %+7ld MB\n", "memory after the window was closed", closed.after / 1024);
+    sqlite3_close(rawDb);
+    return 0;
 }

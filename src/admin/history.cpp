@@ -1,10 +1,7 @@
 #include "admin/history.h"
 
-#include <QSignalBlocker>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
-#include <vector>
 
 #include "admin/history_sql.h"
 #include "platform/daynum.h"
@@ -50,13 +47,44 @@ std::optional<Query> historyQuery(const QString& code) {
     return q;
 }
 
+int HistoryRows::read(sqlite3_stmt* st, bool sundry) {
+    // Every call into SQLite takes the connection's lock: held once for the whole read, each
+    // of them is a re-entry that costs next to nothing (the program has one thread).
+    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(st));
+    sqlite3_mutex_enter(lock);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto day = sidesql::dayOf(st, 0);
+        if (!day || std::llabs(*day) > 10000000) break;
+        if ((size_t(size_) >> kBlockBits) == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<Line[]>(size_t(1) << kBlockBits));
+        Line& l = blocks_.back()[size_t(size_) & ((1u << kBlockBits) - 1)];
+        l.day = qint32(*day);
+        for (int i = 1; i <= 9; ++i) l.cells[i - 1] = values_.cell(st, i == 3 && sundry ? 10 : i);
+        ++size_;
+    }
+    sqlite3_mutex_leave(lock);
+    return rc;
+}
+
+QString HistoryRows::sourceCell(int col, int row) const {
+    if (row < 1 || row > size()) return QString();
+    const Line& l = line(row - 1);
+    if (col == colNo) return QString::number(row);
+    if (col == colDate) return daynum::format(l.day);
+    if (col >= colNum && col <= colGenka) return values_.cellText(l.cells[col - colNum]);
+    return QString();
+}
+
 bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, const QString& slipSunpouTitle,
                     const std::function<int(const QString&)>& textWidth) {
     if (code.isEmpty()) {
         dialogs::notice(QStringLiteral("顧客コードがありません。"), kTag);
         return false;
     }
-    grid.clearAll(1);
+    // The rows below the title empty, the lines shown before let go before others are read.
+    grid.releaseRows(1, grid.RowCount() - 1);
+    grid.setRowSource(nullptr);
     grid.setCell(colSunpou, 0, sunpouTitle(code, slipSunpouTitle));
     const auto query = historyQuery(code);
     if (!query) {
@@ -71,44 +99,20 @@ bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, 
         return true;
     }
     sqlite3_bind_int64(st.s, 1, query->params.value(0).toLongLong());
-    const bool sundry = code == kSundry;
-    std::vector<QStringList> rows;
-    sidesql::TextPool pool;
-    // Lines come by date: each date is formatted once.
-    qint64 lastDay = std::numeric_limits<qint64>::min();
-    QString lastDate;
-    bool bad = false;
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        const auto day = sidesql::dayOf(st.s, 0);
-        if (!day || std::llabs(*day) > 10000000) {
-            bad = true;
-            break;
-        }
-        QStringList cells;
-        cells.reserve(kColumns);
-        if (*day != lastDay) {
-            lastDay = *day;
-            lastDate = daynum::format(*day);
-        }
-        cells << QString::number(rows.size() + 1) << lastDate;
-        for (int i = 1; i <= 9; ++i) cells << pool.text(st.s, i == 3 && sundry ? 10 : i);
-        cells << QString();
-        rows.push_back(std::move(cells));
-    }
-    if (!bad && rc != SQLITE_DONE) {
+    auto read = std::make_shared<HistoryRows>();
+    const int rc = read->read(st.s, code == kSundry);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // The gateway's notice of a failed query; the grid stays empty.
         dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
         fitNumberColumn(grid, textWidth);
         return true;
     }
-    if (!rows.empty()) {
-        grid.setRowCount(int(rows.size()) + 1);
-        // One repaint after the load, not one per row.
-        const QSignalBlocker quiet(&grid);
-        for (size_t r = 0; r < rows.size(); ++r) grid.setRowCells(int(r) + 1, rows[r]);
+    if (read->size() > 0) {
+        // The rows below the title read their cells from the lines.
+        grid.setRowSource(read);
+        grid.setRowCount(read->size() + 1);
     }
-    if (bad) {
+    if (rc == SQLITE_ROW) {
         dialogs::notice(QStringLiteral("Error(401)"), kTag);
         return false;
     }

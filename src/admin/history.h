@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include "admin/history_sql.h"
 
 #include "platform/string_grid.h"
 #include "store/database.h"
@@ -43,8 +47,33 @@ struct Query {
 };
 std::optional<Query> historyQuery(const QString& code);
 
+// The lines of one customer as the grid shows them, held compactly: each stored value once,
+// a line as indexes to them, the cells made only when the grid reads them (when painted).
+class HistoryRows : public GridRowSource {
+public:
+    // Reads the rows of `st` (the columns of historyQuery, in its order) until the end or the
+    // first date that is no day number. Returns the last step's result: SQLITE_DONE when
+    // every row was read, SQLITE_ROW when a date stopped it, an error code otherwise.
+    int read(sqlite3_stmt* st, bool sundry);
+    int size() const { return size_; }
+    // Grid row r (from 1) shows line r − 1; rows below the last line are empty.
+    QString sourceCell(int col, int row) const override;
+
+private:
+    struct Line {
+        qint32 day;
+        qint32 cells[9];  // 請求№, 品名, 形状・寸法 or 顧客名, 数量, 単位, 単価, 原単価, 金額, 原価計 (ValuePool::cell)
+    };
+    // The lines in blocks of a fixed size: a long history never moves what it has read.
+    static constexpr int kBlockBits = 13;
+    const Line& line(int i) const { return blocks_[size_t(i) >> kBlockBits][size_t(i) & ((1u << kBlockBits) - 1)]; }
+    std::vector<std::unique_ptr<Line[]>> blocks_;
+    int size_ = 0;
+    sidesql::ValuePool values_;
+};
+
 // KOKYAKU_RIREKI: fills the grid with the customer's lines, read straight from the database
-// into the cells. An empty code: "顧客コードがありません。",
+// into a HistoryRows the grid reads its cells from. An empty code: "顧客コードがありません。",
 // false. A failed query leaves the grid empty (the gateway said "SQL Error(001)"), true. A
 // row that cannot be shown: "Error(401)", false. `slipSunpouTitle` is SG1's column-4 title;
 // `textWidth` measures text in the grid's font.

@@ -1,9 +1,11 @@
 #include "admin/history_side_window.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 #include "admin/history.h"
@@ -36,6 +38,7 @@ QRect SideGridWindow::workArea() const {
 }
 
 void SideGridWindow::buildGrid(const QStringList& titles, const QList<int>& widths, int rows) {
+    baseWidths_ = widths;
     grid_ = new StringGrid(int(titles.size()), rows, this);
     grid_->setFixedRows(1);
     grid_->setFixedCols(1);
@@ -67,6 +70,7 @@ void SideGridWindow::buildGrid(const QStringList& titles, const QList<int>& widt
         view_->InvalidateRow(row);
     });
     selectedRow_ = grid_->Row();
+    connect(grid_, &StringGrid::columnWidthChanged, this, [this] { fitWidths(); });
 }
 
 QMenu* SideGridWindow::buildMenu() {
@@ -120,8 +124,9 @@ void SideGridWindow::FormActivate() {
 void SideGridWindow::FRESIZE() {
     if (fitting_) return;
     fitting_ = true;
-    view_->setHorizontalScrollBarPolicy(width() <= workArea().width() ? Qt::ScrollBarAlwaysOff
-                                                                      : Qt::ScrollBarAsNeeded);
+    // The window widens to its columns; only where the work area stops it do the columns need
+    // the bar.
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setGeometry(view_->x(), view_->y(), std::max(0, width() - 1), height());
     const int need = history::rowsForHeight(view_->height(), grid_->rowHeight(), 1);
     if (grid_->RowCount() < need) {
@@ -131,6 +136,33 @@ void SideGridWindow::FRESIZE() {
             for (int r = from; r < need; ++r) grid_->setCell(0, r, QString::number(r));
     }
     fitting_ = false;
+}
+
+void SideGridWindow::fitWidths() {
+    if (creating() || fittingWidths_ || loading_) return;
+    fittingWidths_ = true;
+    int w = 0;
+    for (int c = 0; c < grid_->ColCount(); ++c)
+        if (grid_->colWidth(c) > 0) w += grid_->colWidth(c) + 1;
+    w += view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) + 2;
+    const int frame = std::max(0, frameGeometry().width() - width());
+    const int windowWidth = std::min(w + 1, workArea().width() - frame);
+    // Within a window the work area holds back, the grid keeps to the window and scrolls.
+    view_->resize(std::min(w, windowWidth - 1), view_->height());
+    if (windowWidth != width()) resize(windowWidth, height());
+    fittingWidths_ = false;
+}
+
+void SideGridWindow::releaseList() {
+    grid_->setRowSource(nullptr);
+    grid_->setRowCount(1);
+    FRESIZE();
+}
+
+void SideGridWindow::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // Closed or hidden by the program, not merely minimised with its owner.
+    if (!e->spontaneous()) releaseList();
 }
 
 void SideGridWindow::resizeEvent(QResizeEvent* e) {
@@ -157,8 +189,16 @@ void SideGridWindow::FONT_SIZE(const QFont& font, int rowHeight) {
     QFont f = view_->font();
     if (font.pointSize() > 0) f.setPointSize(font.pointSize());
     view_->setFont(f);
+    // Columns of a fixed width grow with a larger font, so that the texts they were made for
+    // still fit.
+    scaleColumns(double(std::max(kBaseFontSize, f.pointSize())) / kBaseFontSize);
     if (rowHeight > 0) grid_->setRowHeight(rowHeight);
     if (!creating_) FRESIZE();
+}
+
+void SideGridWindow::scaleColumns(double factor) {
+    for (int c : fontScaled_)
+        if (baseWidths_.value(c) > 0) grid_->setColWidth(c, int(baseWidths_[c] * factor + 0.5));
 }
 
 void SideGridWindow::paint(QPainter& p, const QRect& rect, int col, int row, int state,

@@ -63,9 +63,19 @@ protected:
     void paint(QPainter& p, const QRect& rect, int col, int row, int state, sidewindow::PaintStyle style);
     // Run once, at the first activation, after the window was fitted.
     virtual void firstActivation() {}
+    // The grid as wide as its shown columns, the window as wide as the grid within the work
+    // area; whenever a column width changes after the first activation.
+    void fitWidths();
+    // Lets go of the rows of the list when the window is hidden: the grid keeps only the rows
+    // that fill the window.
+    virtual void releaseList();
+    // The columns of fontScaled_ at their widths of buildGrid times `factor` (the font size
+    // over the smallest one).
+    virtual void scaleColumns(double factor);
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -74,6 +84,10 @@ protected:
     StringGrid* grid_ = nullptr;
     GridView* view_ = nullptr;
     QMenu* menu_ = nullptr;
+    bool loading_ = false;  // the list is being loaded: its widths are fitted after
+    QList<int> baseWidths_;   // the widths buildGrid gave the columns
+    QList<int> fontScaled_;   // the columns of a fixed width, which grow with the font
+    static constexpr int kBaseFontSize = 9;  // the smallest font of the slip grid
 
 private:
     void FormActivate();
@@ -81,5 +95,6 @@ private:
     bool creating_ = true;
     bool written_ = false;
     bool fitting_ = false;
+    bool fittingWidths_ = false;
     int selectedRow_ = -1;
 };

@@ -2,8 +2,6 @@
 
 #include <QFontMetrics>
 #include <QMenu>
-#include <QStyle>
-#include <algorithm>
 
 #include "admin/history.h"
 #include "controls/grid_view.h"
@@ -23,6 +21,8 @@ TFRIREKI::TFRIREKI(Setup setup, QWidget* parent)
               rowsForHeight(kGridHeight, kRowHeight, 2));
     SGR = grid_;
     SGRView = view_;
+    // The number column fits its numbers itself.
+    fontScaled_ = {colDate, colNum, colHinmei, colSunpou, colSuuryou, colTani, colTanka, colGentan, colKingaku, colGenka};
     SGRView->setObjectName(QStringLiteral("SGR"));
     SGRView->OnDrawCell = [this](QPainter& p, const QRect& r, int col, int row, int state) {
         sidewindow::PaintStyle style;
@@ -32,7 +32,6 @@ TFRIREKI::TFRIREKI(Setup setup, QWidget* parent)
         style.numbers = {colSuuryou, colTanka, colGentan, colKingaku, colGenka, colSpare};
         paint(p, r, col, row, state, style);
     };
-    connect(SGR, &StringGrid::columnWidthChanged, this, [this] { fitWidths(); });
 
     PopupMenu10 = buildMenu();
     N10 = PopupMenu10->addAction(QStringLiteral("閉じる"));
@@ -57,18 +56,11 @@ void TFRIREKI::FormShow() {
     if (!ok) dialogs::notice(QStringLiteral("データの読込みができませんでした。"), kTag);
 }
 
-void TFRIREKI::fitWidths() {
-    if (creating() || fittingWidths_ || loading_) return;
-    fittingWidths_ = true;
-    int w = 0;
-    for (int c = 0; c < SGR->ColCount(); ++c)
-        if (SGR->colWidth(c) > 0) w += SGR->colWidth(c) + 1;
-    w += SGRView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SGRView) + 2;
-    SGRView->resize(w, SGRView->height());
-    const int frame = std::max(0, frameGeometry().width() - width());
-    const int windowWidth = std::min(w + 1, workArea().width() - frame);
-    if (windowWidth != width()) resize(windowWidth, height());
-    fittingWidths_ = false;
+void TFRIREKI::scaleColumns(double factor) {
+    SideGridWindow::scaleColumns(factor);
+    // What the number column took above its base width stays taken from 品名.
+    const int extra = SGR->colWidth(colNo) - kNumberWidth;
+    if (extra > 0) SGR->setColWidth(colHinmei, SGR->colWidth(colHinmei) - extra);
 }
 
 void TFRIREKI::N55Click() {

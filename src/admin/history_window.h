@@ -29,13 +29,8 @@ public:
 
 protected:
     void firstActivation() override { fitWidths(); }
+    void scaleColumns(double factor) override;
 
 private:
-    // The grid as wide as its shown columns, the window as wide as the grid within the work
-    // area; whenever a column width changes after the first activation.
-    void fitWidths();
     int textWidth(const QString& text) const;
-
-    bool fittingWidths_ = false;
-    bool loading_ = false;
 };

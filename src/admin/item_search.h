@@ -1,18 +1,15 @@
 #pragma once
 // 品名検索 without its window: the search key, the folding of stored item names, the search
 // over every stored slip line and how the results fill the grid SGS, and the call-up of a
-// found line's slip. The search text never reaches SQL: the stored lines are held in memory
-// with their folded texts and compared with the folded key there. Nothing here includes a widget header.
-#include <QByteArray>
+// found line's slip. The search text never reaches SQL: the distinct stored item texts are
+// held in memory with their folded forms and compared with the folded key there; the lines
+// of the matching texts are then read with those texts bound as values. Nothing here
+// includes a widget header.
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <limits>
-#include <map>
 #include <memory>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/string_grid.h"
@@ -20,6 +17,7 @@
 #include "store/database.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace itemsearch {
 
@@ -46,23 +44,50 @@ QString fold(const QString& text);
 // The search key of the editor's text (its selection when something is selected).
 inline QString searchKey(const QString& text) { return fold(text); }
 
-// One found line, with the cells of columns 1 to 7 as the grid shows them.
-struct Hit {
-    QStringList cells;  // 日付, 品名, 形状・寸法, 単位, 単価, 原単価, 請求№
+class LineIndex;
+
+// The found lines as the grid shows them, held compactly (each stored value once, a line as
+// indexes to them), the cells made only when the grid reads them.
+class Hits : public GridRowSource {
+public:
+    int size() const { return shown_; }
+    // Cells of columns 1 to 7 of hit i (from 0): 日付, 品名, 形状・寸法, 単位, 単価, 原単価, 請求№.
+    QStringList cells(int i) const;
+    // Grid row r (from 1) shows hit r − 1; every row below the title shows its number.
+    QString sourceCell(int col, int row) const override;
+
+private:
+    friend class LineIndex;
+    struct Store;
+    struct Line {
+        qint64 id;    // the line's rowid
+        qint32 day;   // day number, or kNoDay
+        qint32 text;  // its 品名 and 形状・寸法: an index into the store's texts
+        qint32 tani, tanka, gentan;  // ValuePool::cell
+        qint32 num;   // the slip number, or kOddNum
+        qint32 odd;   // the stored date when it is no day number, else the stored slip number when it is not kept in num
+    };
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+    static constexpr qint32 kOddNum = std::numeric_limits<qint32>::min();
+
+    std::shared_ptr<const Store> store_;
+    std::vector<Line> lines_;  // newest day first, then by item name, then by rowid; kNoDay last
+    int shown_ = 0;            // the lines before the first kNoDay
 };
 
 struct Result {
-    bool failed = false;    // the lines could not be read ("SQL Error(001)" was shown)
-    QString badDate;        // a found line's stored date that is no day number (the line is left out)
-    std::vector<Hit> hits;  // newest date first, then by item name
+    bool failed = false;  // the lines could not be read ("SQL Error(001)" was shown)
+    QString badDate;      // a found line's stored date that is no day number (the line is left out)
+    std::shared_ptr<const Hits> hits;  // newest date first, then by item name; never null
 };
 
-// Every stored slip line in memory, grouped by date (newest first) and within a date in the
-// order of the results (item name in the byte order SQLite sorts by, then the line's rowid),
-// each distinct item name and shape text kept once with its folded forms. A search is a walk
-// over memory. After rows written through this connection, only those rows are read again
-// (the connection tells their rowids); after a commit by another connection or a change of
-// the schema, every line is read again.
+// The distinct item texts (品名 with 形状・寸法) of every stored line, each with its folded
+// forms: a few hundred or thousand, where the lines are millions. A search matches the key
+// against them and reads the lines of the matching texts by those texts; the lines of the
+// last search are kept, so that the next one reads only the lines of texts it did not match
+// before. Rows written through this connection are read again by their rowids (their texts
+// join, their lines join the kept ones); after a commit by another connection or a change of
+// the schema, the texts are read again and no line is kept.
 class LineIndex {
 public:
     LineIndex();
@@ -70,80 +95,41 @@ public:
     LineIndex(const LineIndex&) = delete;
     LineIndex& operator=(const LineIndex&) = delete;
 
-    // Brings the lines up to date with the database. False when a read failed: "SQL
-    // Error(001)" was shown and the index is empty.
+    // Brings the texts and the kept lines up to date with the database. False when a read
+    // failed: "SQL Error(001)" was shown and nothing is kept.
     bool refresh(store::Database& db);
     // The lines whose folded item name (followed by its shape text when `withSunpou`)
-    // contains the folded key. An empty key finds nothing.
-    Result search(const QString& key, bool withSunpou) const;
-    qint64 lineCount() const { return qint64(rows_.size()); }
-    int reads() const { return reads_; }      // how often every line was read
+    // contains the folded key. An empty key finds nothing. A failed read of the lines shows
+    // "SQL Error(001)".
+    Result search(store::Database& db, const QString& key, bool withSunpou);
+    // Forgets every text and line (the window that shows them was hidden).
+    void release();
+
+    qint64 textCount() const;  // distinct item texts known
+    qint64 keptLines() const;  // lines of the last search kept
+    int reads() const { return reads_; }      // how often the texts were read afresh
     int updates() const { return updates_; }  // how often only the written rows were read
 
 private:
-    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();   // the date is no day number
-    static constexpr qint32 kOddNum = std::numeric_limits<qint32>::min();  // the slip number is kept in odd_
-    struct Row {
-        qint64 id;     // the line's rowid
-        qint32 day;    // day number, or kNoDay
-        qint32 entry;  // index into entries_
-        qint32 num;    // slip number, or kOddNum
-    };
-    struct Entry {
-        qint32 text;  // index into texts_
-        qint32 rest;  // index into rests_
-    };
-    struct Text {
-        QString hinmei, sunpou;
-        QString foldedName, foldedBoth;
-        QByteArray order;  // the item name as SQLite compares it: its storage class, then its bytes
-    };
-    struct Odd {
-        QString date, num;
-    };
-    // Lines in memory big enough for huge pages: a few faults instead of one per 4 KiB.
-    template <class T>
-    struct BigAllocator {
-        using value_type = T;
-        BigAllocator() = default;
-        template <class U>
-        BigAllocator(const BigAllocator<U>&) {}
-        T* allocate(size_t n);
-        void deallocate(T* p, size_t n);
-        // Room made for lines about to be written is not cleared first.
-        template <class U>
-        void construct(U* p) noexcept {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <class U, class... A>
-        void construct(U* p, A&&... a) {
-            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-        }
-        bool operator==(const BigAllocator&) const { return true; }
-    };
-    using Rows = std::vector<Row, BigAllocator<Row>>;
+    using Store = Hits::Store;
+    using Line = Hits::Line;
     struct Pending;
-    struct Reader;
-    class KeyTable;
 
-    qint32 rankOf(const Row& r) const;
-    bool before(const Row& a, const Row& b) const;
-    void forget();
-    bool readAll(sqlite3* h);
+    Store& store();
+    qint32 textOf(sqlite3_stmt* st, int hinmei, int sunpou, bool* added);
+    void rank();
+    bool before(const Line& a, const Line& b) const;
+    bool lineOf(sqlite3_stmt* st, const int* cols, Line* out, qint32 text);
+    bool readTexts(sqlite3* h);
     bool readRows(sqlite3* h, std::vector<qint64> ids);
-    void sortLines(Rows& lines, const std::map<qint32, qint64>& perDay);
-    void rankTexts();
-    bool sameCount(sqlite3* h) const;
+    bool readLines(sqlite3* h, const std::vector<qint32>& texts, std::vector<Line>& out);
+    void keep(std::vector<Line> lines);
+    void forget();
 
-    Rows rows_;   // newest day first, then by item name, then by rowid; kNoDay last
-    Rows spare_;  // room for the next read of every line
-    std::vector<Entry> entries_;  // each distinct set of texts, unit and prices of a line
-    std::vector<Text> texts_;
-    std::vector<qint32> rank_;  // each text's place in the order of item names
-    qint32 ranks_ = 0;          // distinct item names
-    std::vector<std::array<QString, 3>> rests_;  // 単位, 単価, 原単価
-    std::unique_ptr<KeyTable> entryKeys_, textKeys_, restKeys_;
-    std::unordered_map<qint64, Odd> odd_;  // by rowid
+    std::shared_ptr<Store> store_;
+    std::shared_ptr<Hits> kept_;  // the lines of the texts matched last
+    std::vector<char> keptText_;  // by text: its lines are in kept_
+    bool indexed_ = false;        // seq2's lines can be found by their texts through an index
     std::shared_ptr<Pending> pending_;
     std::shared_ptr<store::Database::RowWatch> watch_;
     qint64 version_ = -1;  // data and schema version at the last refresh
@@ -154,12 +140,12 @@ private:
     int updates_ = 0;
 };
 
-// A search on a fresh index (reads every line).
+// A search on a fresh index.
 Result search(store::Database& db, const QString& key, bool withSunpou);
 
-// QHINMEI_KENSAKU after the key was read: empties every data row and renumbers them, brings the
-// index up to date and searches it, writes the hits from row 1 (the grid grows as needed), sets the widths of columns
-// 2 and 3 and makes row 1 current. Returns the number of hits, -1 when the query failed.
+// QHINMEI_KENSAKU after the key was read: brings the index up to date and searches it; the
+// rows from 1 then read their cells from the hits, each row its number and the hit of that
+// number (the grid grows as needed), the widths of columns 2 and 3 are set and row 1 made current. Returns the number of hits, -1 when the query failed.
 // A found line whose stored date is no day number is left out with the notice
 // "日付を読み取れませんでした。(" + the text + ")".
 int QHINMEI_KENSAKU(LineIndex& index, store::Database& db, StringGrid& grid, const QString& text, bool withSunpou,

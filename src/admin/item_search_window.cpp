@@ -28,6 +28,8 @@ TFKENSAKU::TFKENSAKU(Setup setup, QWidget* parent)
               history::rowsForHeight(kGridHeight, sidewindow::slipRowHeight(setup_.links), 2));
     SGS = grid_;
     SGSView = view_;
+    // 品名 and 形状・寸法 take the widths of the slip grid's columns.
+    fontScaled_ = {colNo, colDate, colTani, colTanka, colGentan, colNum};
     SGSView->setObjectName(QStringLiteral("SGS"));
     SGSView->setToolTip(kHint);
     SGSView->OnDrawCell = [this](QPainter& p, const QRect& r, int col, int row, int state) {
@@ -54,21 +56,46 @@ TFKENSAKU::TFKENSAKU(Setup setup, QWidget* parent)
     place();
 }
 
-void TFKENSAKU::firstActivation() { SGSView->setFocus(); }
+void TFKENSAKU::firstActivation() {
+    fitWidths();
+    SGSView->setFocus();
+}
 
 void TFKENSAKU::QHINMEI_KENSAKU() {
     SlipGrid* g = setup_.links.slipGrid;
-    if (!g || g->Edit1->text().isEmpty()) return;
-    const QString text = g->Edit1->hasSelectedText() ? g->Edit1->selectedText() : g->Edit1->text();
+    if (!g) return;
+    if (g->Edit1->text().isEmpty()) {
+        // The last result stays; when the rows were let go while hidden, they are found again.
+        if (released_ && !lastText_.isEmpty()) search(lastText_, lastWithSunpou_);
+        return;
+    }
+    search(g->Edit1->hasSelectedText() ? g->Edit1->selectedText() : g->Edit1->text(),
+           g->SG1->colWidth(slipgrid::cKeijou) != -1);
+}
+
+void TFKENSAKU::search(const QString& text, bool withSunpou) {
+    SlipGrid* g = setup_.links.slipGrid;
+    lastText_ = text;
+    lastWithSunpou_ = withSunpou;
+    released_ = false;
     SGSView->setFixedColor(gridcolors::clAqua);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool withSunpou = g->SG1->colWidth(slipgrid::cKeijou) != -1;
+    loading_ = true;
     itemsearch::QHINMEI_KENSAKU(index_, *setup_.db, *SGS, text, withSunpou, g->SG1->colWidth(slipgrid::cHinmei),
                                 g->SG1->colWidth(slipgrid::cKeijou));
+    loading_ = false;
     SGSView->resize(resultGridWidth(*SGS), SGSView->height());
+    // The window widens to hold every column, as it does whenever a width changes.
+    fitWidths();
     SGSView->viewport()->update();
     QApplication::restoreOverrideCursor();
     QCoreApplication::processEvents();
+}
+
+void TFKENSAKU::releaseList() {
+    SideGridWindow::releaseList();
+    index_.release();
+    released_ = true;
 }
 
 void TFKENSAKU::N1Click() {

@@ -34,8 +34,14 @@ public:
 
 protected:
     void firstActivation() override;
+    void releaseList() override;
 
 private:
+    void search(const QString& text, bool withSunpou);
+
     QPoint mouseDown_;             // last press in the grid, for the menu of a double click
-    itemsearch::LineIndex index_;  // the stored lines, read again only after a change
+    itemsearch::LineIndex index_;  // the stored item texts and the lines of the last search
+    QString lastText_;             // the text of the last search, searched again when the
+    bool lastWithSunpou_ = true;   // window shows without a text after it let go of its rows
+    bool released_ = false;
 };

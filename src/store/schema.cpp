@@ -377,11 +377,14 @@ bool ensureLookupIndexes(SqlGateway& gw) {
     if (!db || !db->isOpen()) return false;
     // A slip's lines by its number (every load and save); a customer's slips, lines and
     // payments by date (statements, ledger, history); every line of a date range in date order
-    // (the aggregation lists, which then show their first lines before the rest is read).
-    // Built once, at the first start that lacks them; afterwards each statement costs nothing.
+    // (the aggregation lists, which then show their first lines before the rest is read); the
+    // lines by their item texts (the item search steps through the distinct texts and reads the
+    // lines of those that match). Built once, at the first start that lacks them; afterwards
+    // each statement costs nothing.
     for (const char* sql : {"CREATE INDEX IF NOT EXISTS seq2_num ON seq2(num, gyo)",
                             "CREATE INDEX IF NOT EXISTS seq1_kcode_date ON seq1(kcode, date)",
                             "CREATE INDEX IF NOT EXISTS seq2_skcode_sdate ON seq2(skcode, sdate)",
+                            "CREATE INDEX IF NOT EXISTS seq2_hinmei_sunpou ON seq2(hinmei, sunpou)",
                             "CREATE INDEX IF NOT EXISTS newkin_nkcode_ndate ON newkin(nkcode, ndate)",
                             "CREATE INDEX IF NOT EXISTS seq2_sdate ON seq2(sdate, num, gyo)"})
         if (!db->exec(QString::fromLatin1(sql))) return false;

@@ -68,10 +68,14 @@ TEST_F(HistoryTest, LinesComeNewestFirstHigherNumberFirstInLineOrder) {
 TEST_F(HistoryTest, CellsHoldTheStoredTexts) {
     addSlip(7, 100, day(2023, 12, 31), "山田");
     addLine({7, 1, 100, day(2023, 12, 31), "ボルト M8", "φ8×40", "1.5", "本", "1200", "950.5", "1800", "1425.75"});
+    // Negative amounts, zero, and whole numbers at and past 2^31 − 1.
+    addLine({7, 2, 100, day(2023, 12, 31), "値引", "", "-3", "式", "0", "-1", "2147483647", "2147483648"});
     ScriptedDialogs none;
     ASSERT_TRUE(load("100"));
     EXPECT_EQ(grid.rowCells(1), (QStringList{"1", "2023/12/31", "7", "ボルト M8", "φ8×40", "1.5", "本", "1200", "950.5",
                                              "1800", "1425.75", ""}));
+    EXPECT_EQ(grid.rowCells(2), (QStringList{"2", "2023/12/31", "7", "値引", "", "-3", "式", "0", "-1", "2147483647",
+                                             "2147483648", ""}));
 }
 
 TEST_F(HistoryTest, TheSundryCustomerShowsTheNameOfEachLinesOwnSlip) {

@@ -58,6 +58,7 @@ TEST_F(HistoryWindowTest, ShowingTheWindowLoadsTheCustomersLines) {
     EXPECT_EQ(w->SGR->rowCells(1), (QStringList{"1", "2024/06/01", "2", "ボルト", "M8×40", "5", "本", "120", "90", "600",
                                                 "450", ""}));
     EXPECT_EQ(w->SGR->cell(history::colHinmei, 3), "古い品");
+    EXPECT_FALSE(w->SGR->rowStored(1)) << "the lines are no rows of texts: their cells are made when painted";
     EXPECT_EQ(w->SGRView->FixedColor(), QColor(255, 128, 0));
     EXPECT_EQ(w->PopupMenu10->actions().size(), 3);
 }
@@ -158,6 +159,47 @@ TEST_F(HistoryWindowTest, EscClosesTheWindowAndFocusesTheCustomerName) {
     QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(sw->frame.focusWidget(), sw->NAME1);
+}
+
+TEST_F(HistoryWindowTest, HiddenTheWindowLetsGoOfItsLinesAndShownAgainReadsThem) {
+    ScriptedDialogs none;
+    open();
+    ASSERT_EQ(w->SGR->cell(history::colHinmei, 1), "ボルト");
+    const int filled = history::rowsForHeight(w->SGRView->height(), w->SGR->rowHeight(), 1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w->SGRView;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    ASSERT_FALSE(w->isVisible());
+    EXPECT_EQ(w->SGR->rowSource(), nullptr);
+    EXPECT_EQ(w->SGR->RowCount(), filled) << "only the rows that fill the window";
+    EXPECT_EQ(w->SGR->rowCells(1), QStringList(QList<QString>(12)));
+    addLine({3, 1, 100, day(2024, 7, 1), "座金", "M8", "5", "個", "10", "5", "50", "25"});
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->SGR->cell(history::colHinmei, 1), "座金");
+    EXPECT_EQ(w->SGR->cell(history::colHinmei, 4), "古い品");
+    EXPECT_EQ(w->SGR->RowCount(), 5);
+}
+
+TEST_F(HistoryWindowTest, AtTheLargestFontTheColumnsGrowWithTheTextsAndTheWindowWithThem) {
+    QFont f = sw->grid->SG1View->font();
+    f.setPointSize(21);
+    sw->grid->setGridFont(f);
+    ScriptedDialogs none;
+    w = std::make_unique<TFRIREKI>(
+        TFRIREKI::Setup{&win->db, folder.path(), sw->links("100"), QRect(0, 0, 3000, 1000)});
+    w->show();
+    QApplication::processEvents();
+    // The widths of the default font times 21 / 9.
+    const QList<int> want = {25, 163, 117, 653, 406, 117, 93, 140, 140, 163, 163, -1};
+    for (int c = 1; c < history::kColumns; ++c) EXPECT_EQ(w->SGR->colWidth(c), want[c]) << "column " << c;
+    const QFontMetrics fm(w->SGRView->font());
+    EXPECT_LE(fm.horizontalAdvance("2024/06/01"), w->SGR->colWidth(history::colDate));
+    int columns = 0;
+    for (int c = 0; c < history::kColumns; ++c)
+        if (w->SGR->colWidth(c) > 0) columns += w->SGR->colWidth(c) + 1;
+    EXPECT_EQ(w->SGRView->viewport()->width(), columns) << "the window widened to its columns";
 }
 
 TEST_F(HistoryWindowTest, TheGeometryFileIsWrittenAtTheFirstCloseOnly) {

@@ -8,6 +8,7 @@
 #include "history_fixture.h"
 #include "platform/daynum.h"
 #include "slip/slip_store.h"
+#include "store/schema.h"
 
 using namespace historytest;
 using testsupport::ScriptedDialogs;
@@ -16,7 +17,9 @@ namespace {
 
 const QString kSaved = QStringLiteral("『 売上げ伝票 』 を登録しました。");
 
-class ItemSearchRefreshTest : public Book {
+// Run with the lines found by their texts through the index start-up builds, and without it
+// (a book opened by an older start-up) by one pass over the lines.
+class ItemSearchRefreshTest : public Book, public ::testing::WithParamInterface<bool> {
 protected:
     itemsearch::LineIndex index;
 
@@ -45,7 +48,7 @@ protected:
 
     static QList<QStringList> cells(const itemsearch::Result& r) {
         QList<QStringList> out;
-        for (const auto& h : r.hits) out << h.cells;
+        for (int i = 0; i < r.hits->size(); ++i) out << r.hits->cells(i);
         return out;
     }
     // The lines holding 品 as the plain query gives them, newest first, then by item name.
@@ -68,30 +71,31 @@ protected:
         ASSERT_TRUE(index.refresh(win->db)) << step;
         itemsearch::LineIndex fresh;
         ASSERT_TRUE(fresh.refresh(win->db)) << step;
-        EXPECT_EQ(index.lineCount(), count("seq2")) << step;
         for (const QString& key : {QStringLiteral("品"), QStringLiteral("ﾎﾞﾙﾄ"), QStringLiteral("なっと"), QStringLiteral("ｽﾃﾝ")})
             for (bool withSunpou : {true, false})
-                EXPECT_EQ(cells(index.search(key, withSunpou)), cells(fresh.search(key, withSunpou)))
+                EXPECT_EQ(cells(index.search(win->db, key, withSunpou)), cells(fresh.search(win->db, key, withSunpou)))
                     << step << " " << key.toStdString() << (withSunpou ? " with shape" : "");
-        const auto all = cells(index.search("品", true));
+        const auto all = cells(index.search(win->db, "品", true));
         EXPECT_EQ(all, queried()) << step;
         EXPECT_FALSE(all.isEmpty()) << step;
+        EXPECT_EQ(index.keptLines(), all.size()) << step << ": the lines held are those found, none gone";
     }
 
     void SetUp() override {
         Book::SetUp();
+        if (GetParam()) ASSERT_TRUE(store::ensureLookupIndexes(win->gw));
         save(*win, "山田", day(2024, 5, 1), {"ボルト品 M8", "ナット品", "品b"});
         save(*win, "佐藤", day(2024, 5, 2), {"品A", "ﾎﾞﾙﾄ品", "ワッシャー品"});
         save(*win, "鈴木", day(2024, 5, 1), {"品b", "品A", "ぼると品"});
         ScriptedDialogs none;
         ASSERT_TRUE(index.refresh(win->db));
-        ASSERT_EQ(index.lineCount(), 9);
+        ASSERT_EQ(index.textCount(), 7);
     }
 };
 
 }  // namespace
 
-TEST_F(ItemSearchRefreshTest, SavesAndDeletesOfThisProgramReadOnlyTheirRows) {
+TEST_P(ItemSearchRefreshTest, SavesAndDeletesOfThisProgramReadOnlyTheirRows) {
     const qint64 added = save(*win, "田中", day(2024, 5, 2), {"ナット品 M10", "品A", "ステン品"});
     expectCurrent("a new slip");
 
@@ -120,7 +124,7 @@ TEST_F(ItemSearchRefreshTest, SavesAndDeletesOfThisProgramReadOnlyTheirRows) {
     EXPECT_EQ(index.updates(), 5);
 }
 
-TEST_F(ItemSearchRefreshTest, ChangesOfAnotherInstallationAreSeen) {
+TEST_P(ItemSearchRefreshTest, ChangesOfAnotherInstallationAreSeen) {
     auto peer = other();
     const qint64 added = save(*peer, "田中", day(2024, 6, 1), {"ナット品", "品Z"});
     expectCurrent("a slip saved elsewhere");
@@ -134,7 +138,7 @@ TEST_F(ItemSearchRefreshTest, ChangesOfAnotherInstallationAreSeen) {
     EXPECT_GE(index.reads(), 5);
 }
 
-TEST_F(ItemSearchRefreshTest, WritesNotToldRowByRowAreSeenToo) {
+TEST_P(ItemSearchRefreshTest, WritesNotToldRowByRowAreSeenToo) {
     // A rowid moved: the connection tells only the new one.
     run("UPDATE seq2 SET id = id + 100 WHERE num = 1");
     expectCurrent("rowids moved");
@@ -147,7 +151,7 @@ TEST_F(ItemSearchRefreshTest, WritesNotToldRowByRowAreSeenToo) {
     {
         ScriptedDialogs none;
         ASSERT_TRUE(index.refresh(win->db));
-        EXPECT_EQ(index.lineCount(), 6);
+        EXPECT_EQ(cells(index.search(win->db, "品", true)).size(), 6);
     }
     run("ROLLBACK");
     expectCurrent("a deletion rolled back");
@@ -157,10 +161,10 @@ TEST_F(ItemSearchRefreshTest, WritesNotToldRowByRowAreSeenToo) {
         "VALUES (9, 1, '', 999, ?, '品X', '', '個', 1, 1)",
         {day(2024, 7, 1)});
     expectCurrent("the table emptied");
-    EXPECT_EQ(index.lineCount(), 1);
+    EXPECT_EQ(index.keptLines(), 1);
 }
 
-TEST_F(ItemSearchRefreshTest, AReopenedConnectionIsReadAgain) {
+TEST_P(ItemSearchRefreshTest, AReopenedConnectionIsReadAgain) {
     const int before = index.reads();
     auto peer = other();
     save(*peer, "田中", day(2024, 6, 1), {"品R"});
@@ -168,3 +172,6 @@ TEST_F(ItemSearchRefreshTest, AReopenedConnectionIsReadAgain) {
     expectCurrent("the connection opened again");
     EXPECT_EQ(index.reads(), before + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ItemSearchRefreshTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ByIndex" : "ByOnePass"; });

@@ -4,6 +4,7 @@
 
 #include "admin/item_search.h"
 #include "history_fixture.h"
+#include "store/schema.h"
 
 using namespace historytest;
 using testsupport::ScriptedDialogs;
@@ -48,7 +49,7 @@ protected:
     itemsearch::LineIndex index;
     QStringList names(const itemsearch::Result& r) {
         QStringList out;
-        for (const auto& h : r.hits) out << h.cells[1];
+        for (int i = 0; i < r.hits->size(); ++i) out << r.hits->cells(i)[1];
         return out;
     }
     QStringList search(const QString& key, bool withSunpou = true) {
@@ -113,19 +114,23 @@ TEST_F(ItemSearchTest, TheGridShowsTheFoundLinesAndKeepsItsRows) {
     EXPECT_EQ(itemsearch::resultGridWidth(grid), 30 + 80 + 300 + 35 + 70 + 70 + 70 + 27);
 }
 
-TEST_F(ItemSearchTest, TheLinesAreReadAgainOnlyAfterTheDatabaseChanged) {
+TEST_F(ItemSearchTest, TheTextsAreReadAgainOnlyAfterTheDatabaseChanged) {
     ScriptedDialogs none;
     ASSERT_TRUE(index.refresh(win->db));
     ASSERT_TRUE(index.refresh(win->db));
     EXPECT_EQ(index.reads(), 1);
     EXPECT_EQ(index.updates(), 0);
-    EXPECT_EQ(index.lineCount(), 8);
+    EXPECT_EQ(index.textCount(), 8) << "each distinct item name with its shape text, not each line";
+    EXPECT_EQ(index.keptLines(), 0) << "no line is held before a search";
+    EXPECT_EQ(names(index.search(win->db, "ナット", true)), QStringList{"ナット"});
+    EXPECT_EQ(index.keptLines(), 1) << "only the lines of the texts found are held";
     // A line saved through this connection: only that row is read.
     slip(30, 100, day(2024, 9, 1), "山田", {"新しいナット"});
     ASSERT_TRUE(index.refresh(win->db));
     EXPECT_EQ(index.reads(), 1);
     EXPECT_EQ(index.updates(), 1);
-    EXPECT_EQ(names(index.search("ナット", true)), (QStringList{"新しいナット", "ナット"}));
+    EXPECT_EQ(index.textCount(), 9);
+    EXPECT_EQ(names(index.search(win->db, "ナット", true)), (QStringList{"新しいナット", "ナット"}));
     // A write to another table reads nothing.
     run("UPDATE kokyaku SET kname2 = 'x' WHERE kcode = 100");
     ASSERT_TRUE(index.refresh(win->db));
@@ -136,7 +141,8 @@ TEST_F(ItemSearchTest, TheLinesAreReadAgainOnlyAfterTheDatabaseChanged) {
     ASSERT_TRUE(peer->db.exec("DELETE FROM seq2 WHERE num=30"));
     ASSERT_TRUE(index.refresh(win->db));
     EXPECT_EQ(index.reads(), 2);
-    EXPECT_EQ(names(index.search("ナット", true)), QStringList{"ナット"});
+    EXPECT_EQ(names(index.search(win->db, "ナット", true)), QStringList{"ナット"});
+    EXPECT_EQ(index.keptLines(), 1);
     ASSERT_TRUE(index.refresh(win->db));
     EXPECT_EQ(index.reads(), 2);
     EXPECT_EQ(index.updates(), 1);
@@ -195,3 +201,54 @@ TEST_F(ItemSearchTest, CallingUpASlipAsksThenReplacesTheSlipWithoutASaveOffer) {
     }
     EXPECT_EQ(count("seq1"), 4) << "nothing was saved";
 }
+
+namespace {
+
+// Texts that are NULL, empty or shared by several shape texts, found through the index
+// start-up builds and without it.
+class ItemSearchTextsTest : public Book, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+TEST_P(ItemSearchTextsTest, NullAndSharedTextsAreFoundInTheOrderOfThePlainQuery) {
+    if (GetParam()) ASSERT_TRUE(store::ensureLookupIndexes(win->gw));
+    addSlip(1, 100, day(2024, 1, 1), "山田");
+    struct Row {
+        qint64 date;
+        QVariant hinmei, sunpou;
+    };
+    const QVariant null;
+    const Row rows[] = {
+        {day(2024, 1, 1), null, "ボルト台"},  {day(2024, 1, 1), "ボルト", null}, {day(2024, 1, 1), "ボルト", ""},
+        {day(2024, 1, 2), "ボルト", "M8"},   {day(2024, 1, 2), "ボルト", "M10"}, {day(2024, 1, 1), "ボルトB", null},
+        {day(2024, 1, 3), "ボルトB", "M8"},  {day(2024, 1, 3), null, null},      {day(2024, 1, 2), "ナット", "ボルト用"},
+        {day(2024, 1, 2), "ボルト", "M8"},
+    };
+    int gyo = 0;
+    for (const Row& r : rows)
+        run("INSERT INTO seq2 (num, gyo, del, skcode, sdate, hinmei, sunpou, tani, tanka, gentan) "
+            "VALUES (1, ?, '', 100, ?, ?, ?, '個', 1, 1)",
+            {++gyo, r.date, r.hinmei, r.sunpou});
+    ScriptedDialogs none;
+    itemsearch::LineIndex index;
+    ASSERT_TRUE(index.refresh(win->db));
+    EXPECT_EQ(index.textCount(), 9) << "every distinct pair of item name and shape text, NULL apart from empty";
+    auto found = [&](const QString& key, bool withSunpou) {
+        const auto r = index.search(win->db, key, withSunpou);
+        QStringList out;
+        for (int i = 0; i < r.hits->size(); ++i) out << r.hits->cells(i).mid(0, 3).join('|');
+        return out;
+    };
+    EXPECT_EQ(found("ﾎﾞﾙﾄ", true), (QStringList{"2024/01/03|ボルトB|M8", "2024/01/02|ナット|ボルト用", "2024/01/02|ボルト|M8",
+                                               "2024/01/02|ボルト|M10", "2024/01/02|ボルト|M8", "2024/01/01||ボルト台",
+                                               "2024/01/01|ボルト|", "2024/01/01|ボルト|", "2024/01/01|ボルトB|"}));
+    EXPECT_EQ(found("ﾎﾞﾙﾄ", false), (QStringList{"2024/01/03|ボルトB|M8", "2024/01/02|ボルト|M8", "2024/01/02|ボルト|M10",
+                                                "2024/01/02|ボルト|M8", "2024/01/01|ボルト|", "2024/01/01|ボルト|",
+                                                "2024/01/01|ボルトB|"}));
+    EXPECT_EQ(index.keptLines(), 7);
+    EXPECT_EQ(found("ボルトM8", true), (QStringList{"2024/01/02|ボルト|M8", "2024/01/02|ボルト|M8"}));
+    EXPECT_EQ(index.keptLines(), 2) << "the lines of texts no longer found are let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ItemSearchTextsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ByIndex" : "ByOnePass"; });

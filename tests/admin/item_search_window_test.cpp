@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include "admin/item_search.h"
@@ -76,15 +78,88 @@ TEST_F(ItemSearchWindowTest, ASelectionSearchesForThatPartOnly) {
     EXPECT_EQ(found(), (QStringList{"ナット M8", "ボルト M8"}));
 }
 
-TEST_F(ItemSearchWindowTest, AnEmptyEditorKeepsTheLastResult) {
+TEST_F(ItemSearchWindowTest, HiddenTheWindowLetsGoOfItsRowsAndAnEmptyEditorFindsTheLastResultAgain) {
     ScriptedDialogs none;
     typeItem("ナット");
     open();
     EXPECT_EQ(found(), QStringList{"ナット M8"});
+    EXPECT_FALSE(w->SGS->rowStored(1)) << "the found line is no row of texts: its cells are made when painted";
+    EXPECT_EQ(w->lineIndex().keptLines(), 1);
     w->close();
+    EXPECT_EQ(w->SGS->rowSource(), nullptr);
+    EXPECT_EQ(w->lineIndex().textCount(), 0);
+    EXPECT_EQ(w->lineIndex().keptLines(), 0);
+    EXPECT_EQ(w->SGS->rowCells(1), (QStringList{"1", "", "", "", "", "", "", ""}));
     typeItem("", 3);
     open();
     EXPECT_EQ(found(), QStringList{"ナット M8"});
+}
+
+TEST_F(ItemSearchWindowTest, TheWindowWidensToItsColumnsSoTheSlipNumberShowsWhole) {
+    slip(123456, 100, day(2024, 8, 1), "山田", {"ナット 大"});
+    struct Case {
+        const char* name;
+        QRect workArea;
+        int fontSize;  // of the slip grid
+        int numWidth;  // of 請求№: 70, grown with the font from 9 points
+        int dateWidth;
+        bool scrolls;  // the work area holds the window back: the grid scrolls
+    };
+    const Case cases[] = {
+        {"the default font", QRect(0, 0, 1280, 800), 9, 70, 80, false},
+        {"the largest font", QRect(0, 0, 1920, 1080), 21, 163, 187, false},
+        {"a narrow screen", QRect(0, 0, 800, 600), 9, 70, 80, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFont f = sw->grid->SG1View->font();
+        f.setPointSize(k.fontSize);
+        sw->grid->setGridFont(f);
+        w = std::make_unique<TFKENSAKU>(TFKENSAKU::Setup{&win->db, folder.path(), sw->links(), k.workArea});
+        ScriptedDialogs none;
+        sg().setCell(2, 1, "");
+        typeItem("ナット");
+        open();
+        ASSERT_EQ(w->SGS->cell(itemsearch::colNum, 1), "123456");
+        ASSERT_EQ(sg().colWidth(2), 326);
+        ASSERT_EQ(sg().colWidth(4), 210);
+        EXPECT_EQ(w->SGS->colWidth(itemsearch::colNum), k.numWidth);
+        EXPECT_EQ(w->SGS->colWidth(itemsearch::colDate), k.dateWidth);
+        EXPECT_EQ(w->SGS->colWidth(itemsearch::colHinmei), 326) << "the slip grid's width";
+        // Eight columns each with its grid line, the vertical scroll bar and the frame.
+        int columns = 8;
+        for (int c = 0; c < itemsearch::kColumns; ++c) columns += w->SGS->colWidth(c);
+        const int bar = w->SGSView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->SGSView);
+        const QFontMetrics fm(w->SGSView->font());
+        EXPECT_LE(fm.horizontalAdvance("123456"), k.numWidth) << "the number fits its column";
+        EXPECT_LE(fm.horizontalAdvance("2024/08/01"), k.dateWidth) << "the date fits its column";
+        if (!k.scrolls) {
+            EXPECT_EQ(w->SGSView->width(), columns + bar + 2);
+            EXPECT_EQ(w->width(), columns + bar + 3);
+            EXPECT_EQ(w->SGSView->viewport()->width(), columns);
+            const QRect cell = w->SGSView->CellRect(itemsearch::colNum, 1);
+            EXPECT_EQ(cell.width(), k.numWidth);
+            EXPECT_LE(cell.right(), w->SGSView->viewport()->width() - 1) << "the 請求№ column lies wholly in view";
+            EXPECT_FALSE(w->SGSView->horizontalScrollBar()->isVisible());
+        } else {
+            const int frame = w->frameGeometry().width() - w->width();
+            EXPECT_EQ(w->width(), k.workArea.width() - frame);
+            EXPECT_EQ(w->SGSView->width(), w->width() - 1);
+            QScrollBar* bar = w->SGSView->horizontalScrollBar();
+            ASSERT_TRUE(bar->isVisible()) << "the columns past the edge are reached";
+            // The bar's right arrow pressed until the grid scrolls no further.
+            const QPoint arrow = bar->mapTo(w.get(), QPoint(bar->width() - 4, bar->height() / 2));
+            for (int i = 0; i < itemsearch::kColumns; ++i) {
+                QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, arrow);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(bar->value(), bar->maximum());
+            const QRect cell = w->SGSView->CellRect(itemsearch::colNum, 1);
+            EXPECT_GE(cell.left(), 0);
+            EXPECT_LE(cell.right(), w->SGSView->viewport()->width() - 1) << "the 請求№ column scrolled wholly into view";
+        }
+        w.reset();
+    }
 }
 
 TEST_F(ItemSearchWindowTest, WithTheShapeColumnHiddenOnlyTheNameIsSearched) {

@@ -493,8 +493,9 @@ TEST(Startup, LookupIndexesAddedWithoutChangingTables) {
                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
     sqlite3_close(h);
-    EXPECT_EQ(objects, (QStringList{"index:newkin_nkcode_ndate", "index:seq1_kcode_date", "index:seq2_num",
-                                    "index:seq2_sdate", "index:seq2_skcode_sdate", "table:kaisi_date", "table:kokyaku", "table:kokyaku_bangou",
+    EXPECT_EQ(objects, (QStringList{"index:newkin_nkcode_ndate", "index:seq1_kcode_date", "index:seq2_hinmei_sunpou",
+                                    "index:seq2_num", "index:seq2_sdate", "index:seq2_skcode_sdate", "table:kaisi_date",
+                                    "table:kokyaku", "table:kokyaku_bangou",
                                     "table:meisai_bangou", "table:newkin", "table:newkin_bangou", "table:seq1",
                                     "table:seq2", "table:seq_bangou"}));
 }
