@@ -3,10 +3,9 @@
 // to end and is stored, instead of failing with "SQL Error(002)".
 #include <gtest/gtest.h>
 
-#include <QThread>
-#include <cstdio>
 
 #include "child_processes.h"
+#include "write_holder.h"
 #include "slip/slip_store.h"
 #include "slip_store_fixture.h"
 
@@ -27,14 +26,7 @@ constexpr int kSharedBusyMs = 1000;  // the busy timeout of a shared connection
 TEST(SlipLongWriteChild, HoldTheWriteLock) {
     const QString dbPath = qEnvironmentVariable(kDbVar);
     if (dbPath.isEmpty()) GTEST_SKIP() << "started by ASaveWaitsForAnotherPcsLongWrite";
-    store::Database other;
-    ASSERT_TRUE(other.open(dbPath, kSharedBusyMs));
-    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
-    ASSERT_TRUE(other.exec("INSERT INTO meisai_bangou VALUES (null, 'dummy')"));
-    std::printf("holding\n");
-    std::fflush(stdout);
-    QThread::msleep(2000);
-    ASSERT_TRUE(other.exec("COMMIT"));
+    testsupport::holdWriteLock(dbPath, kSharedBusyMs, 2000);
 }
 
 TEST(SlipLongWrite, ASaveWaitsForAnotherPcsLongWrite) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_processes.h"
+#include "write_holder.h"
 #include "scripted_dialogs.h"
 #include "statements/statement_print_run.h"
 #include "store/database.h"
@@ -64,14 +65,7 @@ protected:
 TEST(NumberConcurrencyChild, HoldTheWriteLock) {
     const QString dbPath = qEnvironmentVariable(kDbVar);
     if (dbPath.isEmpty() || !qEnvironmentVariableIsEmpty(kGoVar)) GTEST_SKIP() << "started by AWriteLongerThanTheBusyTimeout";
-    store::Database other;
-    ASSERT_TRUE(other.open(dbPath, kSharedBusyMs));
-    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
-    ASSERT_TRUE(other.exec("INSERT INTO meisai_bangou VALUES (null, 'dummy')"));
-    std::printf("holding\n");
-    std::fflush(stdout);
-    QThread::msleep(2000);
-    ASSERT_TRUE(other.exec("COMMIT"));
+    testsupport::holdWriteLock(dbPath, kSharedBusyMs, 2000);
 }
 
 // The statement print's number while another PC holds the write lock for two seconds: it is
