@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "controls/date_picker.h"
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/right_release.h"
@@ -58,6 +59,9 @@ private:
 
 QDate dateOf(qint64 day) { return daynum::toDate(day); }
 qint64 dayOf(const QDateEdit* e) { return daynum::fromDate(e->date()); }
+
+// The widest date the date fields show: the digits of the screen fonts are of one width.
+const QString kWidestDate = QStringLiteral("0000/00/00");
 
 QLineEdit* display(QWidget* parent, int width, QColor colour = QColor()) {
     auto* e = new QLineEdit(parent);
@@ -150,13 +154,12 @@ void TSEQ::applyFontSizes() {
         font.setPointSize(size);
         f->setFont(font);
     }
-    // Sizes 10 and 11 widen the date and text fields so that their texts fit.
+    // Sizes 10 and 11 have widths of their own for the date and text fields; where this
+    // platform's fonts need more for a date or the tax text, the field grows to show it whole.
     if (size != 10 && size != 11) return;
-    CenterEdit2->setFixedWidth(size == 10 ? 82 : 92);
-    for (QWidget* f : {static_cast<QWidget*>(DATE1), static_cast<QWidget*>(DATE2), static_cast<QWidget*>(BEGIN_TXT),
-                       static_cast<QWidget*>(END_TXT)})
-        f->setFixedWidth(size == 10 ? 78 : 85);
-    for (QDateEdit* d : {DTP1, DTP2, DTP5, DTP6}) d->setFixedWidth(size == 10 ? 97 : 104);
+    fitwidth::fitField(CenterEdit2, size == 10 ? 82 : 92, QStringLiteral("伝票毎課税"));
+    for (QLineEdit* f : {DATE1, DATE2, BEGIN_TXT, END_TXT}) fitwidth::fitField(f, size == 10 ? 78 : 85, kWidestDate);
+    for (QDateEdit* d : {DTP1, DTP2, DTP5, DTP6}) fitwidth::fitField(d, size == 10 ? 97 : 104);
 }
 
 bool TSEQ::eventFilter(QObject* o, QEvent* e) {

@@ -20,11 +20,16 @@ namespace {
 
 class WindowTest : public StatementTest {
 protected:
-    std::unique_ptr<TSEQ> make() {
+    TSEQ::Links links(int nameFontSize = 0) {
         TSEQ::Links l;
         l.db = &db;
         l.settingsFolder = folder.slashed();
         l.workArea = QRect(0, 0, 1600, 1000);
+        l.nameFontSize = nameFontSize;
+        return l;
+    }
+    std::unique_ptr<TSEQ> make() {
+        TSEQ::Links l = links();
         l.closed = [this] { ++closedCount; };
         l.reloadCustomerList = [this](const QString& p) { reloads << p; };
         return std::make_unique<TSEQ>(l);
@@ -151,16 +156,12 @@ TEST_F(WindowTest, FontSizesAndFocusColour) {
         int kind, date, picker;
     } cases[] = {{10, 82, 78, 97}, {11, 92, 85, 104}};
     for (const Case& c : cases) {
-        TSEQ::Links l;
-        l.db = &db;
-        l.settingsFolder = folder.slashed();
-        l.workArea = QRect(0, 0, 1600, 1000);
-        l.nameFontSize = c.size;
-        TSEQ w(l);
-        EXPECT_EQ(w.CenterEdit2->width(), c.kind);
-        EXPECT_EQ(w.DATE1->width(), c.date);
-        EXPECT_EQ(w.END_TXT->width(), c.date);
-        EXPECT_EQ(w.DTP6->width(), c.picker);
+        TSEQ w(links(c.size));
+        // The layout's widths are the least: this platform's fonts may need more.
+        EXPECT_GE(w.CenterEdit2->width(), c.kind);
+        EXPECT_GE(w.DATE1->width(), c.date);
+        EXPECT_GE(w.END_TXT->width(), c.date);
+        EXPECT_GE(w.DTP6->width(), c.picker);
         EXPECT_EQ(w.SIME->font().pointSize(), c.size);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -168,6 +169,54 @@ TEST_F(WindowTest, FontSizesAndFocusColour) {
         EXPECT_EQ(w.SIME->palette().color(QPalette::Base), QColor(255, 0, 0));
         click(w.SG0View);
         EXPECT_EQ(w.SIME->palette().color(QPalette::Base), QColor(255, 255, 255));
+    }
+}
+
+// Where a field's line holds its text whole, the cursor at the end stands exactly the text's
+// advance right of the cursor at the start, both inside the field's frame; a text cut at the
+// edge scrolls or runs out of the frame.
+void expectWholeText(QLineEdit* e, const QString& text, const char* what) {
+    ASSERT_EQ(e->text(), text) << what;
+    // The field scrolls its line to the cursor when it paints.
+    auto cursorX = [e] {
+        e->repaint();
+        return e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    e->setCursorPosition(0);
+    const int first = cursorX();
+    e->end(false);
+    const int last = cursorX();
+    const int margin = e->hasFrame() ? 2 : 0;  // a picker's own line has no frame
+    const QRect inside = e->rect().adjusted(margin, 0, -margin, 0);
+    EXPECT_EQ(last - first, e->fontMetrics().horizontalAdvance(text)) << what << " width " << e->width();
+    EXPECT_GE(first, inside.left()) << what << " width " << e->width();
+    EXPECT_LE(last, inside.right()) << what << " width " << e->width();
+}
+
+TEST_F(WindowTest, DateAndTaxFieldsShowTheirWholeTextAtEveryNameSize) {
+    addCustomer(1001, 31, 0, false);
+    struct Case {
+        int size;
+        int kind, date, picker;  // the layout's widths, the least at that size
+    } cases[] = {{9, 90, 85, 0}, {10, 82, 78, 97}, {11, 92, 85, 104}};
+    for (const Case& c : cases) {
+        TSEQ w(links(c.size));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.SEQ_CALL("1001");
+        EXPECT_LE(w.frameGeometry().width(), 1600);
+        EXPECT_EQ(w.CenterEdit2->font().pointSize(), c.size);
+        EXPECT_GE(w.CenterEdit2->width(), c.kind);
+        expectWholeText(w.CenterEdit2, "伝票毎課税", "CenterEdit2");
+        for (QLineEdit* f : {w.DATE1, w.DATE2, w.BEGIN_TXT, w.END_TXT}) {
+            EXPECT_GE(f->width(), c.date);
+            expectWholeText(f, f->text(), "date field");
+        }
+        for (QDateEdit* d : {w.DTP1, w.DTP2, w.DTP5, w.DTP6}) {
+            d->setDate(QDate(2026, 12, 14));
+            EXPECT_GE(d->width(), c.picker);
+            expectWholeText(d->findChild<QLineEdit*>(), "2026/12/14", "date picker");
+        }
     }
 }
 

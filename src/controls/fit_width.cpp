@@ -1,0 +1,79 @@
+#include "controls/fit_width.h"
+
+#include <QAbstractSpinBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "controls/grid_painters.h"
+#include "platform/string_grid.h"
+
+namespace fitwidth {
+
+int cellWidth(int layoutWidth, const QFont& font, const QStringList& texts, int margins) {
+    const QFontMetrics fm(font);
+    int w = layoutWidth;
+    for (const QString& t : texts)
+        if (!t.isEmpty()) w = std::max(w, fm.horizontalAdvance(ScreenText(t)) + margins);
+    return w;
+}
+
+int fieldWidthFor(const QLineEdit* field, const QString& text) {
+    // As the field lays out its text: the frame the style draws, the text margins, 2 pixels
+    // either side of the line, and a pixel for the cursor after the last character.
+    constexpr int kLineMargin = 2;
+    QStyleOptionFrame opt;
+    opt.initFrom(field);
+    opt.rect = QRect(0, 0, 200, field->height());
+    opt.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, field) : 0;
+    const int chrome = 200 - field->style()->subElementRect(QStyle::SE_LineEditContents, &opt, field).width();
+    const QMargins m = field->textMargins();
+    return field->fontMetrics().horizontalAdvance(text) + chrome + m.left() + m.right() + 2 * kLineMargin + 1;
+}
+
+int fieldWidthFor(const QAbstractSpinBox* field) { return field->sizeHint().width(); }
+
+void fitField(QLineEdit* field, int layoutWidth, const QString& text) {
+    field->setFixedWidth(std::max(layoutWidth, fieldWidthFor(field, text)));
+}
+
+void fitField(QAbstractSpinBox* field, int layoutWidth) {
+    field->setFixedWidth(std::max(layoutWidth, fieldWidthFor(field)));
+}
+
+void GridColumns::setColumns(QList<Column> columns) {
+    columns_ = std::move(columns);
+    grown_.clear();
+}
+
+void GridColumns::fit(StringGrid& grid, const QFont& font) {
+    for (const Column& c : columns_) {
+        if (c.col < 0 || c.col >= grid.ColCount()) continue;
+        const int now = grid.colWidth(c.col);
+        const bool ours = now == c.layoutWidth || (grown_.contains(c.col) && grown_.value(c.col) == now);
+        if (!ours || now < 0) {
+            grown_.remove(c.col);
+            continue;
+        }
+        int w = cellWidth(c.layoutWidth, font, c.texts, c.margins);
+        if (c.title && grid.RowCount() > 0) w = std::max(w, cellWidth(0, font, {grid.cell(c.col, 0)}, c.titleMargins));
+        grown_.insert(c.col, w);
+        if (w != now) grid.setColWidth(c.col, w);
+    }
+}
+
+int GridColumns::storedWidth(const StringGrid& grid, int col) const {
+    const int now = grid.colWidth(col);
+    for (const Column& c : columns_)
+        if (c.col == col && grown_.contains(col) && grown_.value(col) == now) return c.layoutWidth;
+    return now;
+}
+
+QList<int> GridColumns::storedWidths(const StringGrid& grid) const {
+    QList<int> out;
+    for (int c = 0; c < grid.ColCount(); ++c) out << storedWidth(grid, c);
+    return out;
+}
+
+}  // namespace fitwidth

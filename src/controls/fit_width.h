@@ -1,0 +1,67 @@
+#pragma once
+// Widths a layout gives fields and grid columns are the widths at the default font, and the
+// least at every size. Where a larger font needs more room for what a field or column must
+// show (a date, the widest figure it holds, its title), the width grows to fit, so that the
+// text is never cut at the edge. Widths a user set keep what the user set.
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QAbstractSpinBox;
+class QLineEdit;
+class StringGrid;
+
+namespace fitwidth {
+
+// Room the cell painters leave beside a text: MIGIYOSE 1 left and 4 right, CENTERYOSE 1 on
+// either side, LEFTYOSE 2 left (and as much right, so that the last glyph does not touch
+// the line).
+constexpr int kRightAligned = 5;
+constexpr int kCentred = 2;
+constexpr int kLeftAligned = 4;
+
+// The widest of `texts` drawn in `font`, plus `margins`; at least `layoutWidth`.
+int cellWidth(int layoutWidth, const QFont& font, const QStringList& texts, int margins);
+
+// What a one-line text field needs to show `text` whole in its own font: the text, the
+// field's frame and text margins, and the cursor.
+int fieldWidthFor(const QLineEdit* field, const QString& text);
+// What a date or number picker needs to show its widest value whole in its own font,
+// with its buttons and frame.
+int fieldWidthFor(const QAbstractSpinBox* field);
+
+// A field of a fixed width: `layoutWidth`, or what its font needs when that is more.
+void fitField(QLineEdit* field, int layoutWidth, const QString& text);
+void fitField(QAbstractSpinBox* field, int layoutWidth);
+
+// Columns of a grid whose layout widths grow with the grid's font. A column whose width is
+// not the layout's (nor the width this fit gave it) was set by the user and stays as it is.
+class GridColumns {
+public:
+    struct Column {
+        int col = 0;
+        int layoutWidth = 0;
+        QStringList texts;     // what the column must show whole, besides its title
+        int margins = kCentred;
+        bool title = true;     // the title in row 0 must fit as well
+        int titleMargins = kCentred;
+    };
+    GridColumns() = default;
+    explicit GridColumns(QList<Column> columns) : columns_(std::move(columns)) {}
+    void setColumns(QList<Column> columns);
+
+    // Sets each column to its layout width grown for `font`, unless the user set its width.
+    void fit(StringGrid& grid, const QFont& font);
+    // The width to store in a width file: the layout's while the column keeps the width
+    // fit() gave it, so that a larger font never becomes the width at the default one.
+    int storedWidth(const StringGrid& grid, int col) const;
+    QList<int> storedWidths(const StringGrid& grid) const;
+
+private:
+    QList<Column> columns_;
+    QHash<int, int> grown_;  // column -> the width fit() gave it
+};
+
+}  // namespace fitwidth
