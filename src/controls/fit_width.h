@@ -41,6 +41,8 @@ void fitField(QAbstractSpinBox* field, int layoutWidth);
 class GridColumns {
 public:
     struct Column {
+        Column(int column, int layout, QStringList shown = {}, int textMargins = kCentred)
+            : col(column), layoutWidth(layout), texts(std::move(shown)), margins(textMargins) {}
         int col = 0;
         int layoutWidth = 0;
         QStringList texts;     // what the column must show whole, besides its title

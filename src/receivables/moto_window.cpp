@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
@@ -66,6 +67,12 @@ TMOTO::TMOTO(Links links, QWidget* parent) : QMainWindow(parent), gw(links.db, k
     QList<int> widths = ledgerWidths();
     if (const auto w = readColumnWidths(links_.settingsFolder + QLatin1Char('/') + kWidthFile, lcol::Count)) widths = *w;
     for (int c = 0; c < lcol::Count; ++c) SG1->setColWidth(c, widths[c]);
+    // The figure columns' titles fit whatever the grid's font; widths the user set stay.
+    QList<fitwidth::GridColumns::Column> fitted;
+    for (int c : {lcol::Qty, lcol::Unit, lcol::Price, lcol::Debit, lcol::Credit, lcol::Balance})
+        fitted.append({c, ledgerWidths().value(c)});
+    columnFit_.setColumns(fitted);
+    columnFit_.fit(*SG1, SG1View->font());
 
     DTP_BEGIN = QDate::currentDate();
     if (gw.SQL_EXE(QStringLiteral("SELECT MAX(date) AS date FROM kaisi_date")) != 1) {
@@ -270,7 +277,7 @@ void TMOTO::closeEvent(QCloseEvent* e) {
         g.gridHeight = SG1View->height();
         writeGeometry(folder, kGeometryFile, g);
         QList<int> widths;
-        for (int c = 0; c < lcol::Count; ++c) widths << SG1->colWidth(c);
+        for (int c = 0; c < lcol::Count; ++c) widths << columnFit_.storedWidth(*SG1, c);
         writeColumnWidths(folder + QLatin1Char('/') + kWidthFile, widths);
     }
     QMainWindow::closeEvent(e);

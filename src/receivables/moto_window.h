@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/fit_width.h"
 #include "platform/page_store.h"
 #include "receivables/ledger.h"
 #include "receivables/ledger_report.h"
@@ -121,5 +122,6 @@ private:
     bool yearFound_ = false;
     bool resizing_ = false;
     bool fitting_ = false;
+    fitwidth::GridColumns columnFit_;
     std::unique_ptr<preview::SenderRegistration> sender_;
 };

@@ -55,9 +55,10 @@ protected:
         moto.reset();
         delete list;
     }
-    void open() {
+    void open(const QFont& gridFont = QFont()) {
         TMOTO::Links l;
         l.db = &p->db;
+        l.gridFont = gridFont;
         l.settingsFolder = folder.path();
         l.showMainWindow = [this] { ++mainShown; };
         l.customerList = [this]() -> TFKOKYAKU* { return list; };
@@ -356,3 +357,40 @@ TEST_F(LedgerWindowTest, TitleLinesAndUnitCellsAsPainted) {
         EXPECT_GT(count(inside, c.back), all * 3 / 4) << c.row;
     }
 }
+
+namespace {
+
+// At the largest font the figure columns' titles are shown whole: a column grows from its
+// layout width to its title's advance and the 2 pixels the centred text keeps, while a width
+// the user dragged stays, and the width file keeps the layout's width for a grown column.
+TEST_F(LedgerWindowTest, FigureTitlesFitTheLargestFont) {
+    QList<int> stored = ledgerWidths();
+    stored[lcol::Credit] = 95;  // dragged by the user, narrower than its title at 21 points
+    ASSERT_TRUE(writeColumnWidths(folder.file("moto_cell.ixi"), stored));
+    QFont large;
+    large.setPointSize(21);
+    open(large);
+    moto->DATA_YOMIKOMI(1001);
+    const QFontMetrics fm(moto->SG1View->font());
+    ASSERT_EQ(moto->SG1View->font().pointSize(), 21);
+    struct Case {
+        int col;
+        const char* title;
+    } cases[] = {{lcol::Qty, "数量"},          {lcol::Unit, "単位"},          {lcol::Price, "単価"},
+                 {lcol::Debit, "金額 (借方)"}, {lcol::Balance, "残　高"}};
+    for (const Case& c : cases) {
+        const QString title = QString::fromUtf8(c.title);
+        ASSERT_EQ(moto->SG1->cell(c.col, 0), title);
+        EXPECT_EQ(moto->SG1->colWidth(c.col), std::max(ledgerWidths()[c.col], fm.horizontalAdvance(title) + 2)) << c.title;
+        EXPECT_GE(moto->SG1View->CellRect(c.col, 0).width(), fm.horizontalAdvance(title) + 2) << c.title;
+    }
+    EXPECT_GT(moto->SG1->colWidth(lcol::Debit), 80);
+    EXPECT_EQ(moto->SG1->colWidth(lcol::Credit), 95);
+    // The window still fits the work area.
+    EXPECT_LE(moto->width(), 1280);
+    moto->close();
+    EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Debit), 80);
+    EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Credit), 95);
+}
+
+}  // namespace
