@@ -11,6 +11,21 @@
 
 namespace fitwidth {
 
+QString widestFigure(int layoutWidth, const QFont& font, int margins, int decimals) {
+    QFont f = font;
+    f.setPointSize(kDefaultPointSize);
+    const QFontMetrics fm(f);
+    QString widest;
+    long double nines = 9;
+    for (int digits = 1; digits <= 15; ++digits, nines = nines * 10 + 9) {
+        QString figure = FormatNumber(nines, 0, 0, true);
+        if (decimals > 0) figure += QLatin1Char('.') + QString(decimals, QLatin1Char('9'));
+        if (fm.horizontalAdvance(figure) + margins > layoutWidth) break;
+        widest = figure;
+    }
+    return widest;
+}
+
 int cellWidth(int layoutWidth, const QFont& font, const QStringList& texts, int margins) {
     const QFontMetrics fm(font);
     int w = layoutWidth;

@@ -22,6 +22,18 @@ constexpr int kRightAligned = 5;
 constexpr int kCentred = 2;
 constexpr int kLeftAligned = 4;
 
+// The widest date the date fields and columns show: the digits of the screen fonts are of
+// one width.
+inline const QString kWidestDate = QStringLiteral("0000/00/00");
+
+// The grids' font size at the start, for which the layout's widths were made.
+constexpr int kDefaultPointSize = 9;
+
+// The widest figure of nines with thousands separators and `decimals` ("99,999.99") that a
+// column of `layoutWidth` shows whole in `font` at the default size: what the column must
+// still show whole at a larger size.
+QString widestFigure(int layoutWidth, const QFont& font, int margins, int decimals = 0);
+
 // The widest of `texts` drawn in `font`, plus `margins`; at least `layoutWidth`.
 int cellWidth(int layoutWidth, const QFont& font, const QStringList& texts, int margins);
 

@@ -113,6 +113,13 @@ void TFURIAGE::FormCreate() {
     g = readGeometry(setup_.settingsFolder, g, area.size());
     const QList<int> widths = creationWidths(g.oldNumHidden);
     for (int c = 0; c < kColumns; ++c) SGG->setColWidth(c, widths[c]);
+    // The date and the amounts the columns hold at the default font are shown whole at any.
+    const QList<int> layout = creationWidths(false);
+    columnFit_.setColumns({{colDate, layout[colDate], {fitwidth::kWidestDate}},
+                           {colAmount, layout[colAmount],
+                            {fitwidth::widestFigure(layout[colAmount], SGGView->font(), fitwidth::kRightAligned)},
+                            fitwidth::kRightAligned}});
+    columnFit_.fit(*SGG, SGGView->font());
     move(g.left, g.top);
     resize(g.width, g.height);
     SGGView->setGeometry(0, 0, g.sgWidth, g.sgHeight);
@@ -280,6 +287,8 @@ void TFURIAGE::FONT_SIZE(int pointSize, int rowHeight) {
         SGGView->setFont(f);
     }
     if (rowHeight > 0) SGG->setRowHeight(rowHeight);
+    columnFit_.fit(*SGG, SGGView->font());
+    fitWidths();
     FRESIZE();
 }
 

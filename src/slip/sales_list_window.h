@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "controls/fit_width.h"
 #include "slip/sales_list.h"
 #include "slip/slip_data.h"
 #include "store/database.h"
@@ -104,6 +105,7 @@ private:
     bool name2_ = false;
     bool fitting_ = false;
     bool fittingWidths_ = false;
+    fitwidth::GridColumns columnFit_;
     bool loading_ = false;
     bool stale_ = false;
     // The current row when the hidden list gave its rows back.

@@ -60,9 +60,6 @@ private:
 QDate dateOf(qint64 day) { return daynum::toDate(day); }
 qint64 dayOf(const QDateEdit* e) { return daynum::fromDate(e->date()); }
 
-// The widest date the date fields show: the digits of the screen fonts are of one width.
-const QString kWidestDate = QStringLiteral("0000/00/00");
-
 QLineEdit* display(QWidget* parent, int width, QColor colour = QColor()) {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
@@ -158,7 +155,7 @@ void TSEQ::applyFontSizes() {
     // platform's fonts need more for a date or the tax text, the field grows to show it whole.
     if (size != 10 && size != 11) return;
     fitwidth::fitField(CenterEdit2, size == 10 ? 82 : 92, QStringLiteral("伝票毎課税"));
-    for (QLineEdit* f : {DATE1, DATE2, BEGIN_TXT, END_TXT}) fitwidth::fitField(f, size == 10 ? 78 : 85, kWidestDate);
+    for (QLineEdit* f : {DATE1, DATE2, BEGIN_TXT, END_TXT}) fitwidth::fitField(f, size == 10 ? 78 : 85, fitwidth::kWidestDate);
     for (QDateEdit* d : {DTP1, DTP2, DTP5, DTP6}) fitwidth::fitField(d, size == 10 ? 97 : 104);
 }
 
