@@ -107,10 +107,16 @@ constexpr WidthKey kWidthKeys[6] = {{"[品名幅]=", 2, 225}, {"[寸法幅]=", 4
                                     {"[単価幅]=", 7, 60},  {"[原単価幅]=", 8, 60}, {"[原価率幅]=", 11, 39}};
 }  // namespace
 
-bool saveWidths(const QString& folder, const StringGrid& g) {
+bool saveWidths(const QString& folder, const QList<int>& widths) {
     QList<QPair<QString, QString>> entries;
-    for (const WidthKey& k : kWidthKeys) entries.append({QString::fromUtf8(k.key), QString::number(g.colWidth(k.col))});
+    for (const WidthKey& k : kWidthKeys) entries.append({QString::fromUtf8(k.key), QString::number(widths.value(k.col))});
     return keyfile::write(folder, QStringLiteral("SEL_WIDTH3.ixi"), entries);
+}
+
+bool saveWidths(const QString& folder, const StringGrid& g) {
+    QList<int> widths;
+    for (int c = 0; c < g.ColCount(); ++c) widths << g.colWidth(c);
+    return saveWidths(folder, widths);
 }
 
 bool loadWidths(const QString& folder, StringGrid& g) {

@@ -49,6 +49,8 @@ void emptyFrom(StringGrid& g, int row);
 
 // The parts grid's column widths by file: SEL_WIDTH3.ixi in the settings folder.
 bool saveWidths(const QString& settingsFolder, const StringGrid& g);
+// The same with the widths by column, column 0 first.
+bool saveWidths(const QString& settingsFolder, const QList<int>& widths);
 // False when the file is missing; otherwise the widths it holds are set.
 bool loadWidths(const QString& settingsFolder, StringGrid& g);
 // The parts grid's default widths by 形状・寸法, 率 included; the slip window's reset sets

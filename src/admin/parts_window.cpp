@@ -21,6 +21,7 @@
 #include "admin/history_geometry.h"
 #include "admin/parts_grid.h"
 #include "admin/settings_window.h"
+#include "controls/fit_width.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
@@ -181,6 +182,14 @@ void TFBUHIN::buildGrid() {
                                 QStringLiteral("原価計"), QStringLiteral("率")};
     SG2->setRowCells(0, titles);
     const QList<int> widths = {25, -1, sunpou_ ? 226 : 407, -1, sunpou_ ? 180 : -1, -1, 35, 60, 60, -1, -1, 39};
+    // The unit's title and the prices the columns hold at the default font are shown whole at
+    // any font; the number editor stands 2 pixels inside its cell.
+    constexpr int kNumberMargins = fitwidth::kRightAligned + 2;
+    auto price = [this](int col) {
+        return fitwidth::GridColumns::Column(
+            col, 60, {fitwidth::widestFigure(60, SG2View->font(), kNumberMargins, 2)}, kNumberMargins);
+    };
+    columnFit_.setColumns({{6, 35}, price(7), price(8)});
     applyWidths(widths);
     sliprows::NumberRows(*SG2, 1);
     SG2->setCurrent(2, 1);
@@ -274,7 +283,10 @@ void TFBUHIN::buildGrid() {
 
 void TFBUHIN::applyWidths(const QList<int>& widths) {
     for (int c = 0; c < widths.size() && c < SG2->ColCount(); ++c) SG2->setColWidth(c, widths[c]);
+    fitColumns();
 }
+
+void TFBUHIN::fitColumns() { columnFit_.fit(*SG2, SG2View->font()); }
 
 void TFBUHIN::setGridFont(const QFont& f, int rowHeight) {
     SG2View->setFont(f);
@@ -283,6 +295,7 @@ void TFBUHIN::setGridFont(const QFont& f, int rowHeight) {
     const QFontMetrics fm(f);
     for (int r = 0; r < SG2->RowCount(); ++r) w = std::max(w, fm.horizontalAdvance(SG2->cell(0, r)) + 10);
     SG2->setColWidth(0, w);
+    fitColumns();
 }
 
 QRect TFBUHIN::workArea() const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "controls/fit_width.h"
 #include "admin/parts_files.h"
 
 class GridView;
@@ -103,6 +104,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The columns that grow with the grid's font, unless the user set their widths.
+    void fitColumns();
     void buildBars();
     void buildGrid();
     void buildMenus();
@@ -167,6 +170,7 @@ private:
     bool autoMode_ = false;
     bool insMode_ = false;
     int gridWidth_ = 650;
+    fitwidth::GridColumns columnFit_;
     bool fitting_ = false;
     QPoint pressPos_;
     bool pressed_ = false;

@@ -118,7 +118,7 @@ void TFBUHIN::OFF1Click() {
 
 void TFBUHIN::N46Click() {
     if (!dialogs::ask(QStringLiteral("現在表示の部品セル幅設定を保存します。\r\nよろしいですか？"), kTag)) return;
-    if (!partsgrid::saveWidths(setup_.settingsFolder, *SG2)) {
+    if (!partsgrid::saveWidths(setup_.settingsFolder, columnFit_.storedWidths(*SG2))) {
         dialogs::notice(QStringLiteral("SEL_WIDTH3.ixi に書き込めませんでした。"), kTag);
         return;
     }
@@ -129,6 +129,7 @@ void TFBUHIN::N48Click() {
     QApplication::beep();
     if (!dialogs::ask(QStringLiteral("部品グリッドセル幅設定を読み込みます。\r\nよろしいですか？"), kTag)) return;
     if (!partsgrid::loadWidths(setup_.settingsFolder, *SG2)) QApplication::beep();
+    fitColumns();
     const bool shown = SG2->colWidth(4) != -1;
     if (setup_.slip && shown != setup_.slip->Sunpou() && setup_.setSunpou) {
         // The slip window's own handler of the box closes and forgets this window.

@@ -793,3 +793,48 @@ TEST_F(PartsWindowTest, TheNumericEditorKeepsCellsNumeric) {
     QTest::keyClicks(QApplication::focusWidget(), "60");
     EXPECT_EQ(w->SG2->rowCells(2).mid(5), (QStringList{"abc", "本", "60", "30", "", "", "50"}));
 }
+
+// At the largest font the prices are shown whole, in the cell and in the number editor over
+// it (1,250 was shown as 250), and 単位 shows its title: the columns grow from their layout
+// widths. Saved widths are the layout's for a grown column, and a width loaded from the file
+// that differs from the layout's is the user's and stays.
+TEST_F(PartsWindowTest, PricesAndTheUnitTitleFitTheLargestFont) {
+    QFont large = slip.SG1View->font();
+    large.setPointSize(21);
+    slip.SG1View->setFont(large);
+    auto w = open();
+    ASSERT_EQ(w->SG2View->font().pointSize(), 21);
+    const QFontMetrics fm(w->SG2View->font());
+    EXPECT_GE(w->SG2View->CellRect(6, 0).width(), fm.horizontalAdvance("単位") + 2);
+    menuItem(*w, 7, 1, "ON1");
+    for (int col : {7, 8}) {
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, col, 1));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->NumP2->isVisible()) << col;
+        ASSERT_EQ(QApplication::focusWidget(), w->NumEdit2) << col;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), "1250");
+        EXPECT_EQ(w->SG2->cell(col, 1), "1250") << col;
+        // The number stands wholly inside the editor, and the cell holds its text and margins.
+        const QRect number = w->NumEdit2->NumberRect();
+        EXPECT_EQ(w->NumEdit2->Text(), "1250") << col;
+        EXPECT_GE(number.left(), 0) << col;
+        EXPECT_LE(number.right(), w->NumEdit2->width()) << col;
+        EXPECT_GE(w->SG2View->CellRect(col, 1).width(), fm.horizontalAdvance("1,250") + 5) << col;
+    }
+    EXPECT_GT(w->SG2->colWidth(7), 60);
+    EXPECT_LE(w->frameGeometry().width(), 1600);
+
+    ScriptedDialogs d;
+    d.expectAny(6).expectAny();
+    menuItem(*w, 2, 1, "N46");
+    const QStringList saved = files::readLines(t.file("SEL_WIDTH3.ixi"));
+    EXPECT_TRUE(saved.contains("[単位幅]=35"));
+    EXPECT_TRUE(saved.contains("[単価幅]=60"));
+    EXPECT_TRUE(saved.contains("[原単価幅]=60"));
+    ASSERT_TRUE(files::writeLines(t.file("SEL_WIDTH3.ixi"), {"[単価幅]=70", "[原単価幅]=60"}));
+    d.expectAny(6);
+    menuItem(*w, 2, 1, "N48");
+    EXPECT_EQ(w->SG2->colWidth(7), 70);
+    EXPECT_GE(w->SG2->colWidth(8), fm.horizontalAdvance("9,999.99") + 7);
+}
