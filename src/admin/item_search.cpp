@@ -111,6 +111,20 @@ struct Hits::Store {
     std::unordered_map<quint64, qint32> byValues;  // (hinmei << 32 | sunpou) to its text
 };
 
+std::pair<int, int> Hits::widestTexts(const std::function<int(const QString&)>& width) const {
+    std::pair<int, int> widest{0, 0};
+    if (!store_) return widest;
+    std::vector<bool> seen(store_->texts.size());
+    for (int i = 0; i < shown_; ++i) {
+        const size_t t = size_t(lines_[size_t(i)].text);
+        if (seen[t]) continue;
+        seen[t] = true;
+        widest.first = std::max(widest.first, width(store_->values.text(store_->texts[t].hinmei)));
+        widest.second = std::max(widest.second, width(store_->values.text(store_->texts[t].sunpou)));
+    }
+    return widest;
+}
+
 QString Hits::sourceCell(int col, int row) const {
     if (row < 1) return QString();
     if (col == colNo) return QString::number(row);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     QStringList cells(int i) const;
     // Grid row r (from 1) shows hit r − 1; every row below the title shows its number.
     QString sourceCell(int col, int row) const override;
+    // The widest 品名 and 形状・寸法 among the hits by `width`; each distinct text is measured
+    // once, however many lines hold it.
+    std::pair<int, int> widestTexts(const std::function<int(const QString&)>& width) const;
 
 private:
     friend class LineIndex;

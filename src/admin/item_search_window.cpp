@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QStyle>
 
 #include "admin/history.h"
 #include "controls/aligned_edits.h"
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "platform/string_grid.h"
@@ -84,12 +86,54 @@ void TFKENSAKU::search(const QString& text, bool withSunpou) {
     itemsearch::QHINMEI_KENSAKU(index_, *setup_.db, *SGS, text, withSunpou, g->SG1->colWidth(slipgrid::cHinmei),
                                 g->SG1->colWidth(slipgrid::cKeijou));
     loading_ = false;
+    fitTextColumns();
     SGSView->resize(resultGridWidth(*SGS), SGSView->height());
     // The window widens to hold every column, as it does whenever a width changes.
     fitWidths();
     SGSView->viewport()->update();
     QApplication::restoreOverrideCursor();
     QCoreApplication::processEvents();
+}
+
+void TFKENSAKU::scaleColumns(double factor) {
+    SideGridWindow::scaleColumns(factor);
+    const SlipGrid* g = setup_.links.slipGrid;
+    if (creating() || !g) return;
+    SGS->setColWidth(colHinmei, g->SG1->colWidth(slipgrid::cHinmei));
+    SGS->setColWidth(colSunpou, g->SG1->colWidth(slipgrid::cKeijou));
+    fitTextColumns();
+}
+
+void TFKENSAKU::fitTextColumns() {
+    const auto* hits = dynamic_cast<const itemsearch::Hits*>(SGS->rowSource());
+    if (!hits || hits->size() == 0) return;
+    const QFontMetrics fm(SGSView->font());
+    const auto widest = hits->widestTexts([&fm](const QString& t) { return fm.horizontalAdvance(ScreenText(t)); });
+    const int cols[2] = {colHinmei, colSunpou};
+    const int need[2] = {widest.first + fitwidth::kLeftAligned, widest.second + fitwidth::kLeftAligned};
+    // At most what the column held at the default font, grown as the fixed columns grow.
+    const double factor = double(std::max(kBaseFontSize, SGSView->font().pointSize())) / kBaseFontSize;
+    int grow[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const int base = SGS->colWidth(cols[i]);
+        if (base > 0) grow[i] = std::max(0, std::min(need[i], int(base * factor + 0.5)) - base);
+    }
+    // The room the work area leaves beside the columns, their grid lines, the scroll bar and
+    // the frame: a very long name does not push the other columns out of sight.
+    int columns = 0;
+    for (int c = 0; c < SGS->ColCount(); ++c)
+        if (SGS->colWidth(c) > 0) columns += SGS->colWidth(c) + 1;
+    const int bar = SGSView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SGSView);
+    const int frame = std::max(0, frameGeometry().width() - width());
+    const int room = workArea().width() - frame - (columns + bar + 3);
+    const int total = grow[0] + grow[1];
+    if (total <= 0 || room <= 0) return;
+    if (total > room) {
+        grow[0] = int(qint64(grow[0]) * room / total);
+        grow[1] = std::min(grow[1], room - grow[0]);
+    }
+    for (int i = 0; i < 2; ++i)
+        if (grow[i] > 0) SGS->setColWidth(cols[i], SGS->colWidth(cols[i]) + grow[i]);
 }
 
 void TFKENSAKU::releaseList() {

@@ -35,9 +35,14 @@ public:
 protected:
     void firstActivation() override;
     void releaseList() override;
+    void scaleColumns(double factor) override;
 
 private:
     void search(const QString& text, bool withSunpou);
+    // 品名 and 形状・寸法 start at the slip grid's widths and grow with a larger font to the
+    // widest found text, up to what they hold at the default font and as far as the work area
+    // holds the window.
+    void fitTextColumns();
 
     QPoint mouseDown_;             // last press in the grid, for the menu of a double click
     itemsearch::LineIndex index_;  // the stored item texts and the lines of the last search

@@ -44,6 +44,16 @@ protected:
         w->show();
         QApplication::processEvents();
     }
+    // A new window on the work area searching the text, with the slip grid at the font size.
+    void searchAt(int fontSize, const QRect& workArea, const QString& text) {
+        QFont f = sw->grid->SG1View->font();
+        f.setPointSize(fontSize);
+        sw->grid->setGridFont(f);
+        w = std::make_unique<TFKENSAKU>(TFKENSAKU::Setup{&win->db, folder.path(), sw->links(), workArea});
+        sg().setCell(2, 1, "");
+        typeItem(text);
+        open();
+    }
     QStringList found() {
         QStringList out;
         for (int r = 1; r < w->SGS->RowCount() && !w->SGS->cell(1, r).isEmpty(); ++r)
@@ -112,14 +122,8 @@ TEST_F(ItemSearchWindowTest, TheWindowWidensToItsColumnsSoTheSlipNumberShowsWhol
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        QFont f = sw->grid->SG1View->font();
-        f.setPointSize(k.fontSize);
-        sw->grid->setGridFont(f);
-        w = std::make_unique<TFKENSAKU>(TFKENSAKU::Setup{&win->db, folder.path(), sw->links(), k.workArea});
         ScriptedDialogs none;
-        sg().setCell(2, 1, "");
-        typeItem("ナット");
-        open();
+        searchAt(k.fontSize, k.workArea, "ナット");
         ASSERT_EQ(w->SGS->cell(itemsearch::colNum, 1), "123456");
         ASSERT_EQ(sg().colWidth(2), 326);
         ASSERT_EQ(sg().colWidth(4), 210);
@@ -158,6 +162,55 @@ TEST_F(ItemSearchWindowTest, TheWindowWidensToItsColumnsSoTheSlipNumberShowsWhol
             EXPECT_GE(cell.left(), 0);
             EXPECT_LE(cell.right(), w->SGSView->viewport()->width() - 1) << "the 請求№ column scrolled wholly into view";
         }
+        w.reset();
+    }
+}
+
+// 品名 and 形状・寸法 start at the slip grid's widths; at a larger font they grow to show the
+// longest found texts whole (2 pixels either side), up to what they hold at the default font
+// and as far as the work area holds the window, which then shows every column unscrolled.
+TEST_F(ItemSearchWindowTest, LongNamesShowWholeAtTheLargestFont) {
+    const QString name = QStringLiteral("ナット　ステンレス六角フランジ付き特大");
+    const QString shape = QStringLiteral("Ｍ１２×１５０　ユニクロメッキ");
+    slip(777, 100, day(2024, 9, 1), "山田", {name}, shape);
+    struct Case {
+        const char* name;
+        int fontSize;
+        QRect workArea;
+        bool whole;  // the work area holds both texts whole
+    };
+    const Case cases[] = {
+        {"the default font", 9, QRect(0, 0, 1920, 1080), false},
+        {"the largest font", 21, QRect(0, 0, 1920, 1080), true},
+        {"the largest font on a smaller screen", 21, QRect(0, 0, 1600, 1000), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedDialogs none;
+        searchAt(k.fontSize, k.workArea, "ナット");
+        ASSERT_EQ(w->SGS->cell(itemsearch::colHinmei, 1), name);
+        ASSERT_EQ(w->SGS->cell(itemsearch::colSunpou, 1), shape);
+        const QFontMetrics fm(w->SGSView->font());
+        const int hinmei = w->SGS->colWidth(itemsearch::colHinmei);
+        const int sunpou = w->SGS->colWidth(itemsearch::colSunpou);
+        if (k.fontSize == 9) {
+            EXPECT_EQ(hinmei, 326);
+            EXPECT_EQ(sunpou, 210);
+        } else {
+            EXPECT_GT(hinmei, 326);
+            EXPECT_GT(sunpou, 210);
+        }
+        if (k.whole) {
+            EXPECT_EQ(hinmei, fm.horizontalAdvance(name) + 4);
+            EXPECT_EQ(sunpou, fm.horizontalAdvance(shape) + 4);
+        }
+        int columns = 8;
+        for (int c = 0; c < itemsearch::kColumns; ++c) columns += w->SGS->colWidth(c);
+        const int bar = w->SGSView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->SGSView);
+        const int frame = w->frameGeometry().width() - w->width();
+        EXPECT_EQ(w->width(), columns + bar + 3);
+        EXPECT_LE(w->width(), k.workArea.width() - frame);
+        EXPECT_FALSE(w->SGSView->horizontalScrollBar()->isVisible());
         w.reset();
     }
 }
