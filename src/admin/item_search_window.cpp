@@ -126,14 +126,9 @@ void TFKENSAKU::fitTextColumns() {
     const int bar = SGSView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SGSView);
     const int frame = std::max(0, frameGeometry().width() - width());
     const int room = workArea().width() - frame - (columns + bar + 3);
-    const int total = grow[0] + grow[1];
-    if (total <= 0 || room <= 0) return;
-    if (total > room) {
-        grow[0] = int(qint64(grow[0]) * room / total);
-        grow[1] = std::min(grow[1], room - grow[0]);
-    }
+    const QList<int> given = fitwidth::shareRoom({grow[0], grow[1]}, room);
     for (int i = 0; i < 2; ++i)
-        if (grow[i] > 0) SGS->setColWidth(cols[i], SGS->colWidth(cols[i]) + grow[i]);
+        if (given[i] > 0) SGS->setColWidth(cols[i], SGS->colWidth(cols[i]) + given[i]);
 }
 
 void TFKENSAKU::releaseList() {

@@ -26,6 +26,32 @@ QString widestFigure(int layoutWidth, const QFont& font, int margins, int decima
     return widest;
 }
 
+int heldAtDefault(int layoutWidth, const QFont& font, const QString& sample) {
+    QFont base = font;
+    base.setPointSize(kDefaultPointSize);
+    const int before = QFontMetrics(base).horizontalAdvance(sample);
+    const int now = QFontMetrics(font).horizontalAdvance(sample);
+    if (before <= 0 || now <= before) return layoutWidth;
+    return int((qint64(layoutWidth) * now + before - 1) / before);
+}
+
+QList<int> shareRoom(const QList<int>& asked, int room) {
+    qint64 total = 0;
+    for (int a : asked) total += std::max(0, a);
+    QList<int> given;
+    if (total == 0 || total <= room) {
+        for (int a : asked) given << std::max(0, a);
+        return given;
+    }
+    int left = std::max(0, room);
+    for (int a : asked) {
+        const int share = std::min<qint64>(left, std::max(0, a) * qint64(std::max(0, room)) / total);
+        given << share;
+        left -= share;
+    }
+    return given;
+}
+
 int cellWidth(int layoutWidth, const QFont& font, const QStringList& texts, int margins) {
     const QFontMetrics fm(font);
     int w = layoutWidth;
@@ -62,20 +88,36 @@ void GridColumns::setColumns(QList<Column> columns) {
     grown_.clear();
 }
 
-void GridColumns::fit(StringGrid& grid, const QFont& font) {
+void GridColumns::fit(StringGrid& grid, const QFont& font, int room) {
+    QList<const Column*> ours;
+    QList<int> asked;
     for (const Column& c : columns_) {
         if (c.col < 0 || c.col >= grid.ColCount()) continue;
         const int now = grid.colWidth(c.col);
-        const bool ours = now == c.layoutWidth || (grown_.contains(c.col) && grown_.value(c.col) == now);
-        if (!ours || now < 0) {
+        const bool fitted = now == c.layoutWidth || (grown_.contains(c.col) && grown_.value(c.col) == now);
+        if (!fitted || now < 0) {
             grown_.remove(c.col);
             continue;
         }
         int w = cellWidth(c.layoutWidth, font, c.texts, c.margins);
         if (c.title && grid.RowCount() > 0) w = std::max(w, cellWidth(0, font, {grid.cell(c.col, 0)}, c.titleMargins));
-        grown_.insert(c.col, w);
-        if (w != now) grid.setColWidth(c.col, w);
+        if (!c.heldSample.isEmpty()) w = std::max(w, heldAtDefault(c.layoutWidth, font, c.heldSample));
+        ours << &c;
+        asked << w - c.layoutWidth;
     }
+    const QList<int> given = shareRoom(asked, room);
+    for (int i = 0; i < ours.size(); ++i) {
+        const int w = ours[i]->layoutWidth + given[i];
+        grown_.insert(ours[i]->col, w);
+        if (grid.colWidth(ours[i]->col) != w) grid.setColWidth(ours[i]->col, w);
+    }
+}
+
+int GridColumns::grownBy(const StringGrid& grid) const {
+    int by = 0;
+    for (const Column& c : columns_)
+        if (grown_.contains(c.col) && grown_.value(c.col) == grid.colWidth(c.col)) by += grid.colWidth(c.col) - c.layoutWidth;
+    return by;
 }
 
 int GridColumns::storedWidth(const StringGrid& grid, int col) const {

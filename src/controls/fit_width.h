@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 
 class QAbstractSpinBox;
 class QLineEdit;
@@ -33,6 +34,14 @@ constexpr int kDefaultPointSize = 9;
 // column of `layoutWidth` shows whole in `font` at the default size: what the column must
 // still show whole at a larger size.
 QString widestFigure(int layoutWidth, const QFont& font, int margins, int decimals = 0);
+
+// The width at `font` that holds what `layoutWidth` holds at the default size of the same
+// face, measured on `sample`: for columns of free text of one kind (telephone numbers).
+int heldAtDefault(int layoutWidth, const QFont& font, const QString& sample);
+
+// Shares `room` pixels among growths asked for, in proportion to what each asked; none gets
+// more than it asked, and all get what they asked when the room holds it.
+QList<int> shareRoom(const QList<int>& asked, int room);
 
 // The widest of `texts` drawn in `font`, plus `margins`; at least `layoutWidth`.
 int cellWidth(int layoutWidth, const QFont& font, const QStringList& texts, int margins);
@@ -61,13 +70,19 @@ public:
         int margins = kCentred;
         bool title = true;     // the title in row 0 must fit as well
         int titleMargins = kCentred;
+        QString heldSample;    // when set: the column holds at any font what it held at the default
     };
     GridColumns() = default;
     explicit GridColumns(QList<Column> columns) : columns_(std::move(columns)) {}
     void setColumns(QList<Column> columns);
 
     // Sets each column to its layout width grown for `font`, unless the user set its width.
-    void fit(StringGrid& grid, const QFont& font);
+    // The columns together grow by at most `room` pixels (a window that follows its grid
+    // stays within the work area).
+    void fit(StringGrid& grid, const QFont& font, int room = std::numeric_limits<int>::max());
+    // How much wider than their layout widths fit() made the columns that still have the
+    // width it gave them.
+    int grownBy(const StringGrid& grid) const;
     // The width to store in a width file: the layout's while the column keeps the width
     // fit() gave it, so that a larger font never becomes the width at the default one.
     int storedWidth(const StringGrid& grid, int col) const;

@@ -55,6 +55,22 @@ TFKOKYAKU::TFKOKYAKU(store::Database* db, const QString& settingsFolder, const Q
     SG_KView = new GridView(this);
     SG_KView->setObjectName(QStringLiteral("SG_K"));
     SG_KView->setGrid(SG_K);
+    {
+        // The kana key, the count in the name's title, the postcode and the telephone number
+        // are shown whole at a larger font: their columns grow from the layout's widths, as
+        // far as the work area holds the window. Titles from 顧客名 on stand 4 pixels in.
+        using Column = fitwidth::GridColumns::Column;
+        using namespace slip::kcol;
+        constexpr int kTitleMargins = 6;
+        Column kana(Kana, SG_K->colWidth(Kana), {QStringLiteral("ｱｱ")});
+        Column name(Name, SG_K->colWidth(Name));
+        Column zip(Zip, SG_K->colWidth(Zip));
+        Column tel(Tel, SG_K->colWidth(Tel), {}, fitwidth::kLeftAligned);
+        zip.heldSample = QStringLiteral("000-0000");
+        tel.heldSample = QStringLiteral("00-0000-0000");
+        for (Column* c : {&name, &zip, &tel}) c->titleMargins = kTitleMargins;
+        columnFit_.setColumns({kana, name, zip, tel});
+    }
     SG_KView->setFrameShape(QFrame::NoFrame);
     SG_KView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SG_KView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -254,10 +270,14 @@ void TFKOKYAKU::repaintGrid() { SG_KView->viewport()->update(); }
 void TFKOKYAKU::fitWidthToColumns() {
     const QFontMetrics fm(SG_KView->font());
     SG_K->setColWidth(slip::kcol::Code, fm.horizontalAdvance(SG_K->cell(slip::kcol::Code, 1)) + 20);
-    int w = 0;
-    for (int c = 0; c < SG_K->ColCount(); ++c)
-        if (SG_K->colWidth(c) >= 0) w += SG_K->colWidth(c) + 1;
-    w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SG_KView) + 2;
+    auto columns = [this] {
+        int w = 0;
+        for (int c = 0; c < SG_K->ColCount(); ++c)
+            if (SG_K->colWidth(c) >= 0) w += SG_K->colWidth(c) + 1;
+        return w + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SG_KView) + 2;
+    };
+    columnFit_.fit(*SG_K, SG_KView->font(), area().width() - 1 - (columns() - columnFit_.grownBy(*SG_K)));
+    const int w = columns();
     const int windowWidth = qMin(w + 1, area().width());
     if (windowWidth != width()) resize(windowWidth, height());
     FRESIZE();

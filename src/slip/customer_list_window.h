@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "controls/fit_width.h"
 #include "slip/customer_list.h"
 
 class GridView;
@@ -123,6 +124,7 @@ private:
 
     bool firstActivation_ = true;
     bool iniWritten_ = false;
+    fitwidth::GridColumns columnFit_;
     int dragRow_ = -1;
     int lastPaintedRow_ = -1;
 };

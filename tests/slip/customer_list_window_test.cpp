@@ -524,3 +524,58 @@ TEST_F(CustomerListWindowTest, TenThousandCustomersShowAtOnce) {
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_EQ(codeAt(g().Row()), QStringLiteral("1001"));
 }
+
+// At the largest font the kana key, the count in the name's title, the postcode and the
+// telephone number are shown whole: their columns grow from the layout's widths by what the
+// painters need beside the text (1 either side of a centred text, 2 left and 2 right of a
+// left one, 4 left of a title). On a screen too narrow for all of it the columns share what
+// the work area leaves, and the window stays on it. At the default font nothing changes.
+TEST_F(CustomerListWindowTest, KeysPostcodesAndTelephoneNumbersShowWholeAtTheLargestFont) {
+    // A number of 11 characters, which the column shows whole at the default font.
+    run("UPDATE kokyaku SET zip='123-4567', tel='06-123-4567'");
+    struct Case {
+        const char* name;
+        int fontSize;
+        int areaWidth;
+        bool whole;
+    } cases[] = {{"default font", 9, 1600, true}, {"largest font", 21, 1600, true}, {"narrower screen", 21, 1200, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int areaWidth = k.areaWidth;
+        TFKOKYAKU::workArea = [areaWidth] { return QRect(0, 0, areaWidth, 1000); };
+        QFont font = QApplication::font();
+        font.setPointSize(k.fontSize);
+        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
+        ScriptedDialogs none;
+        w->show();
+        int read = 0;
+        while (read + 1 < g().RowCount() && !codeAt(read + 1).isEmpty()) ++read;
+        const QString title = slip::kokyakuNameTitle(read);
+        ASSERT_EQ(g().cell(slip::kcol::Name, 0), title);
+        const QFontMetrics fm(w->SG_KView->font());
+        struct Cell {
+            int col, row;
+            QString text;
+            int margins;
+            int layout;
+        } cells[] = {{slip::kcol::Kana, 1, "ｱｵ", 2, 27},
+                     {slip::kcol::Name, 0, title, 6, 245},
+                     {slip::kcol::Zip, 1, "123-4567", 2, 60},
+                     {slip::kcol::Tel, 1, "06-123-4567", 4, 85}};
+        int columns = 0;
+        for (int c = 0; c < slip::kcol::Count; ++c)
+            if (g().colWidth(c) >= 0) columns += g().colWidth(c) + 1;
+        for (const Cell& c : cells) {
+            ASSERT_EQ(g().cell(c.col, c.row), c.text);
+            const int width = w->SG_KView->CellRect(c.col, c.row).width();
+            if (k.fontSize == 9)
+                EXPECT_EQ(width, c.layout) << c.col;
+            else
+                EXPECT_GT(width, c.layout) << c.col;
+            if (k.whole) EXPECT_GE(width, fm.horizontalAdvance(c.text) + c.margins) << c.col;
+        }
+        EXPECT_LE(w->width(), areaWidth);
+        EXPECT_EQ(w->width(), std::min(areaWidth, columns + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 3));
+        w.reset();
+    }
+}
