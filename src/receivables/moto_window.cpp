@@ -72,7 +72,6 @@ TMOTO::TMOTO(Links links, QWidget* parent) : QMainWindow(parent), gw(links.db, k
     for (int c : {lcol::Qty, lcol::Unit, lcol::Price, lcol::Debit, lcol::Credit, lcol::Balance})
         fitted.append({c, ledgerWidths().value(c)});
     columnFit_.setColumns(fitted);
-    columnFit_.fit(*SG1, SG1View->font());
 
     DTP_BEGIN = QDate::currentDate();
     if (gw.SQL_EXE(QStringLiteral("SELECT MAX(date) AS date FROM kaisi_date")) != 1) {
@@ -238,10 +237,17 @@ void TMOTO::fitLayout() {
     if (FIRST_ACT || fitting_) return;
     fitting_ = true;
     SG1->setColWidth(0, QFontMetrics(SG1View->font()).horizontalAdvance(QStringLiteral("伝票№")) + 16);
-    int w = 0;
-    for (int col = 0; col < lcol::Count; ++col)
-        if (SG1->colWidth(col) > 0) w += SG1->colWidth(col) + 1;
-    w += SG1View->verticalScrollBar()->sizeHint().width() + 2;
+    auto gridWidth = [this] {
+        int w = 0;
+        for (int col = 0; col < lcol::Count; ++col)
+            if (SG1->colWidth(col) > 0) w += SG1->colWidth(col) + 1;
+        return w + SG1View->verticalScrollBar()->sizeHint().width() + 2;
+    };
+    // The columns grow only as far as the window, with the controls beside the grid, stays
+    // within the work area.
+    const int beside = SG1View->x() + 20 + SENTAKU->width() + 19;
+    columnFit_.fit(*SG1, SG1View->font(), workArea().width() - beside - (gridWidth() - columnFit_.grownBy(*SG1)));
+    const int w = gridWidth();
     SG1View->resize(w, SG1View->height());
     SpeedButton1->move(SG1View->x() + w + 20, SpeedButton1->y());
     SENTAKU->move(SG1View->x() + w + 20, SENTAKU->y());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -362,35 +363,46 @@ namespace {
 
 // At the largest font the figure columns' titles are shown whole: a column grows from its
 // layout width to its title's advance and the 2 pixels the centred text keeps, while a width
-// the user dragged stays, and the width file keeps the layout's width for a grown column.
+// the user dragged stays, and the width file keeps the layout's width for a grown column. On
+// a smaller screen the columns share what the work area leaves beside the grid's controls.
 TEST_F(LedgerWindowTest, FigureTitlesFitTheLargestFont) {
-    QList<int> stored = ledgerWidths();
-    stored[lcol::Credit] = 95;  // dragged by the user, narrower than its title at 21 points
-    ASSERT_TRUE(writeColumnWidths(folder.file("moto_cell.ixi"), stored));
-    QFont large;
-    large.setPointSize(21);
-    open(large);
-    moto->DATA_YOMIKOMI(1001);
-    const QFontMetrics fm(moto->SG1View->font());
-    ASSERT_EQ(moto->SG1View->font().pointSize(), 21);
-    struct Case {
-        int col;
-        const char* title;
-    } cases[] = {{lcol::Qty, "数量"},          {lcol::Unit, "単位"},          {lcol::Price, "単価"},
-                 {lcol::Debit, "金額 (借方)"}, {lcol::Balance, "残　高"}};
-    for (const Case& c : cases) {
-        const QString title = QString::fromUtf8(c.title);
-        ASSERT_EQ(moto->SG1->cell(c.col, 0), title);
-        EXPECT_EQ(moto->SG1->colWidth(c.col), std::max(ledgerWidths()[c.col], fm.horizontalAdvance(title) + 2)) << c.title;
-        EXPECT_GE(moto->SG1View->CellRect(c.col, 0).width(), fm.horizontalAdvance(title) + 2) << c.title;
+    for (int areaWidth : {1280, 1100}) {
+        SCOPED_TRACE(areaWidth);
+        TMOTO::workArea = [areaWidth] { return QRect(0, 0, areaWidth, 1000); };
+        QList<int> stored = ledgerWidths();
+        stored[lcol::Credit] = 95;  // dragged by the user, narrower than its title at 21 points
+        ASSERT_TRUE(writeColumnWidths(folder.file("moto_cell.ixi"), stored));
+        QFont large;
+        large.setPointSize(21);
+        open(large);
+        moto->DATA_YOMIKOMI(1001);
+        const QFontMetrics fm(moto->SG1View->font());
+        ASSERT_EQ(moto->SG1View->font().pointSize(), 21);
+        struct Case {
+            int col;
+            const char* title;
+        } cases[] = {{lcol::Qty, "数量"},          {lcol::Unit, "単位"},          {lcol::Price, "単価"},
+                     {lcol::Debit, "金額 (借方)"}, {lcol::Balance, "残　高"}};
+        for (const Case& c : cases) {
+            const QString title = QString::fromUtf8(c.title);
+            ASSERT_EQ(moto->SG1->cell(c.col, 0), title);
+            const int width = moto->SG1View->CellRect(c.col, 0).width();
+            EXPECT_GE(width, ledgerWidths()[c.col]) << c.title;
+            if (areaWidth == 1280) {
+                EXPECT_EQ(width, std::max(ledgerWidths()[c.col], fm.horizontalAdvance(title) + 2)) << c.title;
+                EXPECT_GE(width, fm.horizontalAdvance(title) + 2) << c.title;
+            }
+        }
+        EXPECT_GT(moto->SG1->colWidth(lcol::Debit), 80);
+        EXPECT_EQ(moto->SG1->colWidth(lcol::Credit), 95);
+        // The window and the print-month choice beside the grid stay within the work area.
+        EXPECT_LE(moto->width(), areaWidth);
+        EXPECT_LE(moto->SENTAKU->geometry().right(), moto->width() - 1);
+        moto->close();
+        EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Debit), 80);
+        EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Credit), 95);
+        moto.reset();
     }
-    EXPECT_GT(moto->SG1->colWidth(lcol::Debit), 80);
-    EXPECT_EQ(moto->SG1->colWidth(lcol::Credit), 95);
-    // The window still fits the work area.
-    EXPECT_LE(moto->width(), 1280);
-    moto->close();
-    EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Debit), 80);
-    EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Credit), 95);
 }
 
 }  // namespace
