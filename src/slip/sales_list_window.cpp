@@ -113,13 +113,13 @@ void TFURIAGE::FormCreate() {
     g = readGeometry(setup_.settingsFolder, g, area.size());
     const QList<int> widths = creationWidths(g.oldNumHidden);
     for (int c = 0; c < kColumns; ++c) SGG->setColWidth(c, widths[c]);
-    // The date and the amounts the columns hold at the default font are shown whole at any.
+    // The date and the amounts the columns hold at the default font are shown whole at any
+    // (fitWidths() fits them).
     const QList<int> layout = creationWidths(false);
     columnFit_.setColumns({{colDate, layout[colDate], {fitwidth::kWidestDate}},
                            {colAmount, layout[colAmount],
                             {fitwidth::widestFigure(layout[colAmount], SGGView->font(), fitwidth::kRightAligned)},
                             fitwidth::kRightAligned}});
-    columnFit_.fit(*SGG, SGGView->font());
     move(g.left, g.top);
     resize(g.width, g.height);
     SGGView->setGeometry(0, 0, g.sgWidth, g.sgHeight);
@@ -228,10 +228,14 @@ void TFURIAGE::fitWidths() {
     if (firstActivation_ || fittingWidths_ || loading_) return;
     fittingWidths_ = true;
     const int bar = SGGView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SGGView);
+    const int frame = std::max(0, frameGeometry().width() - width());
+    // The grid has no horizontal scroll bar: its columns grow only as far as the work area
+    // holds the window.
+    columnFit_.fit(*SGG, SGGView->font(),
+                   workArea().width() - frame - 1 - (fittedGridWidth(*SGG, bar) - columnFit_.grownBy(*SGG)));
     const int gridWidth = fittedGridWidth(*SGG, bar);
     SGGView->resize(gridWidth, SGGView->height());
-    const int frame = frameGeometry().width() - width();
-    const int w = std::min(gridWidth + 1, workArea().width() - std::max(0, frame));
+    const int w = std::min(gridWidth + 1, workArea().width() - frame);
     if (w != width()) resize(w, height());
     fittingWidths_ = false;
 }
@@ -287,7 +291,6 @@ void TFURIAGE::FONT_SIZE(int pointSize, int rowHeight) {
         SGGView->setFont(f);
     }
     if (rowHeight > 0) SGG->setRowHeight(rowHeight);
-    columnFit_.fit(*SGG, SGGView->font());
     fitWidths();
     FRESIZE();
 }

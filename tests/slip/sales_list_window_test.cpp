@@ -488,28 +488,42 @@ TEST_F(SalesListLauncherTest, ASlipSaveReloadsTheListAndClosesIt) {
 // At the largest font the date and the amount are shown whole: the columns grow from their
 // layout widths to the text's advance and the room the painters keep (1 either side of a
 // centred date, 1 left and 4 right of an amount), whether the list opens at that size or the
-// slip grid's size changes while it is open; back at the default size they are the layout's.
+// slip grid's size changes while it is open; on a narrower screen they share what the work
+// area leaves (the grid has no horizontal scroll bar); back at the default size they are the
+// layout's.
 TEST_F(SalesListWindowTest, DatesAndAmountsShowWholeAtTheLargestFont) {
     threeSlips();
     ScriptedDialogs none;
-    for (bool whileOpen : {false, true}) {
+    struct Case {
+        bool whileOpen;
+        int areaWidth;
+        bool whole;
+    } cases[] = {{false, 1600, true}, {true, 1600, true}, {false, 1024, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.areaWidth);
         TFURIAGE::Setup s = setup();
-        if (!whileOpen) s.fontSize = 21;
+        s.workArea = QRect(0, 0, k.areaWidth, 1000);
+        if (!k.whileOpen) s.fontSize = 21;
         TFURIAGE w(s);
         w.show();
-        if (whileOpen) w.FONT_SIZE(21, 30);
-        ASSERT_EQ(w.SGGView->font().pointSize(), 21) << whileOpen;
+        if (k.whileOpen) w.FONT_SIZE(21, 30);
+        ASSERT_EQ(w.SGGView->font().pointSize(), 21) << k.whileOpen;
         ASSERT_EQ(w.SGG->cell(saleslist::colDate, 2), "2011/05/11");
         const QFontMetrics fm(w.SGGView->font());
         const QRect date = w.SGGView->CellRect(saleslist::colDate, 2);
         const QRect amount = w.SGGView->CellRect(saleslist::colAmount, 2);
-        EXPECT_GE(date.width(), fm.horizontalAdvance("2011/05/11") + 2) << whileOpen;
-        EXPECT_GE(amount.width(), fm.horizontalAdvance("1,234,567") + 5) << whileOpen;
-        EXPECT_GE(MigiyosePos(amount, fm.horizontalAdvance("1,234,567")).x(), amount.left() + 1) << whileOpen;
-        // The window widened with its grid and stays within the work area.
-        EXPECT_EQ(w.SGGView->width(), saleslist::fittedGridWidth(
-                                          *w.SGG, w.SGGView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w.SGGView)));
-        EXPECT_EQ(w.width(), std::min(w.SGGView->width() + 1, kWork.width()));
+        EXPECT_GT(date.width(), 80);
+        EXPECT_GT(amount.width(), 80);
+        if (k.whole) {
+            EXPECT_GE(date.width(), fm.horizontalAdvance("2011/05/11") + 2) << k.whileOpen;
+            EXPECT_GE(amount.width(), fm.horizontalAdvance("1,234,567") + 5) << k.whileOpen;
+            EXPECT_GE(MigiyosePos(amount, fm.horizontalAdvance("1,234,567")).x(), amount.left() + 1) << k.whileOpen;
+        }
+        // The window widened with its grid and stays within the work area with every column.
+        const int bar = w.SGGView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w.SGGView);
+        EXPECT_EQ(w.SGGView->width(), saleslist::fittedGridWidth(*w.SGG, bar));
+        EXPECT_EQ(w.width(), w.SGGView->width() + 1);
+        EXPECT_LE(w.width(), k.areaWidth);
         w.FONT_SIZE(9, kRowHeight);
         EXPECT_EQ(w.SGG->colWidth(saleslist::colDate), 80);
         EXPECT_EQ(w.SGG->colWidth(saleslist::colAmount), 80);
