@@ -341,7 +341,9 @@ int main(int argc, char** argv) {
     std::printf("peak memory after opening every window once: %.1f MB   target <= %.0f MB   %s\n", peak,
                 kPeakTargetMb, mark(peak, kPeakTargetMb));
     sqlite3_close(rawDb);
-    // The windows go with the main window; its closing questions are not part of the run.
+    // The windows go with the main window; its closing questions are not part of the run. The
+    // copy of the book goes first: leaving without destructors would leave it behind.
     std::fflush(stdout);
+    dir.remove();
     std::_Exit(0);
 }
