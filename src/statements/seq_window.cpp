@@ -28,6 +28,7 @@
 #include "controls/right_release.h"
 #include "controls/sa_num_edit.h"
 #include "platform/daynum.h"
+#include "platform/dialogs.h"
 #include "platform/geometry_file.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
@@ -641,6 +642,9 @@ namespace {
 // The receipt routines change the proviso and, in A5 mode, tick the slip window's A5 box.
 template <typename Run>
 void runReceipt(statements::StatementCore& c, bool preview, const TSEQ::Links& l, QString& TADASIGAKI, Run run) {
+    // A receipt number that cannot be written for a cause outside the program (a full disk, a
+    // lost share) says so in the one notice of the failed run.
+    const dialogs::FaultScope faults(store::failureCause(c.gw.database()), QStringLiteral("SEQ"));
     ReceiptPrintData d = statements::statementReceiptData(c, preview, l.A5 && l.A5(), TADASIGAKI);
     run(d);
     TADASIGAKI = d.TADASIGAKI;

@@ -67,12 +67,18 @@ namespace {
 // Number, dialog and pages; the printer routine and its twin differ only where said.
 bool run(StatementCore& c, bool Sunpou, TPrintPreview* PP1, bool* PRN_CANCEL) {
     const bool preview = PP1 != nullptr;
-    const qint64 number = takeStatementNumber(c.gw, !preview);
-    if (number == -2) {
-        QCoreApplication::processEvents();
-        dialogs::notice(QStringLiteral("明細請求№を取得できませんでした。"), kTag);
-        return false;
+    qint64 number = -2;
+    {
+        // A number that cannot be written for a cause outside the program (a full disk, a lost
+        // share) says so in the one notice.
+        const dialogs::FaultScope faults(store::failureCause(c.gw.database()), kTag);
+        number = takeStatementNumber(c.gw, !preview);
+        if (number == -2) {
+            QCoreApplication::processEvents();
+            dialogs::notice(QStringLiteral("明細請求№を取得できませんでした。"), kTag);
+        }
     }
+    if (number == -2) return false;
     StatementPrintData d = printDataOf(c, Sunpou);
     d.number = QString::number(number);
     d.preview = preview;

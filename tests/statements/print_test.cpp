@@ -12,6 +12,7 @@
 #include "statements/seq_window.h"
 #include "statements/statement_print.h"
 #include "statements/statement_print_run.h"
+#include "full_disk.h"
 #include "statements_fixture.h"
 
 using namespace seqtest;
@@ -149,6 +150,33 @@ TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
     EXPECT_EQ(statements::takeStatementNumber(core->gw, true), 3);
     EXPECT_EQ(counter(), 4);
     EXPECT_FALSE(db.inTransaction());
+}
+
+// A print on a full disk: the number cannot be written, and the one notice says why.
+TEST_F(PrintTest, ANumberOnAFullDiskSaysWhyInOneNotice) {
+    testsupport::FullDisk disk{1024};
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    compute(3);
+    ASSERT_TRUE(db.close());
+    const QString full = disk.file("selvo.qdb");
+    ASSERT_TRUE(QFile::copy(path, full));
+    ASSERT_TRUE(db.open(full));
+    disk.fill();
+    printtest::FakePrinterScope fake;
+    bool cancel = true;
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("明細請求№を取得できませんでした。\r\n\r\n"
+                                "ディスクの空き容量が足りないため、データベースに書き込めませんでした。"));
+        EXPECT_FALSE(statements::PRINT36_MEISAI_2(*core, true, &cancel));
+        EXPECT_EQ(d.shown().size(), 1);
+    }
+    EXPECT_EQ(fake->jobsBegun, 0);
+    EXPECT_FALSE(db.inTransaction());
+    disk.unfill();
+    EXPECT_EQ(counter(), 1);
+    ASSERT_TRUE(db.close());
+    disk.unmount();
 }
 
 TEST_F(PrintTest, AmountTexts) {
