@@ -2,7 +2,9 @@
 // each figure taken the way a user meets it: from the press of the button or the key in the
 // real slip window to the window painted, on the offscreen platform. Beside each figure: the
 // SQLite C API reading the same rows, the ratio, the peak memory during the action and the
-// memory held after it, and SLOW where a figure is over its target.
+// memory held after it, and SLOW where a figure is over its target. A search of many lines
+// is measured to its first screen painted and to its last line shown, and once more read
+// whole before the window shows; the raw side of a search runs in a process of its own.
 //
 //   bench_history_search <folder of selvo.qdb> [history | search]
 //

@@ -522,7 +522,9 @@ std::optional<bool> LineIndex::moreLinesThan(sqlite3* h, const std::vector<qint3
         sqlite3_reset(st.s);
         s.values.bind(st.s, 1, s.texts[size_t(t)].hinmei);
         s.values.bind(st.s, 2, s.texts[size_t(t)].sunpou);
-        sqlite3_bind_int64(st.s, 3, limit - total + 1);
+        // One line past what is left tells "more"; no limit past the largest number.
+        const qint64 left = limit - total;
+        sqlite3_bind_int64(st.s, 3, left < std::numeric_limits<qint64>::max() ? left + 1 : -1);
         if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
         total += sqlite3_column_int64(st.s, 0);
         if (total > limit) return true;
