@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -42,11 +44,6 @@ QSize emfSize(const QByteArray& b) {
     const double h = std::fabs(at(36) - at(28)) / 100.0 / 25.4 * kPixelsPerInch;
     if (w > kMaxSide || h > kMaxSide) return {};
     return QSize(int(std::lround(w)), int(std::lround(h)));
-}
-
-bool drawable(const QByteArray& svg) {
-    QSvgRenderer r(svg);
-    return r.isValid();
 }
 
 QByteArray emfToSvg(const QByteArray& bytes, const QSize& size) {
@@ -193,46 +190,92 @@ QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     return svg;
 }
 
+// The size an image of the picture is drawn at: its own, or within kMaxMetafilePixels at its
+// proportions.
+QSize imageSize(const QSize& own) {
+    const qint64 pixels = qint64(own.width()) * own.height();
+    if (pixels <= Picture::kMaxMetafilePixels) return own;
+    const double f = std::sqrt(double(Picture::kMaxMetafilePixels) / double(pixels));
+    return QSize(qMax(1, int(own.width() * f)), qMax(1, int(own.height() * f)));
+}
+
+// The reader's SVG of a sound logo is a few hundred kilobytes; anything near this is a file
+// that draws without end, and is left out before Qt parses it.
+constexpr qsizetype kMaxSvgBytes = 32 * 1024 * 1024;
+
+// What the child hands back for a picture: its own size, the size of its image, and the image
+// (premultiplied ARGB rows); empty when it cannot be drawn.
+QByteArray drawnImage(const QByteArray& svg, const QSize& own) {
+    if (svg.isEmpty() || svg.size() > kMaxSvgBytes || own.isEmpty() || !fitsPage(own)) return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    const QSize at = imageSize(own);
+    QImage image(at, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(at)));
+    painter.end();
+    QByteArray packed(16, '\0');
+    for (int i : {0, 1, 2, 3})
+        qToLittleEndian<qint32>(i == 0 ? own.width() : i == 1 ? own.height() : i == 2 ? at.width() : at.height(),
+                                packed.data() + 4 * i);
+    packed.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return packed;
+}
+
 }  // namespace
 
-Picture::Picture(const QImage& image) : image_(image) {
+Picture::Picture(const QImage& image) : image_(image), size_(image.size()) {
     if (!image_.isNull()) image_.setDevicePixelRatio(1.0);
 }
 
 Picture Picture::fromMetafile(const QByteArray& bytes) {
     Picture p;
-    if (bytes.size() < 4) return p;
+    if (bytes.size() < 4 || bytes.size() > kMaxFileBytes) return p;
     const bool emf = isEmf(bytes);
     // The readers trust the file's own counts and offsets: what does not fit is refused here.
     if (emf ? !metafile::emfFits(bytes) : !metafile::wmfFits(bytes)) return p;
-    QSize size = emf ? emfSize(bytes) : QSize();
-    if (emf && size.isEmpty()) return p;
-    // Even a file that passes may meet a fault of the reader: it runs bounded, and a hang, a
-    // crash or a huge allocation there only leaves the picture out.
-    const std::optional<QByteArray> out = bounded::run([&bytes, emf, size] {
-        QSize s = size;
-        const QByteArray svg = emf ? emfToSvg(bytes, s) : wmfToSvg(bytes, &s);
-        QByteArray packed(8, '\0');
-        qToLittleEndian<qint32>(s.width(), packed.data());
-        qToLittleEndian<qint32>(s.height(), packed.data() + 4);
-        return packed + svg;
-    });
-    if (!out || out->size() < 8) return p;
-    size = QSize(qFromLittleEndian<qint32>(out->constData()), qFromLittleEndian<qint32>(out->constData() + 4));
-    const QByteArray svg = out->mid(8);
-    if (svg.isEmpty() || size.isEmpty() || !fitsPage(size) || !drawable(svg)) return p;
-    p.svg_ = svg;
-    p.size_ = size;
+    const QSize emfOwn = emf ? emfSize(bytes) : QSize();
+    if (emf && emfOwn.isEmpty()) return p;
+    // Even a file that passes may meet a fault of the reader, or draw without end: it is read
+    // and drawn bounded, and a hang, a crash or a huge allocation there only leaves it out.
+    // What comes back is an image of bounded size, never anything this process has to parse.
+    bounded::Limits limits;
+    limits.resultBytes = 16 + kMaxMetafilePixels * 4;
+    const std::optional<QByteArray> out = bounded::run(
+        [&bytes, emf, emfOwn] {
+            QSize own = emfOwn;
+            const QByteArray svg = emf ? emfToSvg(bytes, own) : wmfToSvg(bytes, &own);
+            return drawnImage(svg, own);
+        },
+        limits);
+    if (!out || out->size() < 16) return p;
+    auto at = [&out](int i) { return qFromLittleEndian<qint32>(out->constData() + 4 * i); };
+    const QSize own(at(0), at(1));
+    const QSize drawn(at(2), at(3));
+    if (own.isEmpty() || !fitsPage(own) || drawn != imageSize(own)) return p;
+    const qint64 imageBytes = qint64(drawn.width()) * drawn.height() * 4;
+    if (out->size() - 16 != imageBytes) return p;
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return p;
+    std::memcpy(image.bits(), out->constData() + 16, size_t(imageBytes));
+    p.image_ = image;
+    p.size_ = own;
+    p.metafile_ = true;
     return p;
 }
 
 Picture Picture::load(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QFileInfo info(path);
+    // The size is known before anything is read: a file of gigabytes costs nothing.
+    if (path.isEmpty() || !info.isFile() || info.size() > kMaxFileBytes) return {};
+    const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return {};
-        return fromMetafile(f.readAll());
+        // Read no further than the bound, should the file have grown since.
+        return fromMetafile(f.read(kMaxFileBytes + 1));
     }
     // Read without the ratio a "@2x" in the name would give: one file pixel is one device
     // pixel on the page.

@@ -2,6 +2,7 @@
 // says, metafiles drawn as vectors at their own size, unreadable files silently empty.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QtEndian>
 
 #include "platform/canvas.h"
+#include "platform/metafile_check.h"
 #include "platform/picture.h"
 #include "platform/wmf_writer.h"
 #include "temp_folder.h"
@@ -99,7 +101,7 @@ TEST(Picture, BitmapOnePixelPerDevicePixelWhateverItsName) {
         ASSERT_TRUE(logo.save(t.file(name)));
         const Picture p = Picture::load(t.file(name));
         ASSERT_FALSE(p.isNull());
-        EXPECT_FALSE(p.isVector());
+        EXPECT_FALSE(p.isMetafile());
         EXPECT_EQ(p.size(), QSize(40, 20));
         EXPECT_EQ(p.image().devicePixelRatio(), 1.0);
         const QImage img = drawn(p);
@@ -120,7 +122,7 @@ TEST(Picture, BitmapOnePixelPerDevicePixelWhateverItsName) {
     EXPECT_EQ(drawn(hiDpi).pixelColor(49, 29), QColor(Qt::red));
 }
 
-TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
+TEST(Picture, MetafilesAreDrawnAtTheirOwnSize) {
     TempFolder t;
     struct Case {
         const char* file;
@@ -134,11 +136,13 @@ TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
         writeFile(t.file(c.file), c.bytes);
         const Picture p = Picture::load(t.file(c.file));
         ASSERT_FALSE(p.isNull());
-        EXPECT_TRUE(p.isVector());
-        EXPECT_TRUE(p.image().isNull());
+        EXPECT_TRUE(p.isMetafile());
         EXPECT_EQ(p.size(), QSize(200, 100));
+        // Drawn into an image of that size, transparent around the drawing.
+        EXPECT_EQ(p.image().size(), QSize(200, 100));
+        EXPECT_EQ(p.image().pixelColor(5, 5).alpha(), 0);
 
-        // Recorded as one picture call of that size, holding the vectors.
+        // Recorded as one picture call of that size, holding the image.
         QList<CanvasOp> ops;
         RecordingCanvas rc(&ops);
         rc.Draw(7, 8, p);
@@ -146,7 +150,7 @@ TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
         EXPECT_EQ(ops[0].kind, CanvasOp::Kind::Image);
         EXPECT_EQ(QRect(QPoint(ops[0].x1, ops[0].y1), QPoint(ops[0].x2, ops[0].y2)),
                   QRect(QPoint(7, 8), QPoint(207, 108)));
-        EXPECT_EQ(ops[0].svg, p.svg());
+        EXPECT_EQ(ops[0].image, p.image());
 
         // The box lies at (30, 20) to (190, 100) of the page; around it the paper.
         const QImage img = drawn(p);
@@ -180,10 +184,9 @@ TEST(Picture, UnreadableFilesGiveNoPicture) {
 
 namespace {
 
-// The red box with one more record put before its end-of-file record, the header's file size
-// and largest record following it.
-QByteArray wmfWith(const QByteArray& record) {
-    QByteArray b = redBoxWmf();
+// A placeable metafile (the red box unless given) with one more record put before its
+// end-of-file record, the header's file size and largest record following it.
+QByteArray wmfWith(const QByteArray& record, QByteArray b = redBoxWmf()) {
     b.insert(b.size() - 6, record);
     char* head = b.data() + 22;
     qToLittleEndian<quint32>(quint32((b.size() - 22) / 2), head + 6);
@@ -287,4 +290,102 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
         ASSERT_FALSE(p.isNull());
         EXPECT_EQ(p.size(), QSize(200, 100));
     }
+}
+
+namespace {
+
+// A file of `size` bytes beginning with `start`, the rest a hole that takes no disk.
+void writeSparse(const QString& path, const QByteArray& start, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(start), start.size());
+    ASSERT_TRUE(f.resize(size));
+}
+
+QByteArray pngBytes() {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return png;
+}
+
+}  // namespace
+
+TEST(Picture, FilesBeyondTheBoundAreLeftOutUnread) {
+    TempFolder t;
+    // 64 GB and 2 GB: read whole, the first stopped every start and the second held 2 GB.
+    const struct {
+        const char* name;
+        QByteArray start;
+        qint64 size;
+    } cases[] = {
+        {"huge.wmf", redBoxWmf(), qint64(64) << 30},
+        {"huge.emf", redBoxEmf(), qint64(64) << 30},
+        {"big.wmf", redBoxWmf(), qint64(2) << 30},
+        {"huge.png", pngBytes(), qint64(64) << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSparse(t.file(c.name), c.start, c.size);
+        EXPECT_TRUE(Picture::load(t.file(c.name)).isNull());
+    }
+    // The bound itself: a sound logo whose file ends in bytes no reader looks at.
+    writeSparse(t.file("at.wmf"), redBoxWmf(), Picture::kMaxFileBytes);
+    writeSparse(t.file("over.wmf"), redBoxWmf(), Picture::kMaxFileBytes + 1);
+    writeSparse(t.file("at.png"), pngBytes(), Picture::kMaxFileBytes);
+    writeSparse(t.file("over.png"), pngBytes(), Picture::kMaxFileBytes + 1);
+    EXPECT_EQ(Picture::load(t.file("at.wmf")).size(), QSize(200, 100));
+    EXPECT_EQ(Picture::load(t.file("at.png")).size(), QSize(40, 20));
+    EXPECT_TRUE(Picture::load(t.file("over.wmf")).isNull());
+    EXPECT_TRUE(Picture::load(t.file("over.png")).isNull());
+}
+
+TEST(Picture, AMetafileIsHeldAsAnImageOfBoundedSize) {
+    // A sound file of 800,000 rectangles (11 MB): read as it is, its SVG of some 190 MB cost
+    // this process seconds and a gigabyte to parse. It is left out.
+    WmfWriter many(200, 100, 96);
+    for (int i = 0; i < 800000; ++i) many.rectangle(i % 180, i % 90, i % 180 + 20, i % 90 + 10);
+    ASSERT_TRUE(metafile::wmfFits(many.data()));
+    EXPECT_TRUE(Picture::fromMetafile(many.data()).isNull());
+
+    // A box larger than the image bound: drawn into an image within the bound at the box's
+    // proportions, recorded at the box's own size.
+    WmfWriter large(8000, 4000, 96);
+    large.selectObject(large.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    large.rectangle(0, 0, 8000, 4000);
+    const Picture p = Picture::fromMetafile(large.data());
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p.size(), QSize(8000, 4000));
+    const QSize image = p.image().size();
+    EXPECT_LE(qint64(image.width()) * image.height(), Picture::kMaxMetafilePixels);
+    EXPECT_NEAR(image.width(), 4096, 1);
+    EXPECT_NEAR(image.height(), 2048, 1);
+    EXPECT_EQ(p.image().pixelColor(2048, 1024), QColor(Qt::red));
+    QList<CanvasOp> ops;
+    RecordingCanvas rc(&ops);
+    rc.Draw(0, 0, p);
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(QRect(QPoint(ops[0].x1, ops[0].y1), QPoint(ops[0].x2, ops[0].y2)), QRect(QPoint(0, 0), QPoint(8000, 4000)));
+}
+
+TEST(Picture, MetafileGapsThatLetReadersRunOnAreRefused) {
+    // An end record of four words: a reader does not stop at it.
+    QByteArray longEnd = redBoxWmf().chopped(6) + QByteArray::fromHex("0400000000000000");
+    qToLittleEndian<quint32>(quint32((longEnd.size() - 22) / 2), longEnd.data() + 22 + 6);
+    EXPECT_FALSE(metafile::wmfFits(longEnd));
+    EXPECT_TRUE(Picture::fromMetafile(longEnd).isNull());
+
+    // A description of no length whose offset is the file's end: a reader reads a text there
+    // up to its first zero, past the file.
+    QByteArray emf = redBoxEmf();
+    qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 64);
+    EXPECT_FALSE(metafile::emfFits(emf));
+    EXPECT_TRUE(Picture::fromMetafile(emf).isNull());
+    // Within the header it is sound.
+    qToLittleEndian<quint32>(88, emf.data() + 64);
+    EXPECT_TRUE(metafile::emfFits(emf));
+    EXPECT_EQ(Picture::fromMetafile(emf).size(), QSize(200, 100));
 }
