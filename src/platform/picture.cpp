@@ -13,11 +13,16 @@
 #include <optional>
 
 #include "platform/bounded_run.h"
+#include "platform/canvas.h"
+#include "platform/cp932.h"
 #include "platform/metafile_check.h"
 
 extern "C" {
 #include <emf2svg.h>
 #include <libwmf/api.h>
+#include <libwmf/font.h>
+#include <libwmf/ipa.h>
+#include <libwmf/macro.h>
 #include <libwmf/svg.h>
 }
 
@@ -162,6 +167,68 @@ bool frameBox(const QByteArray& bytes, wmfD_Rect* box) {
     return true;
 }
 
+// libwmf writes a text into its SVG as the bytes stand in the file, in the code page of the
+// font's character set and unescaped, so a Japanese text or an "&" makes the SVG unreadable;
+// the face name it writes is its own PostScript stand-in. Each text is handed to its SVG
+// writer as escaped UTF-8 instead, a Japanese font named by the family the program prints
+// that face with.
+QString decodeByCharset(const QByteArray& bytes, quint8 charset) {
+    constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;
+    switch (charset) {
+    case kShiftJis:
+    case kDefault:  // the system's code page: CP932 where these logos are made
+        return cp932::decode(bytes);
+    case kSymbol:  // glyph numbers, not letters: kept as they are, one character a byte
+        return QString::fromLatin1(bytes);
+    case kAnsi:
+    default: {
+        // Windows-1252: Latin-1 but for the letters and signs it puts at 0x80 to 0x9F.
+        static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+        QString s = QString::fromLatin1(bytes);
+        for (QChar& c : s)
+            if (c.unicode() >= 0x80 && c.unicode() < 0xA0) c = QChar(k80[c.unicode() - 0x80]);
+        return s;
+    }
+    }
+}
+
+// Text as it may stand in XML character data or an attribute: escaped, without the control
+// characters XML does not allow.
+QByteArray xmlText(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
+    return s.toHtmlEscaped().toUtf8();
+}
+
+bool isAscii(const char* s) {
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80) return false;
+    return true;
+}
+
+void (*svgDrawText)(wmfAPI*, wmfDrawText_t*) = nullptr;  // libwmf's own SVG text writer
+
+void drawTextAsUtf8(wmfAPI* api, wmfDrawText_t* text) {
+    wmfFont* font = text->dc ? WMF_DC_FONT(text->dc) : nullptr;
+    const quint8 charset = font ? WMF_FONT_CHARSET(font) : 0;
+    QByteArray str = xmlText(decodeByCharset(QByteArray(text->str ? text->str : ""), charset));
+    auto* ipa = font ? static_cast<wmfIPAFont*>(font->user_data) : nullptr;
+    const char* face = font && WMF_FONT_NAME(font) ? WMF_FONT_NAME(font) : "";
+    QByteArray family;
+    if (ipa && (charset == 128 || !isAscii(face)))
+        family = xmlText(canvas::family(decodeByCharset(QByteArray(face), charset))).replace(';', ' ');
+    char* const oldStr = text->str;
+    char* const oldFamily = ipa ? ipa->ps_name : nullptr;
+    text->str = str.data();
+    if (!family.isEmpty()) ipa->ps_name = family.data();
+    svgDrawText(api, text);
+    text->str = oldStr;
+    if (ipa) ipa->ps_name = oldFamily;
+}
+
 QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     WmfSession file(bytes);
     if (!file.scanned()) return {};
@@ -178,6 +245,9 @@ QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     dev->width = w;
     dev->height = h;
     dev->flags |= WMF_SVG_INLINE_IMAGES;
+    auto* functions = static_cast<wmfFunctionReference*>(file.api()->function_reference);
+    svgDrawText = functions->draw_text;
+    functions->draw_text = drawTextAsUtf8;
     const wmf_error_t played = wmf_play(file.api(), 0, &box);
     char* out = nullptr;
     unsigned long outLength = 0;

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include "platform/canvas.h"
+#include "platform/cp932.h"
 #include "platform/metafile_check.h"
 #include "platform/picture.h"
 #include "platform/wmf_writer.h"
@@ -388,4 +389,106 @@ TEST(Picture, MetafileGapsThatLetReadersRunOnAreRefused) {
     qToLittleEndian<quint32>(88, emf.data() + 64);
     EXPECT_TRUE(metafile::emfFits(emf));
     EXPECT_EQ(Picture::fromMetafile(emf).size(), QSize(200, 100));
+}
+
+
+namespace {
+
+// An EXTTEXTOUT record of the text's bytes as they stand, at (x, y), without options.
+QByteArray extTextOut(int x, int y, const QByteArray& text) {
+    QByteArray r(14, '\0');
+    qToLittleEndian<quint16>(0x0A32, r.data() + 4);
+    qToLittleEndian<qint16>(qint16(y), r.data() + 6);
+    qToLittleEndian<qint16>(qint16(x), r.data() + 8);
+    qToLittleEndian<qint16>(qint16(text.size()), r.data() + 10);
+    r += text;
+    if (r.size() % 2) r += '\0';
+    qToLittleEndian<quint32>(quint32(r.size() / 2), r.data());
+    return r;
+}
+
+// The picture laid on white at its own size.
+QImage onWhite(const Picture& p) {
+    QImage img(p.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.drawImage(0, 0, p.image());
+    return img;
+}
+
+// The box of the dark pixels (the ink) of an image on white, and how many they are.
+QRect inkBox(const QImage& img, int* count) {
+    QRect box;
+    *count = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                box |= QRect(x, y, 1, 1);
+                ++*count;
+            }
+    return box;
+}
+
+}  // namespace
+
+TEST(Picture, WmfTextsAreDrawnInTheirFontsCharacterSet) {
+    // What the program prints of these texts in these faces, 32 pixels high, at (10, 10).
+    auto printed = [](const QString& face, const QString& text) {
+        QImage img(300, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        PainterCanvas c(&painter, 96);
+        c.Font.Name = face;
+        c.Font.Size = 24;
+        c.TextOut(10, 10, text);
+        return img;
+    };
+    // A Latin face stands for the PostScript family its reader takes for it.
+    auto inFamily = [](const QString& family, const QString& text) {
+        QImage img(300, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        QFont f(family);
+        f.setPixelSize(32);
+        painter.setFont(f);
+        painter.drawText(10, 40, text);
+        return img;
+    };
+    const QString gothic = QStringLiteral("ＭＳ ゴシック");
+    const QString name = QStringLiteral("ミレトバ物産");
+    const struct {
+        const char* name;
+        QString face;
+        quint8 charset;
+        QByteArray text;
+        QImage expected;  // null: any ink
+    } cases[] = {
+        {"Shift-JIS", gothic, 128, cp932::encode(name), printed(gothic, name)},
+        {"the system's code page", gothic, 1, cp932::encode(name), printed(gothic, name)},
+        {"Windows Latin-1 with signs XML holds dear", QStringLiteral("Arial"), 0, QByteArray("Caf\xE9 & <Co> \x80"),
+         inFamily(QStringLiteral("Helvetica"), QStringLiteral("Café & <Co> €"))},
+        {"symbol", QStringLiteral("Symbol"), 2, QByteArray("\xB7\xE5 & \x01"), QImage()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfWriter w(300, 60, 96);
+        w.setTextColor(0);
+        w.setBkMode(WmfWriter::Transparent);
+        w.selectObject(w.createFont(c.face, -32, WmfWriter::WeightNormal, false, false, c.charset));
+        const Picture p = Picture::fromMetafile(wmfWith(extTextOut(10, 10, c.text), w.data()));
+        ASSERT_FALSE(p.isNull());
+        ASSERT_EQ(p.size(), QSize(300, 60));
+        int ink = 0;
+        const QRect box = inkBox(onWhite(p), &ink);
+        if (c.expected.isNull()) {
+            EXPECT_GT(ink, 100);
+            continue;
+        }
+        // The same letters in the same face as the program prints them.
+        int expectedInk = 0;
+        const QRect expectedBox = inkBox(c.expected, &expectedInk);
+        EXPECT_LE(std::abs(box.width() - expectedBox.width()), 2);
+        EXPECT_LE(std::abs(box.height() - expectedBox.height()), 2);
+        EXPECT_NEAR(ink, expectedInk, expectedInk / 10);
+    }
 }
