@@ -172,8 +172,9 @@ bool frameBox(const QByteArray& bytes, wmfD_Rect* box) {
 // the face name it writes is its own PostScript stand-in. Each text is handed to its SVG
 // writer as escaped UTF-8 instead, a Japanese font named by the family the program prints
 // that face with.
+constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;  // LOGFONT character sets
+
 QString decodeByCharset(const QByteArray& bytes, quint8 charset) {
-    constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;
     switch (charset) {
     case kShiftJis:
     case kDefault:  // the system's code page: CP932 where these logos are made
@@ -218,7 +219,7 @@ void drawTextAsUtf8(wmfAPI* api, wmfDrawText_t* text) {
     auto* ipa = font ? static_cast<wmfIPAFont*>(font->user_data) : nullptr;
     const char* face = font && WMF_FONT_NAME(font) ? WMF_FONT_NAME(font) : "";
     QByteArray family;
-    if (ipa && (charset == 128 || !isAscii(face)))
+    if (ipa && (charset == kShiftJis || !isAscii(face)))
         family = xmlText(canvas::family(decodeByCharset(QByteArray(face), charset))).replace(';', ' ');
     char* const oldStr = text->str;
     char* const oldFamily = ipa ? ipa->ps_name : nullptr;
@@ -266,7 +267,11 @@ QSize imageSize(const QSize& own) {
     const qint64 pixels = qint64(own.width()) * own.height();
     if (pixels <= Picture::kMaxMetafilePixels) return own;
     const double f = std::sqrt(double(Picture::kMaxMetafilePixels) / double(pixels));
-    return QSize(qMax(1, int(own.width() * f)), qMax(1, int(own.height() * f)));
+    QSize at(qMax(1, int(own.width() * f)), qMax(1, int(own.height() * f)));
+    // Rounding may leave it a row or column over.
+    while (qint64(at.width()) * at.height() > Picture::kMaxMetafilePixels)
+        at.width() >= at.height() ? at.rwidth()-- : at.rheight()--;
+    return at;
 }
 
 // The reader's SVG of a sound logo is a few hundred kilobytes; anything near this is a file
@@ -287,9 +292,8 @@ QByteArray drawnImage(const QByteArray& svg, const QSize& own) {
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(at)));
     painter.end();
     QByteArray packed(16, '\0');
-    for (int i : {0, 1, 2, 3})
-        qToLittleEndian<qint32>(i == 0 ? own.width() : i == 1 ? own.height() : i == 2 ? at.width() : at.height(),
-                                packed.data() + 4 * i);
+    const qint32 sizes[] = {own.width(), own.height(), at.width(), at.height()};
+    for (int i = 0; i < 4; ++i) qToLittleEndian<qint32>(sizes[i], packed.data() + 4 * i);
     packed.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     return packed;
 }
