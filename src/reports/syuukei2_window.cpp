@@ -632,7 +632,8 @@ void TSYUUKEI2::drawCell(bool items, QPainter& p, const QRect& rect, int col, in
         number(colour);
     } else if (col == col::Num) {
         const QString& tax = g.cell(col::Tax, row);
-        p.setPen(tax == QLatin1String("内税") ? kBlue : tax == QLatin1String("非税") ? gridcolors::clRed : gridcolors::clBlack);
+        // The tax class texts are not Latin-1: they compare as the UTF-16 text they are.
+        p.setPen(tax == u"内税" ? kBlue : tax == u"非税" ? gridcolors::clRed : gridcolors::clBlack);
         CENTERYOSE(p, rect, text);
     } else if (col == 1 || col == 6 || col == 13 || col == 15) {
         CENTERYOSE(p, rect, text);

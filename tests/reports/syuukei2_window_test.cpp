@@ -208,6 +208,54 @@ TEST_F(Syuukei2WindowTest, ClosingWritesGeometryAndPeriod) {
     EXPECT_EQ(again->width(), w->width());
 }
 
+// The strokes of a cell's text sorted by hue: dark (black or navy), blue, red. Pixels of the
+// cell's own backgrounds (white, the light blue stripe, yellow, light green) count as none.
+struct Inks {
+    int dark = 0, blue = 0, red = 0;
+};
+Inks inksIn(const QImage& shot, const QRect& cell) {
+    Inks n;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() < 120 && c.green() < 120 && c.blue() < 150) ++n.dark;
+            else if (c.red() < 120 && c.green() < 120) ++n.blue;
+            else if (c.red() > 180 && c.green() < 120 && c.blue() < 120) ++n.red;
+        }
+    return n;
+}
+
+TEST_F(Syuukei2WindowTest, SlipNumbersShowTheirSlipsTaxClassByColour) {
+    slip(3, day(2024, 4, 3), 1002, "鈴木", "佐藤", 2);
+    line(3, 1, 1002, day(2024, 4, 3), "ナット", "", "1", "個", "50", "30", "50", "30", "60");
+    auto w = opened();
+    for (QToolButton* list : {w->URI_BTN, w->TAN_BTN}) {
+        click(list);
+        const StringGrid& g = *w->SG1;
+        const int first = g.FixedRows();
+        const QImage shot = w->SG1View->viewport()->grab().toImage();
+        QStringList classes;
+        for (int r = first; r < first + 4; ++r) {
+            const QString tax = g.cell(col::Tax, r);
+            classes << tax;
+            const Inks ink = inksIn(shot, w->SG1View->CellRect(col::Num, r));
+            SCOPED_TRACE((tax + QStringLiteral(" row ") + QString::number(r)).toStdString());
+            if (tax == QStringLiteral("内税")) {
+                EXPECT_GT(ink.blue, 5);
+                EXPECT_EQ(ink.dark + ink.red, 0);
+            } else if (tax == QStringLiteral("非税")) {
+                EXPECT_GT(ink.red, 5);
+                EXPECT_EQ(ink.dark + ink.blue, 0);
+            } else {
+                EXPECT_GT(ink.dark, 5);
+                EXPECT_EQ(ink.blue + ink.red, 0);
+            }
+        }
+        classes.sort();
+        EXPECT_EQ(classes, (QStringList{"内税", "外税", "外税", "非税"}));
+    }
+}
+
 TEST_F(Syuukei2WindowTest, RememberedWidthsFollowTheList) {
     QByteArray b;
     for (int i = 0; i < 19; ++i) {
