@@ -7,6 +7,7 @@
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
 #include "platform/string_grid.h"
+#include "print/slip_blocks.h"
 #include "reports/report_canvas.h"
 #include "reports/sales_lists.h"
 
@@ -150,6 +151,16 @@ private:
         rc.textCentred(left, right, rc.middleY(top, kSlot), t);
     }
 
+    // The date at 8 pt is wider than its column: it takes the size at which it fits the box it
+    // is centred in, clear of the column's lines.
+    void date(ReportCanvas& rc, int r, int top) {
+        const QString& t = g_.cell(col::Date, r);
+        if (t.isEmpty()) return;
+        rc.font(reports::kPGothic, 8);
+        printfit::shrinkToFit(rc.canvas(), t, scale_.W(430 - 250));
+        rc.textCentred(250, 430, rc.middleY(top, kSlot), t);
+    }
+
     void number(ReportCanvas& rc, int r, int c, int right, int top, int size = 8) {
         const QString& t = g_.cell(c, r);
         if (t.isEmpty()) return;
@@ -195,7 +206,7 @@ private:
     void row(ReportCanvas& rc, int r, int top) {
         if (kind_ == ReportKind::Sales) {
             centred(rc, r, col::No, 100, 225, top);
-            centred(rc, r, col::Date, 250, 430, top);
+            date(rc, r, top);
             centred(rc, r, col::Num, 455, 610, top);
             item(rc, r, 825, 1460, top);
             number(rc, r, col::Qty, 1620, top, 9);

@@ -237,6 +237,28 @@ TEST_F(SalesReportTest, CancelledDialogDrawsNothing) {
     EXPECT_TRUE(fake->calls.contains("SetOrientation(1)"));
 }
 
+// The 8 pt date is wider than its column (225..455, shifted 70 left): it takes the largest
+// size at which it fits the 180 units it is centred in, clear of the 2-pixel column lines.
+TEST_F(SalesReportTest, TheDateKeepsInsideItsColumn) {
+    fill(3, {"2", "2026/11/25", "292618", "出張費", "", "1", "式", "2365", "1524", "2365", "1524", "841", "64.4", "7520",
+             "平野物産", "内税", "佐藤"});
+    ASSERT_TRUE(record(ReportKind::Sales, &g));
+    const TMetafileEx& p = PP1.GetPage(0);
+    for (const char* date : {"2024/04/01", "2026/11/25"}) {
+        const CanvasOp& op = text(p, QString::fromUtf8(date));
+        EXPECT_LT(op.font.Size, 8) << date;
+        EXPECT_LE(op.w, 180) << date;
+        CanvasFont larger = op.font;
+        larger.Size += 1;
+        EXPECT_GT(canvas::textWidth(larger, op.text), 180) << date;
+        EXPECT_EQ(op.x1, 180 + (180 - op.w) / 2) << date;
+        EXPECT_GT(op.x1, 155 + 1) << date;
+        EXPECT_LT(op.x1 + op.w, 385 - 1) << date;
+    }
+    // The slip number beside it keeps its 8 points.
+    EXPECT_EQ(text(p, "292618").font.Size, 8);
+}
+
 TEST_F(SalesReportTest, PrintedThroughPdf) {
     const QString pdf = dir.file("sales.pdf");
     {
