@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         if (std::string(c.name) == "sales list, one year") {
             StringGrid h(sales::col::Count, 5);
             t.restart();
-            const int groups = sales::HIN_KEI(g, h, false);
+            const int groups = sales::HIN_KEI(g, h);
             const double hk = t.nsecsElapsed() / 1e6;
             const double rawItems = rawQuery(raw, kRawItems, yearFrom, yearTo, &rows);
             std::printf("%-28s %8d groups %8.1f ms   raw grouped %9.1f ms (%lld rows)   ratio %.2f\n", "item totals, one year",

@@ -252,11 +252,17 @@ void GridView::InvalidateRow(int row) {
 // ---------------------------------------------------------------- model signals
 
 void GridView::onCurrentChanged(int col, int row) {
-    InvalidateCell(lastCol_, lastRow_);
+    if (rowSelect_)
+        InvalidateRow(lastRow_);
+    else
+        InvalidateCell(lastCol_, lastRow_);
     lastCol_ = col;
     lastRow_ = row;
     MakeVisible(col, row);
-    InvalidateCell(col, row);
+    if (rowSelect_)
+        InvalidateRow(row);
+    else
+        InvalidateCell(col, row);
 }
 
 void GridView::onDataChanged(const QModelIndex& tl, const QModelIndex& br) {

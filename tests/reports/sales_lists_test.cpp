@@ -238,25 +238,29 @@ TEST_F(SalesListsTest, ItemTotalsGroupByTrimmedItemShapeAndTax) {
     StringGrid h(col::Count, 4);
     h.setRowCells(0, g.rowCells(0));
     h.setRowCells(1, g.rowCells(1));
-    EXPECT_EQ(HIN_KEI(g, h, false), 5);
+    EXPECT_EQ(HIN_KEI(g, h), 5);
+    // A group is its first line with the sums of quantity, amount and cost: the profit and
+    // the rate stay the first line's.
     const QList<QStringList> groups{
-        {"1", "2024/04/01", "1", "ボルト", "M8", "10", "本", "100", "60", "1100", "650", "450", "59.0", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"1", "2024/04/01", "1", "ボルト", "M8", "10", "本", "100", "60", "1100", "650", "400", "60", "999", "山田商店", "外税", "佐藤", "", ""},
         {"2", "2024/04/01", "1", "ナット", "", "5", "個", "50", "30", "250", "150", "100", "60", "999", "山田商店", "外税", "佐藤", "", ""},
         {"3", "2024/04/02", "2", "ボルト", "M8", "2", "本", "105", "60", "210", "120", "90", "57.1", "999", "鈴木工業", "内税", "", "", ""},
-        {"4", "2024/04/02", "9", "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "30.5", "40", "1002", "", "非税", "", "", ""},
+        {"4", "2024/04/02", "9", "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "30.5", "39.6", "1002", "", "非税", "", "", ""},
         {"5", "2024/04/04", "4", "調整", "", "1", "式", "0", "100", "0", "100", "-100", "", "1001", "田中", "外税", "高橋", "", ""},
     };
     for (int i = 0; i < groups.size(); ++i) EXPECT_EQ(cells(h, 2 + i), groups[i]) << "group " << i;
     EXPECT_EQ(h.RowCount(), 7);
-    // With 利益率 the group's rate is its own profit over its amount.
-    HIN_KEI(g, h, true);
-    EXPECT_EQ(h.cell(col::Rate, 2), QStringLiteral("40.9"));
+    // Whatever "[利益率]=" says, the group keeps its first line's stored rate.
+    load(QString(), true);
+    HIN_KEI(g, h);
+    EXPECT_EQ(h.cell(col::Rate, 2), QStringLiteral("60"));
+    EXPECT_EQ(h.cell(col::Rate, 4), QStringLiteral("57.1"));
 }
 
 TEST_F(SalesListsTest, ItemTotalsOfThePerPersonListSkipThePersonRows) {
     load(QStringLiteral("TANTOU"));
     StringGrid h(col::Count, 4);
-    EXPECT_EQ(HIN_KEI(g, h, false), 5);
+    EXPECT_EQ(HIN_KEI(g, h), 5);
     EXPECT_EQ(h.cell(col::Item, 2), QStringLiteral("ナット"));
     EXPECT_EQ(h.cell(col::Tax, 2), QStringLiteral("非税"));
 }
@@ -344,7 +348,7 @@ TEST_F(SalesListsTest, SortsAndItemTotalsOfLoadedRowsEqualThoseOfStoredTexts) {
             EXPECT_FALSE(g.rowStored(g.FixedRows()));
             EXPECT_EQ(allRows(g), allRows(plain)) << mode << " sort " << int(kind);
             StringGrid h(col::Count, 4), hp(col::Count, 4);
-            EXPECT_EQ(HIN_KEI(g, h, true), HIN_KEI(plain, hp, true));
+            EXPECT_EQ(HIN_KEI(g, h), HIN_KEI(plain, hp));
             EXPECT_EQ(allRows(h), allRows(hp)) << mode << " sort " << int(kind);
         }
     }
