@@ -22,6 +22,7 @@
 #include "admin/item_search_window.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
@@ -184,21 +185,20 @@ void TZEPHARO::changeFontSize(int step) {
 }
 
 namespace {
-void fitComboFont(QComboBox* box, const QString& widest) {
-    QFont f = box->font();
-    for (;;) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(box);
-        opt.editable = box->isEditable();
-        const QFontMetrics fm(f);
-        const QSize need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                           QSize(fm.horizontalAdvance(widest) + 4, fm.height()), box);
-        if (need.width() <= box->width() || f.pointSize() <= 6) break;
-        f.setPointSize(f.pointSize() - 1);
-    }
-    box->setFont(f);
+// The width an editable combo box needs to show `widest` whole in its own font, with its
+// frame and arrow.
+int comboWidthFor(const QComboBox* box, const QString& widest) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    const QFontMetrics fm(box->font());
+    return box->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(fm.horizontalAdvance(widest) + 4, fm.height()), box)
+        .width();
 }
 }  // namespace
+
+int TZEPHARO::nameWidth() const { return KEISYOU->x() - 5 - NAME1->x(); }
 
 void TZEPHARO::FONT_SIZE(int size) {
     const int header = std::min(size, 11);
@@ -218,10 +218,17 @@ void TZEPHARO::FONT_SIZE(int size) {
         const int x = oldNum->geometry().right() + 5;
         OLD_NUM->setGeometry(x, OLD_NUM->y(), std::min(60, 476 - x), OLD_NUM->height());
     }
-    // The honorific box keeps its place between the name and the layout group; a font too
-    // large for "御中" there is made smaller rather than cut.
-    fitComboFont(KEISYOU, QStringLiteral("御中"));
-    KAISIBI->resize(header == 9 ? 73 : 88, SZAN->height());
+    // The honorific box keeps its right edge before the layout group and shows "御中" whole at
+    // the header's size: where its 50 pixels are too narrow it grows to the left and the name
+    // field gives way.
+    const int honorificRight = KEISYOU->geometry().right();
+    const int honorific = std::max(50, comboWidthFor(KEISYOU, QStringLiteral("御中")));
+    KEISYOU->setGeometry(honorificRight + 1 - honorific, KEISYOU->y(), honorific, KEISYOU->height());
+    NAME1->resize(nameWidth(), NAME1->height());
+    // The date of the opening balance is shown whole: the box grows where its width is too
+    // narrow for the header's size, its date button beside it.
+    fitwidth::fitField(KAISIBI, header == 9 ? 73 : 88, fitwidth::kWidestDate);
+    KAISIBI->resize(KAISIBI->width(), SZAN->height());
     IKKATU->resize(102, IKKATU->height());
     ComboBox1->resize(83, ComboBox1->height());
     KZAN->resize(83, KZAN->height());
