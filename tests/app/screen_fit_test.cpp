@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLayout>
 #include <QStyleOptionComboBox>
 #include <QScreen>
@@ -282,9 +284,11 @@ TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
 
 // Each screen: this binary started again on it, running the tests above.
 TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
-    TempFolder t;
+    // The platform reads the file's name as Latin-1: a folder named without the program's name.
+    QTemporaryDir t(QDir::tempPath() + QStringLiteral("/screen-fit-XXXXXX"));
+    ASSERT_TRUE(t.isValid());
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
-        const QString config = t.file(QStringLiteral("screen%1.json").arg(screen.width()));
+        const QString config = t.filePath(QStringLiteral("screen%1.json").arg(screen.width()));
         QFile f(config);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
