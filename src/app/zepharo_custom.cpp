@@ -185,6 +185,9 @@ void TZEPHARO::changeFontSize(int step) {
 }
 
 namespace {
+const QString kPhoneNumber = QStringLiteral("000-0000-0000");
+const QString kLargeAmount = QStringLiteral("999,999,999");
+
 // The width an editable combo box needs to show `widest` whole in its own font, with its
 // frame and arrow.
 int comboWidthFor(const QComboBox* box, const QString& widest) {
@@ -229,10 +232,19 @@ void TZEPHARO::FONT_SIZE(int size) {
     // narrow for the header's size, its date button beside it.
     fitwidth::fitField(KAISIBI, header == 9 ? 73 : 88, fitwidth::kWidestDate);
     KAISIBI->resize(KAISIBI->width(), SZAN->height());
+    // A telephone number is shown whole: the FAX box grows to the left, its caption before it.
+    const int faxRight = FAX->geometry().right();
+    fitwidth::fitField(FAX, 115, kPhoneNumber);
+    FAX->move(faxRight + 1 - FAX->width(), FAX->y());
+    if (auto* faxCaption = findChild<QLabel*>(QStringLiteral("faxCaption"))) {
+        const int width = std::min(35, FAX->x() - 5 - (Tel->geometry().right() + 4));
+        faxCaption->setGeometry(FAX->x() - 5 - width, faxCaption->y(), width, faxCaption->height());
+    }
     IKKATU->resize(102, IKKATU->height());
     ComboBox1->resize(83, ComboBox1->height());
-    KZAN->resize(83, KZAN->height());
-    SZAN->resize(83, SZAN->height());
+    // The balances hold at the header's size the amounts they hold at the default one.
+    KZAN->resize(fitwidth::heldAtDefault(83, KZAN->font(), kLargeAmount), KZAN->height());
+    SZAN->resize(fitwidth::heldAtDefault(83, SZAN->font(), kLargeAmount), SZAN->height());
     DTP5->setGeometry(KAISIBI->x() + KAISIBI->width(), KAISIBI->y(), DTP5->width(), KAISIBI->height());
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
     if (FRIREKI) FRIREKI->FONT_SIZE(slipGrid->SG1View->font(), SG1->rowHeight());

@@ -181,7 +181,7 @@ void TZEPHARO::buildHeader(QWidget* c) {
     ADD2 = edit(c, 55, 184, 420);
     caption(c, QStringLiteral("TEL"), 150, 128, 40);
     Tel = edit(c, 195, 128, 120, 50);
-    caption(c, QStringLiteral("FAX"), 320, 128, 35);
+    caption(c, QStringLiteral("FAX"), 320, 128, 35)->setObjectName(QStringLiteral("faxCaption"));
     FAX = edit(c, 360, 128, 115, 50);
     caption(c, QStringLiteral("担当"), 0, 212, 50);
     KTANTO = edit(c, 55, 212, 160, 100);

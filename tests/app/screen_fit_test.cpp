@@ -11,6 +11,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLayout>
 #include <QStyleOptionComboBox>
@@ -254,8 +256,9 @@ TEST_F(ScreenFitChild, ThePreviewWindowFitsTheWorkArea) {
 }
 
 // The slip window's header at the largest grid font (header fields at 11 points): the
-// honorific box shows 様 and 御中 at the header's size, and the opening-balance date box holds
-// a whole date with its date button at its right edge; no header field covers another.
+// honorific box shows 様 and 御中 at the header's size, the opening-balance date box holds a
+// whole date with its date button at its right edge, the FAX box a whole telephone number and
+// the balances their amounts; no header field covers another.
 TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
     Program p(21);
     TZEPHARO* m = p.main.get();
@@ -270,9 +273,21 @@ TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
     opt.editable = true;
     const QRect text = m->KEISYOU->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, m->KEISYOU);
     EXPECT_GE(text.width(), m->KEISYOU->fontMetrics().horizontalAdvance(QStringLiteral("御中")));
+    // A telephone number in the FAX box, whose right edge stays before the tax column.
+    m->FAX->setText(QStringLiteral("096-6179-9222"));
+    EXPECT_GE(m->FAX->width(), fitwidth::fieldWidthFor(m->FAX, m->FAX->text()));
+    EXPECT_EQ(m->FAX->geometry().right(), 360 + 115 - 1);
+    // The balances keep the room beside a nine-digit amount that they have at the default size.
+    QFont defaultFont = m->KZAN->font();
+    defaultFont.setPointSize(9);
+    const QString amount = QStringLiteral("123,456,789");
+    for (QWidget* box : std::initializer_list<QWidget*>{m->KZAN, m->SZAN})
+        EXPECT_GE(box->width() - box->fontMetrics().horizontalAdvance(amount), 83 - QFontMetrics(defaultFont).horizontalAdvance(amount));
     // Side by side in the header's rows: none overlaps another.
-    const QList<QWidget*> header = {m->NAME1, m->KEISYOU, m->KZAN, m->SZAN, m->KAISIBI, m->DTP5};
+    const QList<QWidget*> header = {m->NAME1, m->KEISYOU, m->Tel, m->FAX, m->findChild<QLabel*>(QStringLiteral("faxCaption")),
+                                    m->KZAN, m->SZAN, m->KAISIBI, m->DTP5};
     for (QWidget* a : header) {
+        ASSERT_NE(a, nullptr);
         expectControlOnWorkArea(a, a->objectName());
         for (QWidget* b : header)
             if (a != b && a->parentWidget() == b->parentWidget())
