@@ -76,8 +76,6 @@ void expectOnWorkArea(const QWidget* w, const QString& what) {
     const QSize margins = frame.size() - w->size();
     std::printf("%s: frame %s, client %dx%d, least %dx%d\n", qPrintable(what), qPrintable(rectText(frame)), w->width(),
                 w->height(), w->minimumWidth(), w->minimumHeight());
-    if (!qEnvironmentVariableIsEmpty("ZEPH_GRAB_DIR"))
-        const_cast<QWidget*>(w)->grab().save(qEnvironmentVariable("ZEPH_GRAB_DIR") + QLatin1Char('/') + QString(what).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png"));
     EXPECT_TRUE(w->isVisible()) << what.toStdString();
     EXPECT_TRUE(area.contains(frame)) << what.toStdString() << ": frame " << rectText(frame).toStdString() << " on "
                                       << rectText(area).toStdString();
