@@ -125,6 +125,8 @@ public:
     void saveWidthPreset(int setting);  // N25Click, N26Click
     void loadWidthPreset(int setting);  // N27Click, N28Click
     void changeFontSize(int step);      // N57Click (+1), N58Click (-1)
+    // The name field's width: up to 5 pixels before the honorific box (300 at the default size).
+    int nameWidth() const;
     void FONT_SIZE(int size);
     void FRESIZE();
     void applyGridColours();
