@@ -6,19 +6,24 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/preparing_window.h"
 #include "app/program.h"
 #include "app/zepharo.h"
 #include "child_processes.h"
 #include "controls/dialog_window.h"
-#include "platform/windows.h"
+#include "full_disk.h"
+#include "program_run.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 
@@ -28,6 +33,7 @@ using testsupport::TempFolder;
 namespace {
 
 const char* kFolderVar = "ZEPH_PREPARING_CHILD_FOLDER";
+const char* kKilledVar = "ZEPH_PREPARING_KILLED_FOLDER";
 
 const QString kBuilding = QStringLiteral(
     "データベースを準備しています。\n\nしばらくお待ちください。\nこの準備は最初の起動時に一度だけ行います。");
@@ -57,11 +63,11 @@ QStringList column(const QString& db, const char* sql) {
 
 // A book of an earlier version: an initialised database holding `lines` slip lines in slips of
 // five, a fiscal year begun on the 1st of April, the read test done, and none of the indexes.
-void prepareBookWithoutIndexes(const TempFolder& t, int lines) {
+void prepareBookWithoutIndexes(const QString& folder, int lines) {
     {
         ScriptedDialogs d;
         d.expectAny().expectAny(6);
-        TZEPHARO w(t.path());
+        TZEPHARO w(folder);
         ASSERT_FALSE(w.END_FLG);
     }
     const QDate today = QDate::currentDate();
@@ -79,14 +85,14 @@ void prepareBookWithoutIndexes(const TempFolder& t, int lines) {
         "UPDATE kaisi_date SET date = %2;"
         "DROP INDEX seq2_num; DROP INDEX seq1_kcode_date; DROP INDEX seq2_skcode_sdate;"
         "DROP INDEX seq2_hinmei_sunpou; DROP INDEX newkin_nkcode_ndate; DROP INDEX seq2_sdate;"
-        "COMMIT;")
+        "COMMIT; VACUUM;")
                             .arg(lines)
                             .arg(first);
     sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(t.file("selvo.qdb").toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(QDir(folder).filePath("selvo.qdb").toUtf8().constData(), &h), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
     sqlite3_close(h);
-    QFile kidou(t.file("KIDOU_CHK"));
+    QFile kidou(QDir(folder).filePath("KIDOU_CHK"));
     ASSERT_TRUE(kidou.open(QIODevice::WriteOnly));
     kidou.write("\r\n");
 }
@@ -123,15 +129,28 @@ private:
     std::function<void(PreparingWindow&)> during_;
 };
 
-class Preparing : public ::testing::Test {
-protected:
-    void SetUp() override { program::setUp(*qApp); }
-    void TearDown() override {
-        ScriptedDialogs::installStrictDefault();
-        qApp->setQuitOnLastWindowClosed(true);
-        windows::keepWindowsOnWorkArea(false);
-    }
-};
+using Preparing = ProgramRun;
+
+// The program started on `folder` through the real start-up, expected to reach a ready main
+// window after showing the preparing window of a build.
+std::unique_ptr<TZEPHARO> startShowingTheBuild(const QString& folder) {
+    PreparingWatch watch;
+    std::unique_ptr<TZEPHARO> w(program::start(folder));
+    EXPECT_FALSE(w->END_FLG);
+    EXPECT_FALSE(w->KIDOU_FLG);
+    EXPECT_TRUE(watch.seen.texts.contains(kBuilding));
+    return w;
+}
+
+// This test binary started again as another start of the program, running only the child test
+// `name` on the settings folder given in the variable `var`.
+std::unique_ptr<QProcess> startProgramChild(const char* name, const char* var, const QString& folder) {
+    auto child = testsupport::startChild(QStringLiteral("Preparing.") + QLatin1String(name),
+                                         {{QString::fromLatin1(var), folder},
+                                          {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
+    child->waitForStarted(20000);
+    return child;
+}
 
 }  // namespace
 
@@ -139,7 +158,7 @@ protected:
 // the real start-up; it is gone once the main window is ready, and a later start shows none.
 TEST_F(Preparing, WindowShowsWhileTheFirstStartBuildsTheIndexes) {
     TempFolder t;
-    prepareBookWithoutIndexes(t, 20000);
+    prepareBookWithoutIndexes(t.path(), 20000);
     ScriptedDialogs d;
     {
         PreparingWatch watch;
@@ -182,7 +201,7 @@ TEST_F(Preparing, ChildStartsDuringTheBuild) {
     std::printf("asked=%lld\n", static_cast<long long>(d.shown().size()));
     for (const QString& text : watch.seen.texts) std::printf("window=%s\n", text.toUtf8().replace('\n', "|").constData());
     std::printf("failed=%d starting=%d\n", int(w->END_FLG), int(w->KIDOU_FLG));
-    std::printf("indexes=%d\n", w->gateway().SQL_COUNT_2(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'")));
+    std::printf("indexes=%lld\n", static_cast<long long>(w->gateway().SQL_COUNT_2(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"))));
     std::printf("done\n");
     std::fflush(stdout);
 }
@@ -192,7 +211,7 @@ TEST_F(Preparing, ChildStartsDuringTheBuild) {
 // each index exists once and no line is lost.
 TEST_F(Preparing, SecondStartDuringTheBuildWaitsForIt) {
     TempFolder t;
-    prepareBookWithoutIndexes(t, 20000);
+    prepareBookWithoutIndexes(t.path(), 20000);
     const QStringList linesBefore = column(t.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2");
     ScriptedDialogs d;
     std::unique_ptr<QProcess> child;
@@ -203,10 +222,8 @@ TEST_F(Preparing, SecondStartDuringTheBuildWaitsForIt) {
             if (child || p.progress() <= 0 || p.progress() >= 1000) return;
             // Part-way through the build: the second start begins, and the build goes on only
             // once it waits for the file.
-            child = testsupport::startChild(QStringLiteral("Preparing.ChildStartsDuringTheBuild"),
-                                            {{QString::fromLatin1(kFolderVar), t.slashed()},
-                                             {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
-            childWaited = child->waitForStarted(20000) && testsupport::waitForOutput(*child, out, "waiting");
+            child = startProgramChild("ChildStartsDuringTheBuild", kFolderVar, t.slashed());
+            childWaited = testsupport::waitForOutput(*child, out, "waiting");
         });
         const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
         ASSERT_FALSE(w->END_FLG);
@@ -224,4 +241,73 @@ TEST_F(Preparing, SecondStartDuringTheBuildWaitsForIt) {
     EXPECT_EQ(column(t.file("selvo.qdb"), "PRAGMA integrity_check"), QStringList{"ok"});
     EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
     EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2"), linesBefore);
+}
+
+// A start killed part-way through the build; runs only when started by the test below. Stops in
+// the build, holding its transaction, until it is killed.
+TEST_F(Preparing, ChildKilledDuringTheBuild) {
+    const QString folder = qEnvironmentVariable(kKilledVar);
+    if (folder.isEmpty()) GTEST_SKIP() << "started only as a child process";
+    ScriptedDialogs d;
+    PreparingWatch watch([](PreparingWindow& p) {
+        if (p.progress() <= 0 || p.progress() >= 1000) return;
+        std::printf("building\n");
+        std::fflush(stdout);
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    const std::unique_ptr<TZEPHARO> w(program::start(folder));
+}
+
+// The program killed while it builds the indexes leaves the book as it was: the next start finds
+// it whole, asks nothing, builds the indexes itself, and every line is still there.
+TEST_F(Preparing, KilledDuringTheBuildTheNextStartBuildsAgain) {
+    TempFolder t;
+    prepareBookWithoutIndexes(t.path(), 20000);
+    const QStringList linesBefore = column(t.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2");
+    const auto child = startProgramChild("ChildKilledDuringTheBuild", kKilledVar, t.slashed());
+    QByteArray out;
+    ASSERT_TRUE(testsupport::waitForOutput(*child, out, "building")) << out.toStdString();
+    child->kill();
+    ASSERT_TRUE(child->waitForFinished(20000));
+    // The killed build left its journal behind: the book as it was is in it.
+    EXPECT_TRUE(QFileInfo::exists(t.file("selvo.qdb-journal")));
+
+    ScriptedDialogs d;
+    const std::unique_ptr<TZEPHARO> w = startShowingTheBuild(t.path());
+    EXPECT_EQ(column(t.file("selvo.qdb"), "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
+    EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2"), linesBefore);
+}
+
+// No room for the indexes: the build is rolled back, the start goes on without them (slower, not
+// wrong) and the window is gone; the book is whole. With room again, the next start builds them.
+TEST_F(Preparing, NoRoomForTheIndexesTheStartGoesOnWithoutThem) {
+    testsupport::FullDisk disk(8 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    prepareBookWithoutIndexes(disk.path(), 20000);
+    const QStringList linesBefore = column(disk.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2");
+    // Room for the start's own small files and the journal's first pages, not for the indexes.
+    {
+        QFile reserve(disk.file("reserve"));
+        ASSERT_TRUE(reserve.open(QIODevice::WriteOnly));
+        ASSERT_EQ(reserve.write(QByteArray(64 * 1024, 'r')), 64 * 1024);
+    }
+    disk.fill();
+    ASSERT_TRUE(QFile::remove(disk.file("reserve")));
+    {
+        ScriptedDialogs d;
+        const std::unique_ptr<TZEPHARO> w = startShowingTheBuild(disk.path());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<PreparingWindow*>(top)) EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(w->gateway().SQL_COUNT_2(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'")), 0);
+    }
+    EXPECT_EQ(column(disk.file("selvo.qdb"), "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(column(disk.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2"), linesBefore);
+    EXPECT_FALSE(QFileInfo::exists(disk.file("selvo.qdb-journal")));
+
+    disk.unfill();
+    ScriptedDialogs d;
+    const std::unique_ptr<TZEPHARO> w(program::start(disk.path()));
+    EXPECT_FALSE(w->END_FLG);
+    EXPECT_EQ(column(disk.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
 }

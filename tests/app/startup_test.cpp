@@ -319,6 +319,25 @@ struct BusyAtTableCheck {
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, nullptr);
         return SQLITE_OK;
     }
+    // An installation whose database is on the share, holding customer 1000, and the other
+    // installation ready to take that file at the table check.
+    static void arm(const TempFolder& t, const TempFolder& share) {
+        initialise(t);
+        ASSERT_TRUE(QFile::copy(t.file("selvo.qdb"), share.file("selvo.qdb")));
+        execSql(share.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (1000, '共有');");
+        keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", share.file("selvo.qdb")}});
+        ASSERT_EQ(sqlite3_open(share.file("selvo.qdb").toUtf8().constData(), &holder), SQLITE_OK);
+        when = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
+        fired = 0;
+        ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&attach)), SQLITE_OK);
+    }
+};
+
+// Start-up's wait for a busy database, shortened for one test.
+struct StartupWaitLimit {
+    const int before = StartupDatabaseWait::limitMs;
+    explicit StartupWaitLimit(int ms) { StartupDatabaseWait::limitMs = ms; }
+    ~StartupWaitLimit() { StartupDatabaseWait::limitMs = before; }
 };
 }  // namespace
 
@@ -326,23 +345,14 @@ struct BusyAtTableCheck {
 // the SQL error and never offers to re-initialise; the healthy shared file stays where it is,
 // untouched.
 TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
-    const int limit = StartupDatabaseWait::limitMs;
-    StartupDatabaseWait::limitMs = 1000;
+    const StartupWaitLimit limit(1000);
     TempFolder t;
     TempFolder share;
-    initialise(t);
-    ASSERT_TRUE(QFile::copy(t.file("selvo.qdb"), share.file("selvo.qdb")));
-    execSql(share.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (1001, '共有');");
-    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", share.file("selvo.qdb")}});
+    BusyAtTableCheck::arm(t, share);
     const QByteArray before = [&] {
         QFile f(share.file("selvo.qdb"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-
-    ASSERT_EQ(sqlite3_open(share.file("selvo.qdb").toUtf8().constData(), &BusyAtTableCheck::holder), SQLITE_OK);
-    BusyAtTableCheck::when = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
-    BusyAtTableCheck::fired = 0;
-    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach)), SQLITE_OK);
     {
         ScriptedDialogs d;
         d.expect(QStringLiteral("SQL Error(001)")).expect(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
@@ -362,7 +372,6 @@ TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
     EXPECT_EQ(f.readAll(), before);
     EXPECT_TRUE(QDir(t.file("BACKUP")).entryList({"*.damaged"}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(t.file("NETWORK.ixi")));
-    StartupDatabaseWait::limitMs = limit;
 }
 
 // Another installation holds the shared file during the table check, and lets it go while
@@ -370,15 +379,7 @@ TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
 TEST(Startup, ShareBusyDuringTheTableCheckIsWaitedFor) {
     TempFolder t;
     TempFolder share;
-    initialise(t);
-    ASSERT_TRUE(QFile::copy(t.file("selvo.qdb"), share.file("selvo.qdb")));
-    execSql(share.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (1000, '共有');");
-    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", share.file("selvo.qdb")}});
-
-    ASSERT_EQ(sqlite3_open(share.file("selvo.qdb").toUtf8().constData(), &BusyAtTableCheck::holder), SQLITE_OK);
-    BusyAtTableCheck::when = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
-    BusyAtTableCheck::fired = 0;
-    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach)), SQLITE_OK);
+    BusyAtTableCheck::arm(t, share);
     // The holder lets go once the waiting start-up shows that it waits.
     QStringList seen;
     QTimer watch;
