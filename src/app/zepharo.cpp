@@ -207,12 +207,13 @@ void TZEPHARO::FormCreate() {
 }
 
 void TZEPHARO::buildLookupIndexes(PreparingWindow& preparing) {
-    // Nothing to build on every later start: no window then.
-    if (store::missingLookupIndexes(gw_) == 0) return;
-    preparing.showBuilding();
-    // A build that fails (a full disk) leaves the file as it was; the program works without
-    // the indexes, only slower, and the next start tries again.
-    store::ensureLookupIndexes(gw_, [&preparing](int permille) { preparing.setProgress(permille); });
+    // Nothing to build on every later start: no window then, and none left from a wait.
+    if (store::missingLookupIndexes(gw_) != 0) {
+        preparing.showBuilding();
+        // A build that fails (a full disk) leaves the file as it was; the program works without
+        // the indexes, only slower, and the next start tries again.
+        store::ensureLookupIndexes(gw_, [&preparing](int permille) { preparing.setProgress(permille); });
+    }
     preparing.hide();
 }
 
