@@ -21,6 +21,7 @@
 #include "store/gateway.h"
 #include "store/schema.h"
 
+class PreparingWindow;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -337,6 +338,8 @@ private:
     void runSlipLayout(SlipRun run);
     void stop() { END_FLG = true; }
     bool openDatabase();
+    // The lookup indexes a book lacks, built with the preparing window showing their progress.
+    void buildLookupIndexes(PreparingWindow& preparing);
     // Moves NETWORK.ixi into BACKUP/ under a dated name; the path used, empty when there was none.
     QString setAsideNetworkFile();
     bool probeTables(int& result);
