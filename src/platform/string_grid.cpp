@@ -99,14 +99,19 @@ void StringGrid::setRowSource(std::shared_ptr<const GridRowSource> source) {
 void StringGrid::releaseRows(int from, int count) {
     if (from < 0 || count <= 0) return;
     const int end = from + count;
-    beginResetModel();
+    const int inside = std::min(end, rows_);
+    for (int r = from; r < inside; ++r) cells_[r] = QStringList();
+    for (CachedCell& c : cache_) c.row = -1;
+    if (inside > from) emit dataChanged(index(from, 0), index(inside - 1, cols_ - 1), {Qt::DisplayRole});
+    if (end <= rows_) return;
+    // Rows added at the end are announced as such: a view whose rows on screen stay as they
+    // were need not paint them again.
+    beginInsertRows(QModelIndex(), rows_, end - 1);
     // A list read a part at a time grows by many small steps: the rows' block grows ahead.
     if (end > cells_.capacity()) cells_.reserve(std::max<qsizetype>(end, cells_.capacity() * 2));
-    if (end > cells_.size()) cells_.resize(end);
-    for (int r = from; r < end; ++r) cells_[r] = QStringList();
-    rows_ = int(cells_.size());
-    for (CachedCell& c : cache_) c.row = -1;
-    endResetModel();
+    cells_.resize(end);
+    rows_ = end;
+    endInsertRows();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
