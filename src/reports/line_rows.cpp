@@ -27,7 +27,7 @@ QString dateText(qint64 day) { return daynum::toDate(day).toString(QStringLitera
 
 }  // namespace
 
-LineRows::Data::Data() = default;
+LineRows::Data::Data() { std::fill(std::begin(last), std::end(last), -1); }
 LineRows::Data::~Data() = default;
 
 LineRows::LineRows(int firstRow) : first_(firstRow) {}
@@ -38,10 +38,13 @@ namespace {
 constexpr int kTarget[16] = {col::Num,   col::Date,      col::Item,   col::Shape, col::Qty,    col::Unit,
                              col::Price, col::CostPrice, col::Amount, col::Cost,  col::Profit, col::Rate,
                              col::Code,  col::Name,      col::Tax,    col::Person};
-constexpr int kPersonColumn = 15;
+// Result columns of the line's slip header (name, tax class, person), and of the amount and cost.
+constexpr int kFirstSlipColumn = 13, kPersonColumn = 15;
+constexpr int kAmountColumn = 8, kCostColumn = 9;
 }  // namespace
 
 bool LineRows::add(const reports::StreamRow& s) {
+    using Kind = reports::StreamRow::Kind;
     Data& d = *data_;
     if (!d.table) d.table = std::make_unique<TextTable>(d.texts);
     auto whole = [&d](qint64 v) -> Value {
@@ -49,27 +52,33 @@ bool LineRows::add(const reports::StreamRow& s) {
         d.wide.push_back(v);
         return kWide | std::uint32_t(d.wide.size() - 1);
     };
-    qint64 day = 0;
-    if (!s.integer(1, &day)) return false;
+    const reports::StreamRow::Cell day = s.cell(1);
+    if (day.kind != Kind::Integer) return false;
     if (d.lines % kBlockLines == 0) d.blocks.emplace_back(new Value[std::size_t(kBlockLines) * kColumns]);
     Value* line = d.line(d.lines++);
-    line[slotOf(col::Date)] = whole(day);
+    line[slotOf(col::Date)] = whole(day.integer);
+    // The name, tax class and person are those of the line's own slip: the lines of one slip
+    // follow each other and take them from the line before.
+    const reports::StreamRow::Cell num = s.cell(0);
+    const bool sameSlip = num.kind == Kind::Integer && d.slipKnown && num.integer == d.slip;
+    Money amount, cost;
     for (int i = 0; i < kColumns; ++i) {
         if (i == 1) continue;
-        Value v;
-        qint64 n = 0;
-        double x = 0;
-        switch (s.kind(i)) {
-        case reports::StreamRow::Kind::Integer:
-            s.integer(i, &n);
-            v = whole(n);
+        Value& v = line[slotOf(kTarget[i])];
+        if (sameSlip && i >= kFirstSlipColumn) {
+            v = d.slipValues[i - kFirstSlipColumn];
+            continue;
+        }
+        const reports::StreamRow::Cell c = i == 0 ? num : s.cell(i);
+        switch (c.kind) {
+        case Kind::Integer:
+            v = whole(c.integer);
             break;
-        case reports::StreamRow::Kind::Real:
-            s.real(i, &x);
-            d.reals.push_back(x);
+        case Kind::Real:
+            d.reals.push_back(c.real);
             v = kReal | std::uint32_t(d.reals.size() - 1);
             break;
-        case reports::StreamRow::Kind::Null:
+        case Kind::Null:
             if (i == kPersonColumn) {
                 if (d.nullText < 0) {
                     // Kept beside the interned texts: its index is the next one the table gives.
@@ -81,29 +90,29 @@ bool LineRows::add(const reports::StreamRow& s) {
             }
             [[fallthrough]];
         default: {
-            const std::string_view b = s.bytes(i);
-            Data::Last& last = d.last[i];
-            if (last.id < 0 || b != last.bytes) {
-                last.id = d.table->intern(b);
-                last.bytes.assign(b);
-            }
-            v = kText | std::uint32_t(last.id);
+            std::int32_t& last = d.last[i];
+            if (!d.table->holds(last, c.bytes)) last = d.table->intern(c.bytes);
+            v = kText | std::uint32_t(last);
             break;
         }
         }
-        line[slotOf(kTarget[i])] = v;
+        // Totals take whole numbers as they are and other values as their texts read.
+        if (i == kAmountColumn) amount = c.kind == Kind::Integer ? Money::fromInt(c.integer) : cellMoney(text(v, col::Amount));
+        if (i == kCostColumn) cost = c.kind == Kind::Integer ? Money::fromInt(c.integer) : cellMoney(text(v, col::Cost));
     }
-    // Totals take whole numbers as they are and other values as their texts read.
-    qint64 n = 0;
-    d.amount += s.integer(8, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Amount)], col::Amount));
-    d.cost += s.integer(9, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Cost)], col::Cost));
+    d.amount += amount;
+    d.cost += cost;
+    d.slipKnown = num.kind == Kind::Integer;
+    d.slip = num.integer;
+    for (int i = kFirstSlipColumn; i < kColumns; ++i) d.slipValues[i - kFirstSlipColumn] = line[slotOf(kTarget[i])];
     return true;
 }
 
 void LineRows::done() {
     // The lookup by bytes is needed only while lines come in.
     data_->table.reset();
-    for (Data::Last& l : data_->last) l = Data::Last();
+    for (std::int32_t& l : data_->last) l = -1;
+    data_->slipKnown = false;
 }
 
 LineRows::Value LineRows::value(int line, int col) const {

@@ -97,13 +97,13 @@ private:
         // person that is NULL (no header), which groups apart from an empty name.
         std::unique_ptr<TextTable> table;
         std::int32_t nullText = -1;
-        // The text of each column in the line before and its index: the lines of one slip
-        // repeat its name, person and tax class, which then need no lookup.
-        struct Last {
-            std::string bytes;
-            std::int32_t id = -1;
-        };
-        Last last[kColumns];
+        // The text index of each column in the line before: the lines of one slip repeat
+        // texts, which then need no lookup.
+        std::int32_t last[kColumns];
+        // The slip number of the line before and its name, tax class and person.
+        bool slipKnown = false;
+        qint64 slip = 0;
+        Value slipValues[3] = {};
         Data();
         ~Data();
     };

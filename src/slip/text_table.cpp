@@ -17,6 +17,8 @@ std::int32_t TextTable::intern(std::string_view utf8) {
     const auto id = std::int32_t(texts_.size());
     texts_.append(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     slots_[i] = Slot{h, std::uint32_t(bytes_.size()), std::uint32_t(utf8.size()), id};
+    if (spans_.size() <= std::size_t(id)) spans_.resize(std::size_t(id) + 1);
+    spans_[std::size_t(id)] = Span{std::uint32_t(bytes_.size()), std::uint32_t(utf8.size())};
     bytes_.append(utf8);
     if (std::size_t(id + 1) * 2 > slots_.size()) grow();
     return id;
