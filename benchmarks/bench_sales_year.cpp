@@ -6,7 +6,6 @@
 //     bench_sales_year <folder of selvo.qdb> [runs]
 //
 // The book is only read; the window's own files go to a temporary folder.
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -21,6 +20,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_book_copy.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -29,32 +31,12 @@
 
 namespace {
 
-const char* const kLines =
-    "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
-    "seq2.skin, seq2.genka, (seq2.skin - seq2.genka), seq2.ritu, seq2.skcode, seq1.name1, "
-    "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto "
-    "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq2.sdate, "
-    "seq2.num, seq2.gyo";
+const char* const kLines = benchraw::kSalesLines;
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(key)) return l.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-double rssMb() {
-    ::malloc_trim(0);
-    return double(statusKb("VmRSS:")) / 1024.0;
-}
-double peakMb() { return double(statusKb("VmHWM:")) / 1024.0; }
+using benchbook::peakMb;
+using benchbook::rssMb;
+using benchtiming::median;
+using benchtiming::msSince;
 
 // The raw side, in the process started with --raw: the statement stepped to its end, every
 // column read in its stored type; prints the milliseconds and the rows.
@@ -66,35 +48,11 @@ int rawMain(const char* path, qint64 from, qint64 to, bool noMutex) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY | (noMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr) != SQLITE_OK)
         return 1;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kLines, -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, from);
-    sqlite3_bind_int64(st, 2, to);
-    const int columns = sqlite3_column_count(st);
-    long long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                sqlite3_column_double(st, c);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sqlite3_column_blob(st, c);
-                sqlite3_column_bytes(st, c);
-                break;
-            }
-        }
-        ++n;
-    }
-    sqlite3_finalize(st);
+    qint64 n = 0;
+    benchraw::stepTyped(db, kLines, {from, to}, &n);
     const double ms = msSince(t);
     sqlite3_close(db);
-    std::printf("%.3f %lld\n", ms, n);
+    std::printf("%.3f %lld\n", ms, static_cast<long long>(n));
     return 0;
 }
 
