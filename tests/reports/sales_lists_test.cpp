@@ -413,6 +413,37 @@ TEST_F(SalesListsTest, ManyLinesReadInPartsEqualTheStatementCellByCell) {
     }
     EXPECT_EQ(cells(g, 2 + ref.RowCount()), QStringList(col::Count));
     EXPECT_EQ(cells(g, 1, 9, 11), (QStringList{amount.toString(), cost.toString(), (amount - cost).toString()}));
+
+    // The per-person list made from the same lines: the person rows as the grouped statement
+    // gives them, then the lines in person order.
+    store::SqlTable people, byPerson;
+    ASSERT_TRUE(db.query(QStringLiteral(
+        "SELECT SUM(seq2.skin), SUM(seq2.genka), SUM(seq2.skin)-SUM(seq2.genka), seq1.tanto FROM seq2 LEFT JOIN seq1 "
+        "ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? GROUP BY seq1.tanto ORDER BY seq1.tanto"),
+        people, {from, to}));
+    ASSERT_TRUE(db.query(QStringLiteral("SELECT seq2.num, seq2.gyo, seq2.sdate FROM seq2 LEFT JOIN seq1 ON "
+                                        "seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq1.tanto, "
+                                        "seq2.sdate, seq2.num, seq2.gyo"),
+                         byPerson, {from, to}));
+    setUpGrid(g, 10, titles(), true);
+    ListFill personFill(&db, g, QStringLiteral("TANTOU"), {from, to}, false);
+    while (!personFill.step(0, 900)) {
+    }
+    ASSERT_EQ(personFill.result().persons, people.RowCount());
+    const int first = 2 + people.RowCount();
+    EXPECT_EQ(g.FixedRows(), first);
+    for (int p = 0; p < people.RowCount(); ++p)
+        EXPECT_EQ((QStringList{g.cell(col::Item, 2 + p), g.cell(col::Amount, 2 + p), g.cell(col::Cost, 2 + p),
+                               g.cell(col::Profit, 2 + p)}),
+                  (QStringList{people.text(p, 3), people.text(p, 0), people.text(p, 1), people.text(p, 2)}))
+            << "person " << p;
+    ASSERT_EQ(personFill.result().lines, byPerson.RowCount());
+    for (int i = 0; i < byPerson.RowCount(); ++i)
+        ASSERT_EQ((QStringList{g.cell(col::No, first + i), g.cell(col::Num, first + i), g.cell(col::Date, first + i)}),
+                  (QStringList{QString::number(i + 1), byPerson.text(i, 0),
+                               daynum::toDate(byPerson.text(i, 2).toLongLong()).toString("yyyy/MM/dd")}))
+            << "line " << i;
+    EXPECT_EQ(cells(g, 1, 9, 11), (QStringList{amount.toString(), cost.toString(), (amount - cost).toString()}));
 }
 
 TEST(SalesFiles, WidthFilesAndRememberedWidths) {
