@@ -143,9 +143,33 @@ bool LineRows::add(const reports::StreamRow& s) {
         line.slip = std::uint32_t(d.slips.size() - 1);
         d.slipKnown = num.kind == Kind::Integer;
     }
-    Tuple item;
-    for (int k = 0; k < 6; ++k) item[std::size_t(k)] = valueOf(kItemColumns[k], s.cell(kItemColumns[k]));
-    line.item = d.itemOf(item);
+    // The item: its six columns as they are stored, side by side, name the tuple; only an item
+    // not seen before has its values looked up one by one.
+    Cell itemCells[6];
+    std::string& key = d.itemKey;
+    key.clear();
+    for (int k = 0; k < 6; ++k) {
+        const Cell& c = itemCells[k] = s.cell(kItemColumns[k]);
+        key += char(c.kind);
+        if (c.kind == Kind::Integer) {
+            key.append(reinterpret_cast<const char*>(&c.integer), sizeof c.integer);
+        } else if (c.kind == Kind::Real) {
+            key.append(reinterpret_cast<const char*>(&c.real), sizeof c.real);
+        } else if (c.kind != Kind::Null) {
+            const auto n = std::uint32_t(c.bytes.size());
+            key.append(reinterpret_cast<const char*>(&n), sizeof n).append(c.bytes);
+        }
+    }
+    if (!d.itemKeys) d.itemKeys = std::make_unique<TextTable>();
+    const std::int32_t keyId = d.itemKeys->intern(key);
+    if (std::size_t(keyId) < d.itemOfKey.size()) {
+        line.item = d.itemOfKey[std::size_t(keyId)];
+    } else {
+        Tuple item;
+        for (int k = 0; k < 6; ++k) item[std::size_t(k)] = valueOf(kItemColumns[k], itemCells[k]);
+        line.item = d.itemOf(item);
+        d.itemOfKey.push_back(line.item);
+    }
     line.qty = valueOf(4, s.cell(4));
     const Cell amount = s.cell(8), cost = s.cell(9);
     line.amount = valueOf(8, amount);
@@ -165,6 +189,9 @@ void LineRows::done() {
     d.realIndex = {};
     d.wideIndex = {};
     d.itemSlots = {};
+    d.itemKeys.reset();
+    d.itemOfKey = {};
+    d.itemKey = {};
 }
 
 LineRows::Value LineRows::value(int line, int col) const {

@@ -116,6 +116,11 @@ private:
         std::unordered_map<std::uint64_t, std::uint32_t> realIndex;
         std::unordered_map<qint64, std::uint32_t> wideIndex;
         std::vector<std::int32_t> itemSlots;
+        // While lines are added: the items by their columns' stored bytes (a line whose item
+        // was seen before needs no lookup of its values), and the key being built.
+        std::unique_ptr<TextTable> itemKeys;
+        std::vector<std::uint32_t> itemOfKey;
+        std::string itemKey;
         // Whether the last slip tuple belongs to a slip number read as a whole number.
         bool slipKnown = false;
         std::uint32_t itemOf(const Tuple& t);

@@ -17,6 +17,8 @@ class TextTable {
 public:
     // The texts go into `texts`, the empty text first (index 0).
     explicit TextTable(QStringList& texts);
+    // Byte strings that are only told apart: indexes from 0 in the order first seen, no texts.
+    TextTable();
 
     std::int32_t intern(std::string_view utf8);
     std::int32_t intern(const QString& s);
@@ -43,7 +45,8 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t length = UINT32_MAX;
     };
-    QStringList& texts_;
+    QStringList* texts_ = nullptr;
+    std::int32_t count_ = 0;  // indexes given without texts
     std::vector<Slot> slots_;
     std::vector<Span> spans_;
     std::string bytes_;
