@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks on the 10-year book share: the book copied into a temporary folder
 // (start-up and saving write to it) and the process's memory figures.
+#include <malloc.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +32,12 @@ inline long statusKb(const char* key) {
     for (const QByteArray& l : f.readAll().split('\n'))
         if (l.startsWith(key)) return l.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+inline double peakMb() { return double(statusKb("VmHWM:")) / 1024.0; }
+// What the process holds: the heap's free pages go back first.
+inline double rssMb() {
+    ::malloc_trim(0);
+    return double(statusKb("VmRSS:")) / 1024.0;
 }
 
 }  // namespace benchbook

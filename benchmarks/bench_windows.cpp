@@ -6,7 +6,6 @@
 //   bench_windows <folder holding selvo.qdb> [runs]
 //
 // The book is copied into a temporary folder first (start-up writes to it).
-#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -25,6 +24,9 @@
 #include <vector>
 
 #include "admin/history_window.h"
+#include "bench_book_copy.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
 #include "admin/item_search_window.h"
 #include "admin/parts_window.h"
 #include "app/zepharo.h"
@@ -43,59 +45,14 @@ namespace {
 
 constexpr double kPeakTargetMb = 150;
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Kilobytes of a line of /proc/self/status.
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(key)) return l.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-double peakMb() { return double(statusKb("VmHWM:")) / 1024.0; }
-// What the process holds: the heap's free pages go back first.
-double rssMb() {
-    ::malloc_trim(0);
-    return double(statusKb("VmRSS:")) / 1024.0;
-}
+using benchbook::peakMb;
+using benchbook::rssMb;
+using benchtiming::median;
+using benchtiming::msSince;
 
 // The C API stepping every row of the statement, every column read in its stored type.
 double raw(sqlite3* db, const char* sql, const std::vector<qint64>& params, qint64* rows = nullptr) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (std::size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(st, int(i) + 1, params[i]);
-    const int columns = sqlite3_column_count(st);
-    qint64 n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                sqlite3_column_double(st, c);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sqlite3_column_blob(st, c);
-                sqlite3_column_bytes(st, c);
-                break;
-            }
-        }
-        ++n;
-    }
-    sqlite3_finalize(st);
-    if (rows) *rows = n;
-    return msSince(t);
+    return benchraw::stepTyped(db, sql, params, rows);
 }
 
 // "SLOW" beside a figure over its limit.
@@ -124,12 +81,7 @@ QToolButton* button(QWidget* w, const char* name) { return w->findChild<QToolBut
 const char* const kCustomers = "SELECT * FROM kokyaku ORDER BY furi";
 const char* const kSlips =
     "SELECT num, date, name1, name2, add1, zeikomi, old_num FROM seq1 ORDER BY date DESC, num DESC";
-const char* const kLines =
-    "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
-    "seq2.skin, seq2.genka, (seq2.skin - seq2.genka), seq2.ritu, seq2.skcode, seq1.name1, "
-    "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto "
-    "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq2.sdate, "
-    "seq2.num, seq2.gyo";
+const char* const kLines = benchraw::kSalesLines;
 
 }  // namespace
 

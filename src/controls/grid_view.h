@@ -120,6 +120,7 @@ private:
     void onCurrentChanged(int col, int row);
     void onDataChanged(const QModelIndex& tl, const QModelIndex& br);
     void onLayoutChanged();
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
 
     QPointer<StringGrid> grid_;
     QList<QMetaObject::Connection> connections_;
