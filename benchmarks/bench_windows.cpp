@@ -9,7 +9,6 @@
 //   bench_windows <folder holding selvo.qdb> [runs]
 //
 // The book is copied into a temporary folder first (start-up writes to it).
-#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -29,6 +28,9 @@
 #include <vector>
 
 #include "admin/history.h"
+#include "bench_book_copy.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
 #include "admin/history_window.h"
 #include "admin/item_search_window.h"
 #include "admin/parts_window.h"
@@ -56,21 +58,12 @@ constexpr double kPeakTargetMb = 150;
 // A window whose data is read faster than this opens at once for the user, whatever the ratio.
 constexpr double kAtOnceMs = 100;
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+using benchbook::heapMb;
+using benchbook::rssMb;
+using benchbook::statusKb;
+using benchtiming::median;
+using benchtiming::msSince;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Kilobytes of a line of /proc/self/status.
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(key)) return l.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 // The peak resident size since start-up. The kernel's figure can be set back to the present size
 // (to measure one action's own peak), so the largest seen is kept here.
 double overallPeak = 0;
@@ -89,53 +82,24 @@ double actionPeakMb() {
     peakMb();
     return double(statusKb("VmHWM:")) / 1024.0;
 }
-double rssMb() { return double(statusKb("VmRSS:")) / 1024.0; }
-// What the program's heap holds in use: unlike the resident size, it falls when a window gives
-// its rows back, whether or not the allocator returns the pages to the system.
-double heapMb() { return double(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // ---- the raw side, in a process of its own ----------------------------------------------------
 
 // Steps every statement of `sql` (several separated by ';') to its end, every column read in
-// its stored type, the integer parameters bound by position in each statement.
+// its stored type, each statement's parameters bound in order from `params`.
 double stepAll(sqlite3* db, const QByteArray& sql, const std::vector<qint64>& params, qint64* rows) {
-    QElapsedTimer t;
-    t.start();
-    const char* next = sql.constData();
-    while (next && *next) {
+    double ms = 0;
+    for (const QByteArray& one : sql.split(';')) {
+        if (one.trimmed().isEmpty()) continue;
         sqlite3_stmt* st = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, next, -1, &st, &tail) != SQLITE_OK) {
-            std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
-            return -1;
-        }
-        next = tail;
-        if (!st) continue;
-        const int n = sqlite3_bind_parameter_count(st);
-        for (int i = 0; i < n && i < int(params.size()); ++i) sqlite3_bind_int64(st, i + 1, params[std::size_t(i)]);
-        const int columns = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sqlite3_column_text(st, c);
-                    sqlite3_column_bytes(st, c);
-                    break;
-                }
-            }
-            ++*rows;
-        }
+        sqlite3_prepare_v2(db, one.constData(), -1, &st, nullptr);
+        const std::size_t n = std::size_t(std::max(0, sqlite3_bind_parameter_count(st)));
         sqlite3_finalize(st);
+        qint64 r = 0;
+        ms += benchraw::stepTyped(db, one.constData(), {params.begin(), params.begin() + std::min(n, params.size())}, &r);
+        *rows += r;
     }
-    return msSince(t);
+    return ms;
 }
 
 // bench_windows --raw <database> <runs> <sql> [integer parameters]: prints the median
@@ -143,7 +107,8 @@ double stepAll(sqlite3* db, const QByteArray& sql, const std::vector<qint64>& pa
 int rawMain(int argc, char** argv) {
     if (argc < 5) return 2;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+    // Opened as the program opens its own connection: without the engine's per-call mutex.
+    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) return 1;
     const int runs = std::max(1, atoi(argv[3]));
     std::vector<qint64> params;
     for (int i = 5; i < argc; ++i) params.push_back(strtoll(argv[i], nullptr, 10));
@@ -214,12 +179,7 @@ QToolButton* button(QWidget* w, const char* name) { return w->findChild<QToolBut
 const char* const kCustomers = "SELECT * FROM kokyaku ORDER BY furi";
 const char* const kSlips =
     "SELECT num, date, name1, name2, add1, zeikomi, old_num FROM seq1 ORDER BY date DESC, num DESC";
-const char* const kLines =
-    "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
-    "seq2.skin, seq2.genka, (seq2.skin - seq2.genka), seq2.ritu, seq2.skcode, seq1.name1, "
-    "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto "
-    "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq2.sdate, "
-    "seq2.num, seq2.gyo";
+const char* const kLines = benchraw::kSalesLines;
 const char* const kPayments = "SELECT * FROM newkin WHERE ndate>=? AND ndate<=? ORDER BY ndate, num";
 // A customer's lines of a period with their slips' headers, as the statement and the ledger read them.
 const char* const kCustomerLines =
