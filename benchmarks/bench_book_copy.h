@@ -34,10 +34,11 @@ inline long statusKb(const char* key) {
     return 0;
 }
 inline double peakMb() { return double(statusKb("VmHWM:")) / 1024.0; }
-// What the process holds: the heap's free pages go back first.
-inline double rssMb() {
-    ::malloc_trim(0);
-    return double(statusKb("VmRSS:")) / 1024.0;
-}
+// What the process holds resident, as the system sees it.
+inline double rssMb() { return double(statusKb("VmRSS:")) / 1024.0; }
+// What the heap holds in use: unlike the resident size, it falls when a window gives its rows
+// back, whether or not the allocator returns the pages to the system (the program never asks
+// it to).
+inline double heapMb() { return double(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 }  // namespace benchbook

@@ -34,6 +34,7 @@ namespace {
 const char* const kLines = benchraw::kSalesLines;
 
 using benchbook::peakMb;
+using benchbook::heapMb;
 using benchbook::rssMb;
 using benchtiming::median;
 using benchtiming::msSince;
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         w->DTP1->setDate(from);
         w->DTP2->setDate(to);
-        const double before = rssMb();
+        const double before = heapMb();
         QElapsedTimer t;
         t.start();
         w->URI_BTN->click();
@@ -118,10 +119,10 @@ int main(int argc, char** argv) {
         w->repaint();
         whole.push_back(msSince(t));
         lines = w->lastLoad().lines;
-        shown.push_back(rssMb() - before);
+        shown.push_back(heapMb() - before);
         w->close();
         QCoreApplication::processEvents();
-        closed.push_back(rssMb() - before);
+        closed.push_back(heapMb() - before);
         delete w;
         theirs.push_back(rawRun(self, path, dayFrom, dayTo, &rows));
         theirsNoMutex.push_back(rawRun(self, path, dayFrom, dayTo, &rows, true));
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
                 median(theirsNoMutex), ours / median(theirsNoMutex));
     std::printf("  runs (ours/raw/raw without mutex):");
     for (std::size_t i = 0; i < whole.size(); ++i) std::printf(" %.0f/%.0f/%.0f", whole[i], theirs[i], theirsNoMutex[i]);
-    std::printf("\n  held while shown %+.1f MB, after the window closed %+.1f MB, peak of the process %.1f MB\n",
+    std::printf("\n  heap held while shown %+.1f MB, after the window closed %+.1f MB, peak of the process %.1f MB\n",
                 median(shown), median(closed), peakMb());
     return 0;
 }
