@@ -158,6 +158,11 @@ void TZEPHARO::FormCreate() {
         return stop();
     }
 
+    // A database that cannot be written (a share given read-only) is said once, here; the
+    // program stays open for reading, and each save says it again without waiting.
+    if (const QString readOnly = store::databaseReadOnlyCause(DB_OBJ, databaseFolder()); !readOnly.isEmpty())
+        dialogs::notice(readOnly);
+
     // Lines are found by slip number on every load and save.
     store::ensureLookupIndexes(gw_);
 

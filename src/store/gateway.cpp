@@ -172,8 +172,18 @@ QString folderCause(const QString& folder) {
 }
 
 int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag) {
-    return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"),
-                                    folderCause(databaseFolder), callerTag);
+    const QString cause = folderCause(databaseFolder);
+    // A read-only folder ends the lock at once: nothing timed out, and trying again is of no use.
+    if (cause == readOnlyText()) return dialogs::noticeWithCause(QStringLiteral("登録できませんでした。"), cause, callerTag);
+    return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"), cause,
+                                    callerTag);
+}
+
+QString databaseReadOnlyCause(const Database& db, const QString& databaseFolder) {
+    // A file that cannot be opened for writing is opened for reading only; a writable file in a
+    // folder that is not takes no journal, so it cannot be written either.
+    if (db.isOpen() && sqlite3_db_readonly(db.handle(), "main") == 1) return readOnlyText();
+    return folderCause(databaseFolder) == readOnlyText() ? readOnlyText() : QString();
 }
 
 std::function<QString()> failureCause(const Database* db) {
