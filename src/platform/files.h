@@ -25,4 +25,15 @@ bool writeLines(const QString& path, const QStringList& lines);
 // The lines of a CP932 text file (CR LF, LF or CR ends a line); empty when missing.
 QStringList readLines(const QString& path, bool* ok = nullptr);
 
+// A failure whose cause lies outside the program.
+enum class Fault { None, Full, ReadOnly, Gone };
+// The fault a system error number tells: a full disk, a folder that cannot be written, or one
+// that is gone (a share no longer connected).
+Fault faultOf(int systemErrno);
+// The state of a folder: missing, read-only (or without write access) or full; None otherwise.
+Fault folderFault(const QString& folder);
+// Why the last writeWhole of this thread that failed could not write `path`, in plain words, when
+// the cause is one of these; empty otherwise.
+QString writeFailureCause(const QString& path);
+
 }  // namespace files
