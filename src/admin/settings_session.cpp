@@ -77,6 +77,8 @@ bool SettingsSession::SET_TOUROKU(const QString& name) {
     const QByteArray data = currentBytes();
     const QString p = path(name);
     const bool print = QFileInfo(p).fileName() == kPrint;
+    // A register stopped half-way (the program killed) left its temporary file beside this one.
+    files::removeWriteLeftovers(p);
     if (!writeFile(p, data)) {
         dialogs::noticeWithCause(QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + QDir::toNativeSeparators(p) +
                                      QStringLiteral(" ]"),

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -51,6 +52,18 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     if (f.commit()) return true;
     lastWriteErrno = errno;
     return false;
+}
+
+void removeWriteLeftovers(const QString& path) {
+    const QFileInfo target(path);
+    const QDir dir = target.absoluteDir();
+    // QSaveFile's temporary name: the file's name, a dot and six random letters or digits.
+    const QRegularExpression leftover(QStringLiteral("\\A") + QRegularExpression::escape(target.fileName()) +
+                                      QStringLiteral("\\.[A-Za-z0-9]{6}\\z"));
+    const QStringList found = dir.entryList({target.fileName() + QStringLiteral(".??????")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    for (const QString& name : found)
+        if (leftover.match(name).hasMatch()) QFile::remove(dir.filePath(name));
 }
 
 Fault faultOf(int systemErrno) {

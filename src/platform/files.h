@@ -19,6 +19,10 @@ bool exists(const QString& folder, const QString& name);
 // target. False on any error (a full disk included), with the target as it was.
 bool writeWhole(const QString& path, const QByteArray& bytes);
 
+// Removes what a rewrite of `path` that was stopped half-way (the process killed) left beside
+// it: its temporary files, named after the file with a dot and six letters or digits.
+void removeWriteLeftovers(const QString& path);
+
 // Lines encoded in CP932, each followed by CR LF, written whole.
 bool writeLines(const QString& path, const QStringList& lines);
 
