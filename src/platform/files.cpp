@@ -28,16 +28,23 @@ QString resolve(const QString& folder, const QString& name) {
 bool exists(const QString& folder, const QString& name) { return QFileInfo::exists(resolve(folder, name)); }
 
 namespace {
-// The error number of the last failed writeWhole of this thread, taken where it failed.
-thread_local int lastWriteErrno = 0;
+// The file and the error number of the last writeWhole of this thread that failed, taken where it
+// failed; cleared by the next write.
+struct WriteFailure {
+    QString path;
+    int systemErrno = 0;
+};
+thread_local WriteFailure lastFailure;
 }  // namespace
 
 bool writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        lastWriteErrno = errno;
+    lastFailure = WriteFailure();
+    const auto failed = [&path] {
+        lastFailure = WriteFailure{path, errno};
         return false;
-    }
+    };
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return failed();
     // A write that only fills Qt's buffer reports the full count, and commit() renames the
     // temporary file over the target even when its own flush failed: a full disk would leave
     // an empty file and a success. So the bytes are flushed and synced here, and any error
@@ -45,13 +52,11 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0 &&
                          f.error() == QFileDevice::NoError;
     if (!written) {
-        lastWriteErrno = errno;
+        failed();
         f.cancelWriting();
         return false;
     }
-    if (f.commit()) return true;
-    lastWriteErrno = errno;
-    return false;
+    return f.commit() || failed();
 }
 
 void removeWriteLeftovers(const QString& path) {
@@ -104,7 +109,7 @@ QString writeFailureCause(const QString& path) {
     // The folder is looked at first: an error number may name a step of the write that is not
     // the cause the user can act on.
     Fault fault = folderFault(QFileInfo(path).absolutePath());
-    if (fault == Fault::None) fault = faultOf(lastWriteErrno);
+    if (fault == Fault::None && lastFailure.path == path) fault = faultOf(lastFailure.systemErrno);
     switch (fault) {
     case Fault::Full:
         return QStringLiteral("ディスクの空き容量が足りないため、ファイルに書き込めませんでした。");

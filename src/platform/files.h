@@ -36,8 +36,9 @@ enum class Fault { None, Full, ReadOnly, Gone };
 Fault faultOf(int systemErrno);
 // The state of a folder: missing, read-only (or without write access) or full; None otherwise.
 Fault folderFault(const QString& folder);
-// Why the last writeWhole of this thread that failed could not write `path`, in plain words, when
-// the cause is one of these; empty otherwise.
+// Why `path` could not be written, in plain words, when the cause is one of these: the state of
+// its folder, or the error of this thread's last writeWhole when that was a failed write of
+// `path`; empty otherwise.
 QString writeFailureCause(const QString& path);
 
 }  // namespace files
