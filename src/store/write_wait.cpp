@@ -41,7 +41,7 @@ bool commitWaiting(Database& db, int waitMs) {
 QString waitFailureCause(const Database& db) {
     if (db.failureCount() == 0) return QString();
     if ((db.lastErrorCode() & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。"
+        return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
                               "しばらくしてから、もう一度行ってください。");
     return outsideCause(db.lastErrorCode(), db.lastSystemErrno());
 }

@@ -105,7 +105,7 @@ TEST(AnnualLongWrite, AWriteBeyondTheWaitIsNamedAndNothingChanges) {
         ScriptedDialogs d;
         for (const QString& q : kQuestions) d.expect(q, 6);
         d.expect(QStringLiteral("SQL Error(002)\r\n更新できませんでした。\r\n\r\n"
-                                "他のパソコンがデータベースに書き込み中のため、処理できませんでした。"
+                                "他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
                                 "しばらくしてから、もう一度行ってください。"));
         UpdateInput in = book.input();
         in.writeWaitMs = 500;
