@@ -48,13 +48,19 @@ qint64 scalar(const QString& db, const char* sql) {
 // A settings folder whose database lies on a share of its own (a small file system), with one
 // stored slip of the customer 1001 in a fiscal year that began on 1 April 2024; the share is
 // then made read-only.
-struct ReadOnlyShare {
+class ReadOnlyShare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!share.mounted()) GTEST_SKIP() << share.reason().toStdString();
+        ASSERT_TRUE(prepare());
+        start();
+    }
+
     testsupport::FullDisk share{8192};
     TempFolder settings;
     QString db() const { return share.file("selvo.qdb"); }
 
     bool prepare() {
-        if (!share.mounted()) return false;
         QFile f(db());
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
@@ -94,10 +100,10 @@ struct ReadOnlyShare {
     }
 
     // The program started on it: the one notice of the start is the read-only one.
-    std::unique_ptr<TZEPHARO> start() {
+    void start() {
         ScriptedDialogs d;
         d.expect(kReadOnly);
-        auto w = std::make_unique<TZEPHARO>(settings.path());
+        w = std::make_unique<TZEPHARO>(settings.path());
         w->openSettingsWindow = [] {};
         w->FormActivate();
         w->show();
@@ -105,18 +111,14 @@ struct ReadOnlyShare {
         EXPECT_EQ(d.shown().size(), 1);
         EXPECT_FALSE(w->END_FLG);
         EXPECT_FALSE(w->KIDOU_FLG);
-        return w;
     }
+
+    std::unique_ptr<TZEPHARO> w;
 };
 
 }  // namespace
 
-TEST(ReadOnlyShare, TheStartSaysItOnceReadingWorksAndASaveSaysItAtOnce) {
-    ReadOnlyShare s;
-    if (!s.share.mounted()) GTEST_SKIP() << s.share.reason().toStdString();
-    ASSERT_TRUE(s.prepare());
-    auto w = s.start();
-
+TEST_F(ReadOnlyShare, TheStartSaysItOnceReadingWorksAndASaveSaysItAtOnce) {
     // Stored slips are read as always.
     {
         ScriptedDialogs none;
@@ -136,18 +138,13 @@ TEST(ReadOnlyShare, TheStartSaysItOnceReadingWorksAndASaveSaysItAtOnce) {
         click(w->speedButton(QStringLiteral("SpeedButton5")));
         EXPECT_EQ(d.shown().size(), 1);
     }
-    EXPECT_EQ(scalar(s.db(), "SELECT COUNT(*) FROM seq2"), 1);
-    EXPECT_EQ(scalar(s.db(), "SELECT MAX(id) FROM seq_bangou"), 2);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM seq2"), 1);
+    EXPECT_EQ(scalar(db(), "SELECT MAX(id) FROM seq_bangou"), 2);
     EXPECT_TRUE(w->EDIT_FLG);
     w->EDIT_FLG = false;
 }
 
-TEST(ReadOnlyShare, AStatementOrReceiptNumberSaysItInThePrintRun) {
-    ReadOnlyShare s;
-    if (!s.share.mounted()) GTEST_SKIP() << s.share.reason().toStdString();
-    ASSERT_TRUE(s.prepare());
-    auto w = s.start();
-    {
+TEST_F(ReadOnlyShare, AStatementOrReceiptNumberSaysItInThePrintRun) {    {
         ScriptedDialogs none;
         click(w->speedButton(QStringLiteral("SpeedButton111")));  // 請求
     }
@@ -176,6 +173,6 @@ TEST(ReadOnlyShare, AStatementOrReceiptNumberSaysItInThePrintRun) {
         receipt::setProvisoInput(savedInput);
     }
     EXPECT_EQ(fake->jobsEnded, 0);
-    EXPECT_EQ(scalar(s.db(), "SELECT COUNT(*) FROM meisai_bangou"), 1);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM meisai_bangou"), 1);
     seq->close();
 }
