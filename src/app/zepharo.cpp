@@ -134,6 +134,10 @@ void TZEPHARO::FormCreate() {
 
     // 6
     if (!openDatabase()) return stop();
+    // A database that cannot be written (a share given read-only) is said once, before anything
+    // else fails for it; the program stays open for reading, and each save says it again.
+    if (const QString readOnly = store::databaseReadOnlyCause(DB_OBJ, databaseFolder()); !readOnly.isEmpty())
+        dialogs::notice(readOnly);
 
     // 7
     int p = 0;
@@ -157,11 +161,6 @@ void TZEPHARO::FormCreate() {
         dialogs::notice(QStringLiteral("データに不整合があります。\r\n\r\n終了します。"));
         return stop();
     }
-
-    // A database that cannot be written (a share given read-only) is said once, here; the
-    // program stays open for reading, and each save says it again without waiting.
-    if (const QString readOnly = store::databaseReadOnlyCause(DB_OBJ, databaseFolder()); !readOnly.isEmpty())
-        dialogs::notice(readOnly);
 
     // Lines are found by slip number on every load and save.
     store::ensureLookupIndexes(gw_);
