@@ -20,8 +20,8 @@ void StringGrid::setRowCount(int n) {
     if (n < 0) n = 0;
     if (n == rows_) return;
     beginResetModel();
-    // New rows store nothing until a cell of theirs is written.
-    if (n > cells_.size()) cells_.resize(n);
+    // New rows store nothing until a cell of theirs is written: they are not even in the
+    // rows' block, which holds the rows up to the last one written.
     if (cells_.size() > n) {
         cells_.resize(n);
         // A long list that goes gives its rows' block back.
@@ -65,8 +65,10 @@ void StringGrid::setCurrent(int col, int row) {
 
 const QString& StringGrid::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
-    const QStringList& r = cells_[row];
-    if (col < r.size()) return r[col];
+    if (row < cells_.size()) {
+        const QStringList& r = cells_[row];
+        if (col < r.size()) return r[col];
+    }
     if (!source_) return kEmpty;
     if (cache_.empty()) cache_.resize(kCacheSize);
     CachedCell& c = cache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
@@ -79,6 +81,7 @@ const QString& StringGrid::cell(int col, int row) const {
 }
 
 QStringList& StringGrid::storedRow(int row) {
+    reach(row);
     QStringList& r = cells_[row];
     if (r.size() < cols_) {
         QStringList full;
@@ -87,6 +90,13 @@ QStringList& StringGrid::storedRow(int row) {
         r = full;
     }
     return r;
+}
+
+void StringGrid::reach(int row) {
+    if (row < cells_.size()) return;
+    // Rows are written one after another when a grid is filled row by row: the block grows ahead.
+    if (row >= cells_.capacity()) cells_.reserve(std::max<qsizetype>(row + 1, cells_.capacity() * 2));
+    cells_.resize(row + 1);
 }
 
 void StringGrid::setRowSource(std::shared_ptr<const GridRowSource> source) {
@@ -99,14 +109,16 @@ void StringGrid::setRowSource(std::shared_ptr<const GridRowSource> source) {
 void StringGrid::releaseRows(int from, int count) {
     if (from < 0 || count <= 0) return;
     const int end = from + count;
-    beginResetModel();
-    // A list read a part at a time grows by many small steps: the rows' block grows ahead.
-    if (end > cells_.capacity()) cells_.reserve(std::max<qsizetype>(end, cells_.capacity() * 2));
-    if (end > cells_.size()) cells_.resize(end);
-    for (int r = from; r < end; ++r) cells_[r] = QStringList();
-    rows_ = int(cells_.size());
+    const int inside = std::min(end, rows_);
+    for (int r = from; r < std::min<qsizetype>(inside, cells_.size()); ++r) cells_[r] = QStringList();
     for (CachedCell& c : cache_) c.row = -1;
-    endResetModel();
+    if (inside > from) emit dataChanged(index(from, 0), index(inside - 1, cols_ - 1), {Qt::DisplayRole});
+    if (end <= rows_) return;
+    // Rows added at the end are announced as such: a view whose rows on screen stay as they
+    // were need not paint them again.
+    beginInsertRows(QModelIndex(), rows_, end - 1);
+    rows_ = end;
+    endInsertRows();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
@@ -120,7 +132,7 @@ void StringGrid::setCell(int col, int row, const QString& text) {
 
 QStringList StringGrid::rowCells(int row) const {
     if (row < 0 || row >= rows_) return QStringList(QList<QString>(cols_));
-    if (cells_[row].size() == cols_) return cells_[row];
+    if (row < cells_.size() && cells_[row].size() == cols_) return cells_[row];
     QStringList r;
     r.reserve(cols_);
     for (int c = 0; c < cols_; ++c) r.append(cell(c, row));
@@ -132,6 +144,7 @@ void StringGrid::setRowCells(int row, const QStringList& cells) {
     QStringList r = cells;
     while (r.size() < cols_) r.append(QString());
     while (r.size() > cols_) r.removeLast();
+    reach(row);
     cells_[row] = r;
     emit dataChanged(index(row, 0), index(row, cols_ - 1), {Qt::DisplayRole});
 }
@@ -141,6 +154,7 @@ void StringGrid::clearRow(int row) { setRowCells(row, {}); }
 void StringGrid::clearAll(int fromRow) {
     if (fromRow < 0) fromRow = 0;
     if (fromRow >= rows_) return;
+    reach(rows_ - 1);
     for (int r = fromRow; r < rows_; ++r) cells_[r] = QStringList(QList<QString>(cols_));
     emit dataChanged(index(fromRow, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
 }
@@ -151,6 +165,7 @@ void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
     const bool grows = end > rows_;
     if (grows) beginResetModel();
     // Rows between the old end and `from` stay empty.
+    if (from > 0) reach(std::min(from, rows_) - 1);
     while (cells_.size() < from) cells_.append(QStringList(QList<QString>(cols_)));
     for (int i = 0; i < rows.size(); ++i) {
         QStringList& r = rows[i];
@@ -173,6 +188,7 @@ void StringGrid::insertRowAt(int row) {
     if (row < 0) row = 0;
     if (row > rows_) row = rows_;
     beginInsertRows(QModelIndex(), row, row);
+    if (row > 0) reach(row - 1);
     cells_.insert(row, QStringList(QList<QString>(cols_)));
     ++rows_;
     endInsertRows();
@@ -181,6 +197,7 @@ void StringGrid::insertRowAt(int row) {
 void StringGrid::deleteRowAt(int row) {
     if (row < 0 || row >= rows_) return;
     beginResetModel();
+    reach(rows_ - 1);
     cells_.removeAt(row);
     cells_.append(QStringList(QList<QString>(cols_)));
     endResetModel();
@@ -189,6 +206,7 @@ void StringGrid::deleteRowAt(int row) {
 void StringGrid::moveRowTo(int from, int to) {
     if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
     beginResetModel();
+    reach(rows_ - 1);
     cells_.move(from, to);
     endResetModel();
 }

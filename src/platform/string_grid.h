@@ -74,7 +74,7 @@ public:
     // source again, the grid growing when they reach past its end; the views are told once.
     void releaseRows(int from, int count);
     // Whether a row holds cells of its own rather than reading them from the source.
-    bool rowStored(int row) const { return row >= 0 && row < rows_ && !cells_[row].isEmpty(); }
+    bool rowStored(int row) const { return row >= 0 && row < rows_ && row < cells_.size() && !cells_[row].isEmpty(); }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -95,7 +95,9 @@ private:
     int col_ = 1;
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
-    // cells_[row][col]; an empty list is a row without stored cells.
+    // cells_[row][col]; an empty list is a row without stored cells, and so is every row past
+    // the end of cells_ (a list of hundreds of thousands of rows read from a source stores
+    // none of them).
     QList<QStringList> cells_;
     QList<int> widths_;
     std::shared_ptr<const GridRowSource> source_;
@@ -108,4 +110,6 @@ private:
     };
     mutable std::vector<CachedCell> cache_;
     QStringList& storedRow(int row);
+    // Makes cells_ hold the rows up to `row` (the new ones without stored cells).
+    void reach(int row);
 };
