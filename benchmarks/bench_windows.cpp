@@ -259,6 +259,60 @@ int main(int argc, char** argv) {
     std::printf("after start-up: RSS %.1f MB, peak %.1f MB\n", rssMb(), peakMb());
     const double started = heapMb();
 
+    // A slip of the busiest customer on screen, for the history and the search.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(bookPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const qint64 last =
+            scalar(db, qPrintable(QStringLiteral("SELECT MAX(num) FROM seq1 WHERE kcode=%1").arg(busiest)));
+        sqlite3_close(db);
+        w->runSlip([last](slip::SlipContext& c) {
+            slip::GET_SEQ1_READ_Rec(c, slip::ReadMode::ByNumber, QString::number(last), true);
+            slip::SEQ2_TO_SG1(c, last);
+            return true;
+        });
+        paint(w);
+    }
+    // 品名検索 first, on a heap no other window has grown, so that what it adds shows; it looks
+    // for what the slip grid's text editor holds, as Alt in it does.
+    // `stored`: the key as the lines store it, which the raw side looks for (it folds no width).
+    auto search = [&](const char* what, const QString& text, const QString& stored) {
+        std::vector<double> first, whole;
+        double before = 0;
+        for (int i = 0; i < runs; ++i) {
+            before = rssMb();
+            resetPeak();
+            QElapsedTimer t;
+            t.start();
+            w->slipGrid->Edit1->setText(text);
+            w->openItemSearch();
+            paint(w->FKENSAKU);
+            first.push_back(msSince(t));
+            if (i == 0) {
+                const double added = actionPeakMb() - before;
+                std::printf("  %-48s %+7.1f MB  target <= +20 MB  %s\n", "peak memory added by the first screen", added,
+                            mark(added, 20));
+            }
+            // The rest as it comes, the window turning to its events meanwhile.
+            while (w->FKENSAKU->filling()) QCoreApplication::processEvents();
+            paint(w->FKENSAKU);
+            whole.push_back(msSince(t));
+            if (i == 0) {
+                std::printf("  %-48s %+7.1f MB\n", "peak memory added by every line shown", actionPeakMb() - before);
+                memoryLine("every line shown", started);
+            }
+            w->closeHistoryAndSearch();
+            loopTurn();
+        }
+        const Raw r = raw(QString::fromUtf8(kItemLines).arg(stored), {}, runs);
+        figure(qPrintable(QStringLiteral("%1: first screen").arg(QString::fromUtf8(what))), median(first), r, 300,
+               "<= 300 ms");
+        figure(qPrintable(QStringLiteral("%1: every line (%2 rows raw)").arg(QString::fromUtf8(what)).arg(r.rows)),
+               median(whole), r, std::max(2 * r.ms, kAtOnceMs), "<= 2x raw");
+        memoryLine("after the search was closed", started);
+    };
+    search("item search (品名検索), a common item", QStringLiteral("ﾎﾞｰﾙﾍﾟﾝ"), QStringLiteral("ボールペン"));
+    search("item search (品名検索), a rare item", QStringLiteral("溶接棒"), QStringLiteral("溶接棒"));
     // ---- customer list: 顧客 shows it; each run makes the window anew
     {
         std::vector<double> ours;
@@ -435,19 +489,6 @@ int main(int argc, char** argv) {
 
     // ---- the side windows with the busiest customer's slip on screen
     {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(bookPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        const qint64 last =
-            scalar(db, qPrintable(QStringLiteral("SELECT MAX(num) FROM seq1 WHERE kcode=%1").arg(busiest)));
-        sqlite3_close(db);
-        w->runSlip([last](slip::SlipContext& c) {
-            slip::GET_SEQ1_READ_Rec(c, slip::ReadMode::ByNumber, QString::number(last), true);
-            slip::SEQ2_TO_SG1(c, last);
-            return true;
-        });
-        paint(w);
-    }
-    {
         // 顧客履歴 of the busiest customer.
         std::vector<double> ours;
         for (int i = 0; i < runs; ++i) {
@@ -466,32 +507,6 @@ int main(int argc, char** argv) {
                "<= 2x raw, or 100 ms");
         memoryLine("after the history was closed", started);
     }
-    // 品名検索: what the slip grid's text editor holds, as Alt in it searches.
-    auto search = [&](const char* what, const QString& text) {
-        std::vector<double> first;
-        double before = 0;
-        for (int i = 0; i < runs; ++i) {
-            before = rssMb();
-            resetPeak();
-            QElapsedTimer t;
-            t.start();
-            w->slipGrid->Edit1->setText(text);
-            w->openItemSearch();
-            paint(w->FKENSAKU);
-            first.push_back(msSince(t));
-            if (i == 0) {
-                const double added = actionPeakMb() - before;
-                std::printf("  %-48s %+7.1f MB  target <= +20 MB  %s\n", "peak memory added by the first screen", added,
-                            mark(added, 20));
-            }
-            w->closeHistoryAndSearch();
-            loopTurn();
-        }
-        figure(what, median(first), raw(QString::fromUtf8(kItemLines).arg(text), {}, runs), 300, "<= 300 ms");
-        memoryLine("after the search was closed", started);
-    };
-    search("item search (品名検索), a common item: first screen", QStringLiteral("ﾎﾞｰﾙﾍﾟﾝ"));
-    search("item search (品名検索), a rare item: first screen", QStringLiteral("溶接棒"));
     {
         QElapsedTimer t;
         t.start();
