@@ -1,15 +1,32 @@
 #include "platform/string_grid.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "platform/money.h"
+#include "platform/text_table.h"
 
 namespace {
 const QString kEmpty;
 }
 
+// The cells of the packed rows: cols_ cells per slot, each a kind and a value.
+struct StringGrid::Packed {
+    enum Kind : std::uint8_t { Empty = 0, Number = 1, Text = 2 };
+    std::vector<std::int64_t> values;
+    std::vector<std::uint8_t> kinds;
+    QStringList texts;
+    TextTable table{texts};
+    std::vector<int> freeSlots;
+    int live = 0;
+};
+
 StringGrid::StringGrid(int cols, int rows, QObject* parent) : QAbstractTableModel(parent), cols_(0), rows_(0) {
     setColCount(cols);
     setRowCount(rows);
 }
+
+StringGrid::~StringGrid() = default;
 
 namespace {
 // Cached source cells: enough for every cell of a few hundred rows.
@@ -21,11 +38,20 @@ void StringGrid::setRowCount(int n) {
     if (n == rows_) return;
     beginResetModel();
     // New rows store nothing until a cell of theirs is written.
-    if (n > cells_.size()) cells_.resize(n);
-    if (cells_.size() > n) {
+    if (n > cells_.size()) {
         cells_.resize(n);
+        packedRow_.resize(n, -1);
+    }
+    if (cells_.size() > n) {
+        for (int r = n; r < cells_.size(); ++r) dropPacked(r);
+        cells_.resize(n);
+        packedRow_.resize(n);
         // A long list that goes gives its rows' block back.
-        if (cells_.capacity() > 2 * qsizetype(n) + 1024) cells_.squeeze();
+        if (cells_.capacity() > 2 * qsizetype(n) + 1024) {
+            cells_.squeeze();
+            packedRow_.squeeze();
+        }
+        trimPacked();
     }
     rows_ = n;
     if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
@@ -36,6 +62,9 @@ void StringGrid::setColCount(int n) {
     if (n < 0) n = 0;
     if (n == cols_) return;
     beginResetModel();
+    // Packed rows are laid out by the column count: they are packed anew at the new one.
+    QList<QStringList> packedRows;
+    if (packed_) packedRows = takeAllRows();
     for (QStringList& r : cells_) {
         if (r.isEmpty()) continue;
         while (r.size() < n) r.append(QString());
@@ -46,6 +75,12 @@ void StringGrid::setColCount(int n) {
     while (widths_.size() > n) widths_.removeLast();
     cols_ = n;
     if (col_ >= cols_) col_ = cols_ > 0 ? cols_ - 1 : 0;
+    for (int r = 0; r < packedRows.size(); ++r) {
+        QStringList& row = packedRows[r];
+        if (row.isEmpty()) continue;
+        row.resize(n);
+        packRow(r, row);
+    }
     endResetModel();
 }
 
@@ -67,6 +102,7 @@ const QString& StringGrid::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
     const QStringList& r = cells_[row];
     if (col < r.size()) return r[col];
+    if (packedRow_[row] >= 0) return packedCell(col, packedRow_[row]);
     if (!source_) return kEmpty;
     if (cache_.empty()) cache_.resize(kCacheSize);
     CachedCell& c = cache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
@@ -102,8 +138,14 @@ void StringGrid::releaseRows(int from, int count) {
     beginResetModel();
     // A list read a part at a time grows by many small steps: the rows' block grows ahead.
     if (end > cells_.capacity()) cells_.reserve(std::max<qsizetype>(end, cells_.capacity() * 2));
-    if (end > cells_.size()) cells_.resize(end);
-    for (int r = from; r < end; ++r) cells_[r] = QStringList();
+    if (end > cells_.size()) {
+        cells_.resize(end);
+        packedRow_.resize(end, -1);
+    }
+    for (int r = from; r < end; ++r) {
+        cells_[r] = QStringList();
+        dropPacked(r);
+    }
     rows_ = int(cells_.size());
     for (CachedCell& c : cache_) c.row = -1;
     endResetModel();
@@ -111,6 +153,13 @@ void StringGrid::releaseRows(int from, int count) {
 
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    if (compact_ && cells_[row].isEmpty()) {
+        if (cell(col, row) == text) return;
+        setPackedCell(row, col, text);
+        const QModelIndex i = index(row, col);
+        emit dataChanged(i, i, {Qt::DisplayRole});
+        return;
+    }
     QString& c = storedRow(row)[col];
     if (c == text) return;
     c = text;
@@ -132,7 +181,16 @@ void StringGrid::setRowCells(int row, const QStringList& cells) {
     QStringList r = cells;
     while (r.size() < cols_) r.append(QString());
     while (r.size() > cols_) r.removeLast();
-    cells_[row] = r;
+    if (compact_) {
+        cells_[row] = QStringList();
+        if (std::all_of(r.cbegin(), r.cend(), [](const QString& t) { return t.isEmpty(); }))
+            dropPacked(row);
+        else
+            packRow(row, r);
+    } else {
+        dropPacked(row);
+        cells_[row] = r;
+    }
     emit dataChanged(index(row, 0), index(row, cols_ - 1), {Qt::DisplayRole});
 }
 
@@ -141,7 +199,11 @@ void StringGrid::clearRow(int row) { setRowCells(row, {}); }
 void StringGrid::clearAll(int fromRow) {
     if (fromRow < 0) fromRow = 0;
     if (fromRow >= rows_) return;
-    for (int r = fromRow; r < rows_; ++r) cells_[r] = QStringList(QList<QString>(cols_));
+    for (int r = fromRow; r < rows_; ++r) {
+        dropPacked(r);
+        cells_[r] = compact_ ? QStringList() : QStringList(QList<QString>(cols_));
+    }
+    trimPacked();
     emit dataChanged(index(fromRow, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
 }
 
@@ -151,14 +213,24 @@ void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
     const bool grows = end > rows_;
     if (grows) beginResetModel();
     // Rows between the old end and `from` stay empty.
-    while (cells_.size() < from) cells_.append(QStringList(QList<QString>(cols_)));
+    while (cells_.size() < from) {
+        cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
+        packedRow_.append(-1);
+    }
     for (int i = 0; i < rows.size(); ++i) {
         QStringList& r = rows[i];
         if (r.size() != cols_) r.resize(cols_);
-        if (from + i < cells_.size())
+        if (from + i >= cells_.size()) {
+            cells_.append(QStringList());
+            packedRow_.append(-1);
+        }
+        if (compact_) {
+            cells_[from + i] = QStringList();
+            packRow(from + i, r);
+        } else {
+            dropPacked(from + i);
             cells_[from + i] = std::move(r);
-        else
-            cells_.append(std::move(r));
+        }
     }
     rows.clear();
     if (grows) {
@@ -173,7 +245,8 @@ void StringGrid::insertRowAt(int row) {
     if (row < 0) row = 0;
     if (row > rows_) row = rows_;
     beginInsertRows(QModelIndex(), row, row);
-    cells_.insert(row, QStringList(QList<QString>(cols_)));
+    cells_.insert(row, compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
+    packedRow_.insert(row, -1);
     ++rows_;
     endInsertRows();
 }
@@ -181,8 +254,11 @@ void StringGrid::insertRowAt(int row) {
 void StringGrid::deleteRowAt(int row) {
     if (row < 0 || row >= rows_) return;
     beginResetModel();
+    dropPacked(row);
     cells_.removeAt(row);
-    cells_.append(QStringList(QList<QString>(cols_)));
+    packedRow_.removeAt(row);
+    cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
+    packedRow_.append(-1);
     endResetModel();
 }
 
@@ -190,6 +266,7 @@ void StringGrid::moveRowTo(int from, int to) {
     if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
     beginResetModel();
     cells_.move(from, to);
+    packedRow_.move(from, to);
     endResetModel();
 }
 
@@ -213,4 +290,168 @@ int StringGrid::columnCount(const QModelIndex& parent) const { return parent.isV
 QVariant StringGrid::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
     return cell(index.column(), index.row());
+}
+
+// ---------------------------------------------------------------- compact rows
+
+void StringGrid::setCompact(bool on) {
+    if (on == compact_) return;
+    beginResetModel();
+    QList<QStringList> rows = takeAllRows();
+    compact_ = on;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows[r].isEmpty()) continue;
+        if (compact_) {
+            cells_[r] = QStringList();
+            packRow(r, rows[r]);
+        } else {
+            cells_[r] = std::move(rows[r]);
+        }
+    }
+    endResetModel();
+}
+
+// Every row's cells as text (an empty list for a row that holds none), the packed block gone.
+QList<QStringList> StringGrid::takeAllRows() {
+    QList<QStringList> rows(cells_.size());
+    for (int r = 0; r < cells_.size(); ++r) {
+        if (packedRow_[r] >= 0) {
+            QStringList t;
+            t.reserve(cols_);
+            for (int c = 0; c < cols_; ++c) t.append(packedCell(c, packedRow_[r]));
+            rows[r] = t;
+            packedRow_[r] = -1;
+        } else if (!cells_[r].isEmpty()) {
+            rows[r] = std::move(cells_[r]);
+            cells_[r] = QStringList();
+        }
+    }
+    packed_.reset();
+    packedCache_.clear();
+    return rows;
+}
+
+const QString& StringGrid::packedCell(int col, int slot) const {
+    const std::size_t at = std::size_t(slot) * std::size_t(cols_) + std::size_t(col);
+    switch (packed_->kinds[at]) {
+    case Packed::Number: break;
+    case Packed::Text: return packed_->texts[qsizetype(packed_->values[at])];
+    default: return kEmpty;
+    }
+    if (packedCache_.empty()) packedCache_.resize(kCacheSize);
+    CachedCell& c = packedCache_[at % kCacheSize];
+    if (c.row != slot || c.col != col) {
+        c.text = Money::fromRaw(packed_->values[at]).toString();
+        c.row = slot;
+        c.col = col;
+    }
+    return c.text;
+}
+
+void StringGrid::setPackedCell(int row, int col, const QString& text) {
+    if (packedRow_[row] < 0) {
+        if (text.isEmpty()) return;
+        packRow(row, QStringList());
+    }
+    const int slot = packedRow_[row];
+    const std::size_t at = std::size_t(slot) * std::size_t(cols_) + std::size_t(col);
+    if (!packedCache_.empty()) {
+        CachedCell& cached = packedCache_[at % kCacheSize];
+        if (cached.row == slot && cached.col == col) cached.row = -1;
+    }
+    std::uint8_t kind = Packed::Empty;
+    std::int64_t value = 0;
+    if (!text.isEmpty()) {
+        // Only a number that reads back exactly as it was written is held as its value.
+        const QChar first = text.at(0);
+        std::optional<Money> m;
+        if (first.isDigit() || first == QLatin1Char('-')) m = Money::fromText(text);
+        if (m && m->toString() == text) {
+            kind = Packed::Number;
+            value = m->raw();
+        } else {
+            kind = Packed::Text;
+            value = packed_->table.intern(text);
+        }
+    }
+    packed_->kinds[at] = kind;
+    packed_->values[at] = value;
+}
+
+void StringGrid::packRow(int row, const QStringList& cells) {
+    if (!packed_) packed_ = std::make_unique<Packed>();
+    Packed& p = *packed_;
+    int slot = packedRow_[row];
+    if (slot < 0) {
+        if (!p.freeSlots.empty()) {
+            slot = p.freeSlots.back();
+            p.freeSlots.pop_back();
+        } else {
+            slot = int(p.kinds.size() / std::size_t(std::max(cols_, 1)));
+            p.kinds.resize(p.kinds.size() + std::size_t(cols_));
+            p.values.resize(p.values.size() + std::size_t(cols_));
+        }
+        packedRow_[row] = slot;
+        ++p.live;
+    }
+    for (int c = 0; c < cols_; ++c) setPackedCell(row, c, c < cells.size() ? cells[c] : QString());
+}
+
+void StringGrid::dropPacked(int row) {
+    const int slot = packedRow_[row];
+    if (slot < 0) return;
+    packedRow_[row] = -1;
+    Packed& p = *packed_;
+    // The last packed row gone, the block and its texts go with it.
+    if (--p.live == 0) {
+        packed_.reset();
+        packedCache_.clear();
+        return;
+    }
+    p.freeSlots.push_back(slot);
+}
+
+void StringGrid::trimPacked() {
+    if (!packed_) return;
+    const Packed& old = *packed_;
+    // Rows given up leave their cells in the block until most of it is unused: then the rows
+    // still held are packed into a block of their own, and the texts only they use go.
+    if (old.freeSlots.size() < 256 || old.freeSlots.size() < std::size_t(old.live)) return;
+    auto fresh = std::make_unique<Packed>();
+    const std::size_t cols = std::size_t(cols_);
+    fresh->kinds.reserve(std::size_t(old.live) * cols);
+    fresh->values.reserve(std::size_t(old.live) * cols);
+    for (int r = 0; r < packedRow_.size(); ++r) {
+        const int slot = packedRow_[r];
+        if (slot < 0) continue;
+        const std::size_t at = std::size_t(slot) * cols;
+        for (std::size_t c = 0; c < cols; ++c) {
+            const std::uint8_t kind = old.kinds[at + c];
+            fresh->kinds.push_back(kind);
+            fresh->values.push_back(kind == Packed::Text ? fresh->table.intern(old.texts[qsizetype(old.values[at + c])])
+                                                         : old.values[at + c]);
+        }
+        packedRow_[r] = fresh->live++;
+    }
+    packed_ = std::move(fresh);
+    packedCache_.clear();
+}
+
+void StringGrid::permuteRows(int from, const std::vector<int>& order) {
+    if (from < 0 || order.empty() || from + int(order.size()) > rows_) return;
+    beginResetModel();
+    QList<QStringList> cells;
+    QList<int> packed;
+    cells.reserve(qsizetype(order.size()));
+    packed.reserve(qsizetype(order.size()));
+    for (int r : order) {
+        cells.append(std::move(cells_[r]));
+        packed.append(packedRow_[r]);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        cells_[from + int(i)] = std::move(cells[qsizetype(i)]);
+        packedRow_[from + int(i)] = packed[qsizetype(i)];
+    }
+    for (CachedCell& c : cache_) c.row = -1;
+    endResetModel();
 }

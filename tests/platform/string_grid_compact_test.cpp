@@ -1,0 +1,93 @@
+// A compact grid reads back exactly what was written, whatever the text, and keeps its cells
+// through the row operations the windows use.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "platform/string_grid.h"
+
+namespace {
+
+QStringList column(const StringGrid& g, int col) {
+    QStringList out;
+    for (int r = 0; r < g.RowCount(); ++r) out << g.cell(col, r);
+    return out;
+}
+
+}  // namespace
+
+TEST(CompactGrid, EveryTextReadsBackAsWritten) {
+    // Numbers held as values must come back with their exact spelling; anything a value
+    // would spell differently stays text.
+    const QStringList texts{"52000", "1500.5", "-3", "0", "-0", "0012", "12.50", "1,000", "1e3", "+5", " 7",
+                            "１２", "0.0001", "0.00001", "99999999999999", "2024/05/01", "  05/01\r   12",
+                            "現　　金", "", "123456789012345678901234567890"};
+    StringGrid g(2, int(texts.size()));
+    g.setCompact(true);
+    for (int r = 0; r < texts.size(); ++r) g.setCell(0, r, texts[r]);
+    EXPECT_EQ(column(g, 0), texts);
+    // The same through whole rows, and after the grid is turned back to plain cells.
+    StringGrid h(2, 1);
+    h.setCompact(true);
+    QList<QStringList> rows;
+    for (const QString& t : texts) rows.append({t, t});
+    h.replaceRows(0, std::move(rows));
+    EXPECT_EQ(column(h, 1), texts);
+    h.setCompact(false);
+    EXPECT_EQ(column(h, 0), texts);
+}
+
+TEST(CompactGrid, CellsTravelWithTheirRows) {
+    StringGrid g(3, 5);
+    for (int r = 0; r < 5; ++r) g.setRowCells(r, {QString::number(r), QStringLiteral("name%1").arg(r), QString()});
+    g.setCompact(true);  // rows written before are packed
+    EXPECT_EQ(g.cell(1, 4), "name4");
+
+    g.insertRowAt(2);
+    EXPECT_EQ(column(g, 0), (QStringList{"0", "1", "", "2", "3", "4"}));
+    g.deleteRowAt(0);
+    EXPECT_EQ(column(g, 0), (QStringList{"1", "", "2", "3", "4", ""}));
+    g.moveRowTo(4, 0);
+    EXPECT_EQ(column(g, 1), (QStringList{"name4", "name1", "", "name2", "name3", ""}));
+    g.permuteRows(1, {3, 4, 1, 2});
+    EXPECT_EQ(column(g, 1), (QStringList{"name4", "name2", "name3", "name1", "", ""}));
+
+    // A cell written in place changes only itself; an emptied row reads empty.
+    g.setCell(2, 1, QStringLiteral("12.5"));
+    g.setCell(1, 1, QStringLiteral("変更"));
+    EXPECT_EQ(g.rowCells(1), (QStringList{"2", "変更", "12.5"}));
+    EXPECT_EQ(g.rowCells(2), (QStringList{"3", "name3", ""}));
+    g.clearRow(1);
+    EXPECT_EQ(g.rowCells(1), (QStringList{"", "", ""}));
+
+    // More columns keep what the rows held.
+    g.setColCount(4);
+    EXPECT_EQ(g.rowCells(2), (QStringList{"3", "name3", "", ""}));
+    g.setCell(3, 2, QStringLiteral("x"));
+    EXPECT_EQ(g.cell(3, 2), "x");
+    EXPECT_EQ(g.cell(0, 3), "1");
+}
+
+TEST(CompactGrid, RowsGivenUpLeaveTheRestIntact) {
+    // Thousands of rows written and then mostly given up: the rows kept read as before, and new
+    // rows written afterwards read as written.
+    StringGrid g(4, 1);
+    g.setCompact(true);
+    g.setRowCells(0, {"入金№", "コード", "顧客名", "金額"});
+    QList<QStringList> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.append({QString::number(i + 1), QString::number(1000 + i % 7), QStringLiteral("顧客%1").arg(i % 13),
+                     QString::number(i * 10) + QStringLiteral(".5")});
+    g.replaceRows(1, std::move(rows));
+    EXPECT_EQ(g.rowCells(5000), (QStringList{"5000", "1001", QStringLiteral("顧客7"), "49990.5"}));
+    g.setRowCount(30);
+    g.clearAll(20);
+    EXPECT_EQ(g.rowCells(0), (QStringList{"入金№", "コード", "顧客名", "金額"}));
+    EXPECT_EQ(g.rowCells(19), (QStringList{"19", "1004", QStringLiteral("顧客5"), "180.5"}));
+    EXPECT_EQ(g.rowCells(20), (QStringList{"", "", "", ""}));
+    g.setRowCells(25, {"a", "-1", "", "b"});
+    EXPECT_EQ(g.rowCells(25), (QStringList{"a", "-1", "", "b"}));
+    g.clearAll(1);
+    EXPECT_EQ(g.rowCells(0), (QStringList{"入金№", "コード", "顧客名", "金額"}));
+    EXPECT_EQ(g.rowCells(25), (QStringList{"", "", "", ""}));
+}
