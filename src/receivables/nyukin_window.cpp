@@ -355,6 +355,12 @@ void TNYUKIN::closeEvent(QCloseEvent* e) {
         writeColumnWidths(folder + QLatin1Char('/') + kWidthFile, widths);
     }
     QMainWindow::closeEvent(e);
+    // A closed payment window is never shown again (the next 入金 makes a new one): what it
+    // loaded goes now rather than when the next one is made.
+    if (e->isAccepted()) {
+        receivables::HAKUSI(*SG1, gridRows());
+        ctx.loaded.clear();
+    }
     if (links_.showMainWindow) links_.showMainWindow();
 }
 
