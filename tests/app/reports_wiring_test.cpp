@@ -37,6 +37,12 @@ struct Started {
         w->show();
         QApplication::processEvents();
     }
+    // The annual table needs a fiscal year: one from 2024-04-01.
+    bool yearFromApril2024() {
+        w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
+        return w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
+                                    QVariantList{daynum::fromDate(QDate(2024, 4, 1))}) == 1;
+    }
 };
 
 // Enter on the sundry customer's row of the customer list, with the list active.
@@ -86,10 +92,7 @@ TEST(ReportsWiring, AggregationReplacesTheSlipWindowUntilItCloses) {
 
 TEST(ReportsWiring, AnnualTableTakesTheCustomerListsPick) {
     Started s;
-    s.w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
-    ASSERT_EQ(s.w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
-                                     QVariantList{daynum::fromDate(QDate(2024, 4, 1))}),
-              1);
+    ASSERT_TRUE(s.yearFromApril2024());
     reportstest::click(s.w->speedButton(QStringLiteral("SpeedButton13")));
     TSYUUKEI* a = s.w->SYUUKEI;
     ASSERT_NE(a, nullptr);
@@ -110,10 +113,7 @@ TEST(ReportsWiring, AnnualTableTakesTheCustomerListsPick) {
 
 TEST(ReportsWiring, ClosedAnnualTableGivesItsRowsBack) {
     Started s;
-    s.w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
-    ASSERT_EQ(s.w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
-                                     QVariantList{daynum::fromDate(QDate(2024, 4, 1))}),
-              1);
+    ASSERT_TRUE(s.yearFromApril2024());
     // Forty customers besides the sundry one, each with an opening balance.
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(s.w->gateway().SQL_EXE(
