@@ -102,7 +102,7 @@ const QString& StringGrid::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
     const QStringList& r = cells_[row];
     if (col < r.size()) return r[col];
-    if (packedRow_[row] >= 0) return packedCell(col, packedRow_[row]);
+    if (packedRow_[row] >= 0) return packedCell(col, row);
     if (!source_) return kEmpty;
     if (cache_.empty()) cache_.resize(kCacheSize);
     CachedCell& c = cache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
@@ -154,8 +154,7 @@ void StringGrid::releaseRows(int from, int count) {
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     if (compact_ && cells_[row].isEmpty()) {
-        if (cell(col, row) == text) return;
-        setPackedCell(row, col, text);
+        if (!setPackedCell(row, col, text)) return;
         const QModelIndex i = index(row, col);
         emit dataChanged(i, i, {Qt::DisplayRole});
         return;
@@ -247,6 +246,7 @@ void StringGrid::insertRowAt(int row) {
     beginInsertRows(QModelIndex(), row, row);
     cells_.insert(row, compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
     packedRow_.insert(row, -1);
+    forgetPackedTexts();
     ++rows_;
     endInsertRows();
 }
@@ -259,6 +259,7 @@ void StringGrid::deleteRowAt(int row) {
     packedRow_.removeAt(row);
     cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
     packedRow_.append(-1);
+    forgetPackedTexts();
     endResetModel();
 }
 
@@ -267,6 +268,7 @@ void StringGrid::moveRowTo(int from, int to) {
     beginResetModel();
     cells_.move(from, to);
     packedRow_.move(from, to);
+    forgetPackedTexts();
     endResetModel();
 }
 
@@ -318,7 +320,7 @@ QList<QStringList> StringGrid::takeAllRows() {
         if (packedRow_[r] >= 0) {
             QStringList t;
             t.reserve(cols_);
-            for (int c = 0; c < cols_; ++c) t.append(packedCell(c, packedRow_[r]));
+            for (int c = 0; c < cols_; ++c) t.append(packedCell(c, r));
             rows[r] = t;
             packedRow_[r] = -1;
         } else if (!cells_[r].isEmpty()) {
@@ -331,7 +333,10 @@ QList<QStringList> StringGrid::takeAllRows() {
     return rows;
 }
 
-const QString& StringGrid::packedCell(int col, int slot) const {
+// Formatted numbers are cached by grid cell, as the source's texts are: two cells of rows near
+// each other never share an entry, so code that holds the texts of both sees each.
+const QString& StringGrid::packedCell(int col, int row) const {
+    const int slot = packedRow_[row];
     const std::size_t at = std::size_t(slot) * std::size_t(cols_) + std::size_t(col);
     switch (packed_->kinds[at]) {
     case Packed::Number: break;
@@ -339,26 +344,19 @@ const QString& StringGrid::packedCell(int col, int slot) const {
     default: return kEmpty;
     }
     if (packedCache_.empty()) packedCache_.resize(kCacheSize);
-    CachedCell& c = packedCache_[at % kCacheSize];
-    if (c.row != slot || c.col != col) {
+    CachedCell& c = packedCache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
+    if (c.row != row || c.col != col || c.slot != slot) {
         c.text = Money::fromRaw(packed_->values[at]).toString();
-        c.row = slot;
+        c.row = row;
         c.col = col;
+        c.slot = slot;
     }
     return c.text;
 }
 
-void StringGrid::setPackedCell(int row, int col, const QString& text) {
-    if (packedRow_[row] < 0) {
-        if (text.isEmpty()) return;
-        packRow(row, QStringList());
-    }
-    const int slot = packedRow_[row];
-    const std::size_t at = std::size_t(slot) * std::size_t(cols_) + std::size_t(col);
-    if (!packedCache_.empty()) {
-        CachedCell& cached = packedCache_[at % kCacheSize];
-        if (cached.row == slot && cached.col == col) cached.row = -1;
-    }
+bool StringGrid::setPackedCell(int row, int col, const QString& text) {
+    // The new value is taken from `text` before anything else is read: it may be the cached
+    // text of another cell.
     std::uint8_t kind = Packed::Empty;
     std::int64_t value = 0;
     if (!text.isEmpty()) {
@@ -370,12 +368,25 @@ void StringGrid::setPackedCell(int row, int col, const QString& text) {
             kind = Packed::Number;
             value = m->raw();
         } else {
+            if (!packed_) packed_ = std::make_unique<Packed>();
             kind = Packed::Text;
             value = packed_->table.intern(text);
         }
     }
+    if (packedRow_[row] < 0) {
+        if (kind == Packed::Empty) return false;
+        packRow(row, QStringList());
+    }
+    const int slot = packedRow_[row];
+    const std::size_t at = std::size_t(slot) * std::size_t(cols_) + std::size_t(col);
+    if (packed_->kinds[at] == kind && packed_->values[at] == value) return false;
+    if (!packedCache_.empty()) {
+        CachedCell& cached = packedCache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
+        if (cached.row == row && cached.col == col) cached.row = -1;
+    }
     packed_->kinds[at] = kind;
     packed_->values[at] = value;
+    return true;
 }
 
 void StringGrid::packRow(int row, const QStringList& cells) {
@@ -453,5 +464,11 @@ void StringGrid::permuteRows(int from, const std::vector<int>& order) {
         packedRow_[from + int(i)] = packed[qsizetype(i)];
     }
     for (CachedCell& c : cache_) c.row = -1;
+    forgetPackedTexts();
     endResetModel();
+}
+
+// Rows moved: the numbers formatted so far are cached under the rows they were read at.
+void StringGrid::forgetPackedTexts() {
+    for (CachedCell& c : packedCache_) c.row = -1;
 }

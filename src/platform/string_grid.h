@@ -105,6 +105,7 @@ private:
     struct CachedCell {
         int col = -1;
         int row = -1;
+        int slot = -1;  // a packed row's cells
         QString text;
     };
     int cols_;
@@ -123,11 +124,13 @@ private:
     struct Packed;
     std::unique_ptr<Packed> packed_;
     mutable std::vector<CachedCell> packedCache_;
-    const QString& packedCell(int col, int slot) const;
+    const QString& packedCell(int col, int row) const;
     void packRow(int row, const QStringList& cells);
-    void setPackedCell(int row, int col, const QString& text);
+    // False when the cell held that text already.
+    bool setPackedCell(int row, int col, const QString& text);
     void dropPacked(int row);
     void trimPacked();
+    void forgetPackedTexts();
     QList<QStringList> takeAllRows();
     QList<int> widths_;
     std::shared_ptr<const GridRowSource> source_;

@@ -91,3 +91,34 @@ TEST(CompactGrid, RowsGivenUpLeaveTheRestIntact) {
     EXPECT_EQ(g.rowCells(0), (QStringList{"入金№", "コード", "顧客名", "金額"}));
     EXPECT_EQ(g.rowCells(25), (QStringList{"", "", "", ""}));
 }
+
+TEST(CompactGrid, ACellCopiedFromAnotherAndCellsReadAcrossMoves) {
+    // Rows 1024 apart in a grid of four columns share a place in the cache of formatted
+    // numbers: a cell set from the other's text still takes that text.
+    StringGrid g(4, 1100);
+    g.setCompact(true);
+    g.setCell(1, 0, QStringLiteral("5"));
+    g.setCell(1, 1024, QStringLiteral("7"));
+    EXPECT_EQ(g.cell(1, 0), "5");
+    g.setCell(1, 1024, g.cell(1, 0));
+    EXPECT_EQ(g.cell(1, 1024), "5");
+    g.setCell(1, 1024, QStringLiteral("7"));
+    const QString& a = g.cell(1, 3);  // empty
+    const QString& b = g.cell(1, 1024);
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_EQ(b, "7");
+
+    // A number read, its row moved down, changed there and moved back reads as changed.
+    g.setCell(2, 10, QStringLiteral("100"));
+    EXPECT_EQ(g.cell(2, 10), "100");
+    g.insertRowAt(5);
+    EXPECT_EQ(g.cell(2, 11), "100");
+    g.setCell(2, 11, QStringLiteral("200"));
+    g.deleteRowAt(5);
+    EXPECT_EQ(g.cell(2, 10), "200");
+    g.moveRowTo(10, 12);
+    EXPECT_EQ(g.cell(2, 12), "200");
+    g.setCell(2, 12, QStringLiteral("300"));
+    g.permuteRows(10, {12, 10, 11});
+    EXPECT_EQ(g.cell(2, 10), "300");
+}
