@@ -40,12 +40,12 @@ void StringGrid::setRowCount(int n) {
     // New rows store nothing until a cell of theirs is written.
     if (n > cells_.size()) {
         cells_.resize(n);
-        packedRow_.resize(n, -1);
+        if (compact_) packedRow_.resize(n, -1);
     }
     if (cells_.size() > n) {
         for (int r = n; r < cells_.size(); ++r) dropPacked(r);
         cells_.resize(n);
-        packedRow_.resize(n);
+        if (compact_) packedRow_.resize(n);
         // A long list that goes gives its rows' block back.
         if (cells_.capacity() > 2 * qsizetype(n) + 1024) {
             cells_.squeeze();
@@ -102,7 +102,7 @@ const QString& StringGrid::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
     const QStringList& r = cells_[row];
     if (col < r.size()) return r[col];
-    if (packedRow_[row] >= 0) return packedCell(col, row);
+    if (compact_ && packedRow_[row] >= 0) return packedCell(col, row);
     if (!source_) return kEmpty;
     if (cache_.empty()) cache_.resize(kCacheSize);
     CachedCell& c = cache_[(std::size_t(row) * std::size_t(cols_) + std::size_t(col)) % kCacheSize];
@@ -140,7 +140,7 @@ void StringGrid::releaseRows(int from, int count) {
     if (end > cells_.capacity()) cells_.reserve(std::max<qsizetype>(end, cells_.capacity() * 2));
     if (end > cells_.size()) {
         cells_.resize(end);
-        packedRow_.resize(end, -1);
+        if (compact_) packedRow_.resize(end, -1);
     }
     for (int r = from; r < end; ++r) {
         cells_[r] = QStringList();
@@ -214,14 +214,14 @@ void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
     // Rows between the old end and `from` stay empty.
     while (cells_.size() < from) {
         cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
-        packedRow_.append(-1);
+        if (compact_) packedRow_.append(-1);
     }
     for (int i = 0; i < rows.size(); ++i) {
         QStringList& r = rows[i];
         if (r.size() != cols_) r.resize(cols_);
         if (from + i >= cells_.size()) {
             cells_.append(QStringList());
-            packedRow_.append(-1);
+            if (compact_) packedRow_.append(-1);
         }
         if (compact_) {
             cells_[from + i] = QStringList();
@@ -245,7 +245,7 @@ void StringGrid::insertRowAt(int row) {
     if (row > rows_) row = rows_;
     beginInsertRows(QModelIndex(), row, row);
     cells_.insert(row, compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
-    packedRow_.insert(row, -1);
+    if (compact_) packedRow_.insert(row, -1);
     forgetPackedTexts();
     ++rows_;
     endInsertRows();
@@ -256,9 +256,11 @@ void StringGrid::deleteRowAt(int row) {
     beginResetModel();
     dropPacked(row);
     cells_.removeAt(row);
-    packedRow_.removeAt(row);
     cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
-    packedRow_.append(-1);
+    if (compact_) {
+        packedRow_.removeAt(row);
+        packedRow_.append(-1);
+    }
     forgetPackedTexts();
     endResetModel();
 }
@@ -267,7 +269,7 @@ void StringGrid::moveRowTo(int from, int to) {
     if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
     beginResetModel();
     cells_.move(from, to);
-    packedRow_.move(from, to);
+    if (compact_) packedRow_.move(from, to);
     forgetPackedTexts();
     endResetModel();
 }
@@ -299,8 +301,11 @@ QVariant StringGrid::data(const QModelIndex& index, int role) const {
 void StringGrid::setCompact(bool on) {
     if (on == compact_) return;
     beginResetModel();
+    // Only a compact grid keeps a packed index per row: a long list of another kind pays nothing.
+    if (on) packedRow_ = QList<int>(cells_.size(), -1);
     QList<QStringList> rows = takeAllRows();
     compact_ = on;
+    if (!on) packedRow_ = QList<int>();
     for (int r = 0; r < rows.size(); ++r) {
         if (rows[r].isEmpty()) continue;
         if (compact_) {
@@ -317,7 +322,7 @@ void StringGrid::setCompact(bool on) {
 QList<QStringList> StringGrid::takeAllRows() {
     QList<QStringList> rows(cells_.size());
     for (int r = 0; r < cells_.size(); ++r) {
-        if (packedRow_[r] >= 0) {
+        if (r < packedRow_.size() && packedRow_[r] >= 0) {
             QStringList t;
             t.reserve(cols_);
             for (int c = 0; c < cols_; ++c) t.append(packedCell(c, r));
@@ -409,6 +414,7 @@ void StringGrid::packRow(int row, const QStringList& cells) {
 }
 
 void StringGrid::dropPacked(int row) {
+    if (!compact_) return;
     const int slot = packedRow_[row];
     if (slot < 0) return;
     packedRow_[row] = -1;
@@ -457,11 +463,11 @@ void StringGrid::permuteRows(int from, const std::vector<int>& order) {
     packed.reserve(qsizetype(order.size()));
     for (int r : order) {
         cells.append(std::move(cells_[r]));
-        packed.append(packedRow_[r]);
+        if (compact_) packed.append(packedRow_[r]);
     }
     for (std::size_t i = 0; i < order.size(); ++i) {
         cells_[from + int(i)] = std::move(cells[qsizetype(i)]);
-        packedRow_[from + int(i)] = packed[qsizetype(i)];
+        if (compact_) packedRow_[from + int(i)] = packed[qsizetype(i)];
     }
     for (CachedCell& c : cache_) c.row = -1;
     forgetPackedTexts();

@@ -75,7 +75,7 @@ public:
     // source again, the grid growing when they reach past its end; the views are told once.
     void releaseRows(int from, int count);
     // Whether a row holds cells of its own rather than reading them from the source.
-    bool rowStored(int row) const { return row >= 0 && row < rows_ && (!cells_[row].isEmpty() || packedRow_[row] >= 0); }
+    bool rowStored(int row) const { return row >= 0 && row < rows_ && (!cells_[row].isEmpty() || (compact_ && packedRow_[row] >= 0)); }
 
     // A compact grid keeps its rows' cells in one block: a number that reads back as written
     // (plain decimal, as Money writes it) as its value, any other text as an index into one
@@ -118,7 +118,7 @@ private:
     int rowHeight_ = 24;
     // cells_[row][col]; an empty list is a row without stored cells.
     QList<QStringList> cells_;
-    // Per row, the index of its cells in the packed block; -1 for none.
+    // Per row of a compact grid, the index of its cells in the packed block; -1 for none.
     QList<int> packedRow_;
     bool compact_ = false;
     struct Packed;
