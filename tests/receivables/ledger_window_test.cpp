@@ -305,6 +305,46 @@ TEST_F(LedgerWindowTest, RangePrintFromTheCustomerListsMenu) {
     EXPECT_NE(page.findText("60"), nullptr);  // 100 − 40
 }
 
+// A closed ledger gives its rows back; the customer list's print, which still reaches it, reads
+// the customer it showed again and prints what it showed.
+TEST_F(LedgerWindowTest, ClosedLedgerGivesItsRowsBackAndTheListStillPrintsItsCustomer) {
+    open();
+    openList();
+    list->SG_K->setCurrent(2, rowOf("1001"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(moto->KCODE->text(), "1001");
+    ASSERT_EQ(moto->SG1->cell(lcol::Balance, 2), "70");
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    click(moto.get(), button("閉じる"));
+    ASSERT_FALSE(moto->isVisible());
+    for (int r = 1; r < moto->SG1->RowCount(); ++r)
+        for (int c = 0; c < lcol::Count; ++c) ASSERT_TRUE(moto->SG1->cell(c, r).isEmpty()) << r << "," << c;
+
+    openList();
+    list->SG_K->setCurrent(2, rowOf("1003"));
+    printtest::FakePrinterScope printer;
+    GridView* v = list->SG_KView;
+    const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf("1003")).center());
+    QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
+    QAction* start = nullptr;
+    for (QAction* a : list->PopupMenu1->actions())
+        if (a->text() == QStringLiteral("範囲印刷開始")) start = a;
+    ASSERT_NE(start, nullptr);
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("[ 顧客1001 ]を印刷します。\r\n\r\n年間分"));
+    QTest::mouseClick(list->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      list->PopupMenu1->actionGeometry(start).center());
+    EXPECT_EQ(d.pending(), 0);
+    ASSERT_EQ(printer->jobsEnded, 1);
+    const TMetafileEx& page = printer->job().GetPage(0);
+    EXPECT_NE(page.findText(QStringLiteral("  繰　越　残　高")), nullptr);
+    EXPECT_NE(page.findText(QStringLiteral("【 4月計 】")), nullptr);
+    EXPECT_NE(page.findText("70"), nullptr);  // 100 − 30
+    EXPECT_EQ(moto->SG1->cell(lcol::Balance, 2), "70");
+}
+
 // The grid as a user sees it: the column-0 title shows both its lines, and the unit column
 // keeps its row's background under the text instead of a white box.
 TEST_F(LedgerWindowTest, TitleLinesAndUnitCellsAsPainted) {
