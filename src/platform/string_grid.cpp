@@ -37,23 +37,24 @@ void StringGrid::setRowCount(int n) {
     if (n < 0) n = 0;
     if (n == rows_) return;
     beginResetModel();
-    // New rows store nothing until a cell of theirs is written.
-    if (n > cells_.size()) {
-        cells_.resize(n);
-        if (compact_) packedRow_.resize(n, -1);
-    }
-    if (cells_.size() > n) {
-        for (int r = n; r < cells_.size(); ++r) dropPacked(r);
-        cells_.resize(n);
-        if (compact_) packedRow_.resize(n);
-        // A long list that goes gives its rows' block back.
-        if (cells_.capacity() > 2 * qsizetype(n) + 1024) {
-            cells_.squeeze();
-            packedRow_.squeeze();
+    // New rows store nothing until a cell of theirs is written: the row block reaches only as
+    // far as the last row written, so a list of hundreds of thousands of rows read from its
+    // source keeps no block for them.
+    if (n < rows_) {
+        for (int r = n; r < rows_; ++r) dropPacked(r);
+        if (cells_.size() > n) {
+            cells_.resize(n);
+            // A long list that goes gives its rows' block back.
+            if (cells_.capacity() > 2 * qsizetype(n) + 1024) cells_.squeeze();
         }
-        trimPacked();
     }
+    if (compact_) {
+        packedRow_.resize(n, -1);
+        if (packedRow_.capacity() > 2 * qsizetype(n) + 1024) packedRow_.squeeze();
+    }
+    const bool shrinks = n < rows_;
     rows_ = n;
+    if (shrinks) trimPacked();
     if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
     endResetModel();
 }
@@ -100,8 +101,10 @@ void StringGrid::setCurrent(int col, int row) {
 
 const QString& StringGrid::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
-    const QStringList& r = cells_[row];
-    if (col < r.size()) return r[col];
+    if (row < cells_.size()) {
+        const QStringList& r = cells_[row];
+        if (col < r.size()) return r[col];
+    }
     if (compact_ && packedRow_[row] >= 0) return packedCell(col, row);
     if (!source_) return kEmpty;
     if (cache_.empty()) cache_.resize(kCacheSize);
@@ -114,8 +117,13 @@ const QString& StringGrid::cell(int col, int row) const {
     return c.text;
 }
 
+QStringList& StringGrid::rowEntry(int row) {
+    if (row >= cells_.size()) cells_.resize(row + 1);
+    return cells_[row];
+}
+
 QStringList& StringGrid::storedRow(int row) {
-    QStringList& r = cells_[row];
+    QStringList& r = rowEntry(row);
     if (r.size() < cols_) {
         QStringList full;
         full.reserve(cols_);
@@ -136,24 +144,22 @@ void StringGrid::releaseRows(int from, int count) {
     if (from < 0 || count <= 0) return;
     const int end = from + count;
     beginResetModel();
-    // A list read a part at a time grows by many small steps: the rows' block grows ahead.
-    if (end > cells_.capacity()) cells_.reserve(std::max<qsizetype>(end, cells_.capacity() * 2));
-    if (end > cells_.size()) {
-        cells_.resize(end);
-        if (compact_) packedRow_.resize(end, -1);
-    }
-    for (int r = from; r < end; ++r) {
+    if (compact_ && end > packedRow_.size()) packedRow_.resize(end, -1);
+    for (int r = from; r < std::min<int>(end, int(cells_.size())); ++r) {
         cells_[r] = QStringList();
         dropPacked(r);
     }
-    rows_ = int(cells_.size());
+    for (int r = std::max(from, int(cells_.size())); r < std::min(end, rows_); ++r) dropPacked(r);
+    // Rows from the end of the block on hold nothing: the block ends before them.
+    if (end >= cells_.size() && from < cells_.size()) cells_.resize(from);
+    rows_ = std::max(rows_, end);
     for (CachedCell& c : cache_) c.row = -1;
     endResetModel();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    if (compact_ && cells_[row].isEmpty()) {
+    if (compact_ && (row >= cells_.size() || cells_[row].isEmpty())) {
         if (!setPackedCell(row, col, text)) return;
         const QModelIndex i = index(row, col);
         emit dataChanged(i, i, {Qt::DisplayRole});
@@ -168,7 +174,7 @@ void StringGrid::setCell(int col, int row, const QString& text) {
 
 QStringList StringGrid::rowCells(int row) const {
     if (row < 0 || row >= rows_) return QStringList(QList<QString>(cols_));
-    if (cells_[row].size() == cols_) return cells_[row];
+    if (row < cells_.size() && cells_[row].size() == cols_) return cells_[row];
     QStringList r;
     r.reserve(cols_);
     for (int c = 0; c < cols_; ++c) r.append(cell(c, row));
@@ -181,14 +187,13 @@ void StringGrid::setRowCells(int row, const QStringList& cells) {
     while (r.size() < cols_) r.append(QString());
     while (r.size() > cols_) r.removeLast();
     if (compact_) {
-        cells_[row] = QStringList();
+        if (row < cells_.size()) cells_[row] = QStringList();
         if (std::all_of(r.cbegin(), r.cend(), [](const QString& t) { return t.isEmpty(); }))
             dropPacked(row);
         else
             packRow(row, r);
     } else {
-        dropPacked(row);
-        cells_[row] = r;
+        rowEntry(row) = r;
     }
     emit dataChanged(index(row, 0), index(row, cols_ - 1), {Qt::DisplayRole});
 }
@@ -198,9 +203,12 @@ void StringGrid::clearRow(int row) { setRowCells(row, {}); }
 void StringGrid::clearAll(int fromRow) {
     if (fromRow < 0) fromRow = 0;
     if (fromRow >= rows_) return;
-    for (int r = fromRow; r < rows_; ++r) {
-        dropPacked(r);
-        cells_[r] = compact_ ? QStringList() : QStringList(QList<QString>(cols_));
+    if (compact_) {
+        for (int r = fromRow; r < rows_; ++r) dropPacked(r);
+        if (cells_.size() > fromRow) cells_.resize(fromRow);
+    } else {
+        if (cells_.size() < rows_) cells_.resize(rows_);
+        for (int r = fromRow; r < rows_; ++r) cells_[r] = QStringList(QList<QString>(cols_));
     }
     trimPacked();
     emit dataChanged(index(fromRow, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
@@ -211,29 +219,32 @@ void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
     const int end = from + int(rows.size());
     const bool grows = end > rows_;
     if (grows) beginResetModel();
-    // Rows between the old end and `from` stay empty.
-    while (cells_.size() < from) {
-        cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
-        if (compact_) packedRow_.append(-1);
+    // Rows between the old end and `from` are stored empty (a compact grid stores nothing for
+    // them); rows before the old end keep what they held.
+    if (!compact_ && from > rows_) {
+        if (cells_.size() < rows_) cells_.resize(rows_);
+        while (cells_.size() < from) cells_.append(QStringList(QList<QString>(cols_)));
+    }
+    if (compact_ && end > packedRow_.size()) packedRow_.resize(end, -1);
+    if (!compact_ && cells_.size() < end) {
+        if (cells_.size() < from) cells_.resize(from);
+        cells_.reserve(end);
     }
     for (int i = 0; i < rows.size(); ++i) {
         QStringList& r = rows[i];
         if (r.size() != cols_) r.resize(cols_);
-        if (from + i >= cells_.size()) {
-            cells_.append(QStringList());
-            if (compact_) packedRow_.append(-1);
-        }
         if (compact_) {
-            cells_[from + i] = QStringList();
+            if (from + i < cells_.size()) cells_[from + i] = QStringList();
             packRow(from + i, r);
-        } else {
-            dropPacked(from + i);
+        } else if (from + i < cells_.size()) {
             cells_[from + i] = std::move(r);
+        } else {
+            cells_.append(std::move(r));
         }
     }
     rows.clear();
     if (grows) {
-        rows_ = int(cells_.size());
+        rows_ = end;
         endResetModel();
     } else {
         emit dataChanged(index(from, 0), index(end - 1, cols_ - 1), {Qt::DisplayRole});
@@ -244,8 +255,13 @@ void StringGrid::insertRowAt(int row) {
     if (row < 0) row = 0;
     if (row > rows_) row = rows_;
     beginInsertRows(QModelIndex(), row, row);
-    cells_.insert(row, compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
-    if (compact_) packedRow_.insert(row, -1);
+    if (compact_) {
+        if (row < cells_.size()) cells_.insert(row, QStringList());
+        packedRow_.insert(row, -1);
+    } else {
+        if (row > cells_.size()) cells_.resize(row);
+        cells_.insert(row, QStringList(QList<QString>(cols_)));
+    }
     forgetPackedTexts();
     ++rows_;
     endInsertRows();
@@ -255,11 +271,14 @@ void StringGrid::deleteRowAt(int row) {
     if (row < 0 || row >= rows_) return;
     beginResetModel();
     dropPacked(row);
-    cells_.removeAt(row);
-    cells_.append(compact_ ? QStringList() : QStringList(QList<QString>(cols_)));
+    if (row < cells_.size()) cells_.removeAt(row);
     if (compact_) {
         packedRow_.removeAt(row);
         packedRow_.append(-1);
+    } else {
+        // The last row comes in empty.
+        cells_.resize(rows_ - 1);
+        cells_.append(QStringList(QList<QString>(cols_)));
     }
     forgetPackedTexts();
     endResetModel();
@@ -268,6 +287,7 @@ void StringGrid::deleteRowAt(int row) {
 void StringGrid::moveRowTo(int from, int to) {
     if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
     beginResetModel();
+    if (std::max(from, to) >= cells_.size()) cells_.resize(std::max(from, to) + 1);
     cells_.move(from, to);
     if (compact_) packedRow_.move(from, to);
     forgetPackedTexts();
@@ -302,37 +322,35 @@ void StringGrid::setCompact(bool on) {
     if (on == compact_) return;
     beginResetModel();
     // Only a compact grid keeps a packed index per row: a long list of another kind pays nothing.
-    if (on) packedRow_ = QList<int>(cells_.size(), -1);
+    if (on) packedRow_ = QList<int>(rows_, -1);
     QList<QStringList> rows = takeAllRows();
     compact_ = on;
     if (!on) packedRow_ = QList<int>();
     for (int r = 0; r < rows.size(); ++r) {
         if (rows[r].isEmpty()) continue;
-        if (compact_) {
-            cells_[r] = QStringList();
+        if (compact_)
             packRow(r, rows[r]);
-        } else {
-            cells_[r] = std::move(rows[r]);
-        }
+        else
+            rowEntry(r) = std::move(rows[r]);
     }
     endResetModel();
 }
 
 // Every row's cells as text (an empty list for a row that holds none), the packed block gone.
 QList<QStringList> StringGrid::takeAllRows() {
-    QList<QStringList> rows(cells_.size());
-    for (int r = 0; r < cells_.size(); ++r) {
+    QList<QStringList> rows(rows_);
+    for (int r = 0; r < rows_; ++r) {
         if (r < packedRow_.size() && packedRow_[r] >= 0) {
             QStringList t;
             t.reserve(cols_);
             for (int c = 0; c < cols_; ++c) t.append(packedCell(c, r));
             rows[r] = t;
             packedRow_[r] = -1;
-        } else if (!cells_[r].isEmpty()) {
+        } else if (r < cells_.size() && !cells_[r].isEmpty()) {
             rows[r] = std::move(cells_[r]);
-            cells_[r] = QStringList();
         }
     }
+    cells_ = QList<QStringList>();
     packed_.reset();
     packedCache_.clear();
     return rows;
@@ -457,6 +475,7 @@ void StringGrid::trimPacked() {
 void StringGrid::permuteRows(int from, const std::vector<int>& order) {
     if (from < 0 || order.empty() || from + int(order.size()) > rows_) return;
     beginResetModel();
+    if (cells_.size() < from + int(order.size())) cells_.resize(from + int(order.size()));
     QList<QStringList> cells;
     QList<int> packed;
     cells.reserve(qsizetype(order.size()));

@@ -75,7 +75,7 @@ public:
     // source again, the grid growing when they reach past its end; the views are told once.
     void releaseRows(int from, int count);
     // Whether a row holds cells of its own rather than reading them from the source.
-    bool rowStored(int row) const { return row >= 0 && row < rows_ && (!cells_[row].isEmpty() || (compact_ && packedRow_[row] >= 0)); }
+    bool rowStored(int row) const { return row >= 0 && row < rows_ && ((row < cells_.size() && !cells_[row].isEmpty()) || (compact_ && packedRow_[row] >= 0)); }
 
     // A compact grid keeps its rows' cells in one block: a number that reads back as written
     // (plain decimal, as Money writes it) as its value, any other text as an index into one
@@ -116,8 +116,10 @@ private:
     int col_ = 1;
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
-    // cells_[row][col]; an empty list is a row without stored cells.
+    // cells_[row][col]; an empty list is a row without stored cells, and so is every row from
+    // the end of the list on.
     QList<QStringList> cells_;
+    QStringList& rowEntry(int row);  // the row's entry, the list grown to it
     // Per row of a compact grid, the index of its cells in the packed block; -1 for none.
     QList<int> packedRow_;
     bool compact_ = false;

@@ -122,3 +122,49 @@ TEST(CompactGrid, ACellCopiedFromAnotherAndCellsReadAcrossMoves) {
     g.permuteRows(10, {12, 10, 11});
     EXPECT_EQ(g.cell(2, 10), "300");
 }
+
+namespace {
+// Rows of a long list as a source gives them: "r<row>c<col>".
+class NumberedRows : public GridRowSource {
+public:
+    QString sourceCell(int col, int row) const override { return QStringLiteral("r%1c%2").arg(row).arg(col); }
+};
+}  // namespace
+
+TEST(GridRows, RowsNeverWrittenReadTheSourceWrittenOnesTheirCells) {
+    StringGrid g(2, 3);
+    g.setRowSource(std::make_shared<NumberedRows>());
+    g.setRowCount(100000);
+    EXPECT_EQ(g.cell(1, 99999), "r99999c1");
+    EXPECT_FALSE(g.rowStored(50000));
+    // A cell written far down stores its row (the rest of it from the source) and nothing else.
+    g.setCell(0, 50000, QStringLiteral("x"));
+    EXPECT_EQ(g.rowCells(50000), (QStringList{"x", "r50000c1"}));
+    EXPECT_TRUE(g.rowStored(50000));
+    EXPECT_FALSE(g.rowStored(49999));
+    EXPECT_EQ(g.cell(0, 70000), "r70000c0");
+    // Rows given back read the source again; the list grows as they reach past its end.
+    g.releaseRows(40000, 70000);
+    EXPECT_EQ(g.RowCount(), 110000);
+    EXPECT_EQ(g.cell(0, 50000), "r50000c0");
+    EXPECT_EQ(g.cell(1, 109999), "r109999c1");
+    // An inserted row and the last row after a delete are empty rows of their own.
+    g.insertRowAt(10);
+    EXPECT_EQ(g.rowCells(10), (QStringList{"", ""}));
+    EXPECT_EQ(g.RowCount(), 110001);
+    g.deleteRowAt(5);
+    EXPECT_EQ(g.rowCells(110000), (QStringList{"", ""}));
+    EXPECT_EQ(g.cell(0, 9), "");  // the inserted row, moved up by one
+    g.moveRowTo(9, 20000);
+    EXPECT_EQ(g.rowCells(20000), (QStringList{"", ""}));
+    // Rows written past the end: the rows between are empty rows of their own.
+    g.setRowCount(10);
+    g.replaceRows(12, {{"a", "b"}});
+    EXPECT_EQ(g.RowCount(), 13);
+    EXPECT_EQ(g.rowCells(11), (QStringList{"", ""}));
+    EXPECT_EQ(g.rowCells(12), (QStringList{"a", "b"}));
+    EXPECT_EQ(g.cell(1, 8), "r8c1");
+    g.clearAll(8);
+    EXPECT_EQ(g.cell(1, 8), "");
+    EXPECT_EQ(g.cell(1, 7), "r7c1");
+}
