@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks on the 10-year book share: the book copied into a temporary folder
 // (start-up and saving write to it) and the process's memory figures.
+#include <malloc.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,5 +33,12 @@ inline long statusKb(const char* key) {
         if (l.startsWith(key)) return l.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     return 0;
 }
+inline double peakMb() { return double(statusKb("VmHWM:")) / 1024.0; }
+// What the process holds resident, as the system sees it.
+inline double rssMb() { return double(statusKb("VmRSS:")) / 1024.0; }
+// What the heap holds in use: unlike the resident size, it falls when a window gives its rows
+// back, whether or not the allocator returns the pages to the system (the program never asks
+// it to).
+inline double heapMb() { return double(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 }  // namespace benchbook

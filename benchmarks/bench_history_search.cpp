@@ -279,13 +279,19 @@ int main(int argc, char** argv) {
     // ---- start-up, the first one building the indexes the book lacks
     std::printf("start-up\n");
     {
-        const Stopwatch index;
-        const int rc = sqlite3_exec(rawDb, "CREATE INDEX IF NOT EXISTS seq2_hinmei_sunpou ON seq2(hinmei, sunpou)",
-                                    nullptr, nullptr, nullptr);
-        note("index of the item texts built (once per book)", index.took(), rc == SQLITE_OK ? "" : "  failed");
+        // A book that has the indexes already builds nothing: that start is not the first one.
+        int indexes = 0;
+        sqlite3_exec(
+            rawDb, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL",
+            [](void* n, int, char** v, char**) {
+                *static_cast<int*>(n) = atoi(v[0]);
+                return 0;
+            },
+            &indexes, nullptr);
+        std::printf("  the book has %d indexes of its own before the first start\n", indexes);
         const Stopwatch building;
         delete new TZEPHARO(dir.path());
-        note("start-up building the other missing indexes", building.took());
+        note("first start-up, building the indexes the book lacks", building.took());
         const Stopwatch warm;
         delete new TZEPHARO(dir.path());
         note("start-up afterwards", warm.took());

@@ -64,7 +64,6 @@ qint64 imageBytes(const TMetafileEx& page) {
     for (const CanvasOp& op : page.ops) {
         add(op.image);
         add(op.brush.Bitmap);
-        n += op.svg.size();
     }
     return n;
 }

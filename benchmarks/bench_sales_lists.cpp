@@ -26,12 +26,7 @@ double rawQuery(sqlite3* db, const char* sql, qint64 from, qint64 to, qint64* ro
     return benchraw::stepAll(db, sql, from, to, rows);
 }
 
-const char* const kRawLines =
-    "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
-    "seq2.skin, seq2.genka, (seq2.skin - seq2.genka), seq2.ritu, seq2.skcode, seq1.name1, "
-    "CASE WHEN seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto "
-    "FROM seq2 LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq2.sdate, seq2.num, "
-    "seq2.gyo";
+const char* const kRawLines = benchraw::kSalesLines;
 const char* const kRawPersons =
     "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
     "seq2.skin, seq2.genka, (seq2.skin - seq2.genka), seq2.ritu, seq2.skcode, seq1.name1, "
@@ -115,7 +110,7 @@ int main(int argc, char** argv) {
         if (std::string(c.name) == "sales list, one year") {
             StringGrid h(sales::col::Count, 5);
             t.restart();
-            const int groups = sales::HIN_KEI(g, h, false);
+            const int groups = sales::HIN_KEI(g, h);
             const double hk = t.nsecsElapsed() / 1e6;
             const double rawItems = rawQuery(raw, kRawItems, yearFrom, yearTo, &rows);
             std::printf("%-28s %8d groups %8.1f ms   raw grouped %9.1f ms (%lld rows)   ratio %.2f\n", "item totals, one year",

@@ -7,8 +7,16 @@
 #include <QList>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace benchtiming {
+
+inline double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Milliseconds of the fastest of `rounds` runs.
 inline double best(const std::function<void()>& f, int rounds = 5) {

@@ -194,6 +194,7 @@ void TFBUHIN::buildGrid() {
     sliprows::NumberRows(*SG2, 1);
     SG2->setCurrent(2, 1);
     SG2View->OnDrawCell = [this](QPainter& p, const QRect& r, int c, int row, int s) { drawCell(p, r, c, row, s); };
+    SG2View->setRowSelect(true);
     SG2View->OnSelectCell = [this](int c, int) { return !SG2_EDIT_MODE || c < 9; };
     SG2View->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (SG2_EDIT_MODE) return;

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "admin/network_setup.h"
+#include "app/preparing_window.h"
 #include "app/used_marker.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -134,6 +135,10 @@ void TZEPHARO::FormCreate() {
 
     // 6
     if (!openDatabase()) return stop();
+    // From here start-up waits for a database that another start or installation is writing,
+    // and tells the user so.
+    PreparingWindow preparing(kCaption);
+    const StartupDatabaseWait wait(DB_OBJ, sharedDb_ ? kSharedBusyTimeoutMs : 0, preparing);
 
     // 7
     int p = 0;
@@ -149,6 +154,9 @@ void TZEPHARO::FormCreate() {
     // 9
     if (newDatabase) store::offerPreviousEditionImport(gw_, MYDOC_PATH, &counters);
 
+    // Before the check, whose search for lines without a header reads them by slip number.
+    buildLookupIndexes(preparing);
+
     // 10
     const store::DataCheckResult chk = store::DATA_CHK(gw_, counters);
     KAISI_NG = chk.KAISI_NG;
@@ -157,9 +165,6 @@ void TZEPHARO::FormCreate() {
         dialogs::notice(QStringLiteral("データに不整合があります。\r\n\r\n終了します。"));
         return stop();
     }
-
-    // Lines are found by slip number on every load and save.
-    store::ensureLookupIndexes(gw_);
 
     // 11
     readPrintSettings();
@@ -199,6 +204,17 @@ void TZEPHARO::FormCreate() {
     // 18
     applyStartupColumnWidths();
     KIDOU_FLG = false;
+}
+
+void TZEPHARO::buildLookupIndexes(PreparingWindow& preparing) {
+    // Nothing to build on every later start: no window then, and none left from a wait.
+    if (store::missingLookupIndexes(gw_) != 0) {
+        preparing.showBuilding();
+        // A build that fails (a full disk) leaves the file as it was; the program works without
+        // the indexes, only slower, and the next start tries again.
+        store::ensureLookupIndexes(gw_, [&preparing](int permille) { preparing.setProgress(permille); });
+    }
+    preparing.hide();
 }
 
 bool TZEPHARO::openDatabase() {

@@ -21,6 +21,7 @@
 #include "store/gateway.h"
 #include "store/schema.h"
 
+class PreparingWindow;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -125,6 +126,8 @@ public:
     void saveWidthPreset(int setting);  // N25Click, N26Click
     void loadWidthPreset(int setting);  // N27Click, N28Click
     void changeFontSize(int step);      // N57Click (+1), N58Click (-1)
+    // The name field's width: up to 5 pixels before the honorific box (300 at the default size).
+    int nameWidth() const;
     void FONT_SIZE(int size);
     void FRESIZE();
     void applyGridColours();
@@ -335,6 +338,8 @@ private:
     void runSlipLayout(SlipRun run);
     void stop() { END_FLG = true; }
     bool openDatabase();
+    // The lookup indexes a book lacks, built with the preparing window showing their progress.
+    void buildLookupIndexes(PreparingWindow& preparing);
     // Moves NETWORK.ixi into BACKUP/ under a dated name; the path used, empty when there was none.
     QString setAsideNetworkFile();
     bool probeTables(int& result);

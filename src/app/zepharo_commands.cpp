@@ -596,7 +596,7 @@ bool TZEPHARO::eventFilter(QObject* o, QEvent* e) {
         case QEvent::FocusOut:
             if (field == NameX) {
                 setBackground(NAME1, Qt::white);
-                NAME1->resize(300, NAME1->height());
+                NAME1->resize(nameWidth(), NAME1->height());
             } else if (field == MAIL) {
                 leaveMail();
             } else if (field == KAISIBI) {

@@ -22,6 +22,7 @@
 #include "admin/item_search_window.h"
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
@@ -184,21 +185,23 @@ void TZEPHARO::changeFontSize(int step) {
 }
 
 namespace {
-void fitComboFont(QComboBox* box, const QString& widest) {
-    QFont f = box->font();
-    for (;;) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(box);
-        opt.editable = box->isEditable();
-        const QFontMetrics fm(f);
-        const QSize need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                           QSize(fm.horizontalAdvance(widest) + 4, fm.height()), box);
-        if (need.width() <= box->width() || f.pointSize() <= 6) break;
-        f.setPointSize(f.pointSize() - 1);
-    }
-    box->setFont(f);
+const QString kPhoneNumber = QStringLiteral("000-0000-0000");
+const QString kLargeAmount = QStringLiteral("999,999,999");
+
+// The width an editable combo box needs to show `widest` whole in its own font, with its
+// frame and arrow.
+int comboWidthFor(const QComboBox* box, const QString& widest) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    const QFontMetrics fm(box->font());
+    return box->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(fm.horizontalAdvance(widest) + 4, fm.height()), box)
+        .width();
 }
 }  // namespace
+
+int TZEPHARO::nameWidth() const { return KEISYOU->x() - 5 - NAME1->x(); }
 
 void TZEPHARO::FONT_SIZE(int size) {
     const int header = std::min(size, 11);
@@ -218,14 +221,30 @@ void TZEPHARO::FONT_SIZE(int size) {
         const int x = oldNum->geometry().right() + 5;
         OLD_NUM->setGeometry(x, OLD_NUM->y(), std::min(60, 476 - x), OLD_NUM->height());
     }
-    // The honorific box keeps its place between the name and the layout group; a font too
-    // large for "御中" there is made smaller rather than cut.
-    fitComboFont(KEISYOU, QStringLiteral("御中"));
-    KAISIBI->resize(header == 9 ? 73 : 88, SZAN->height());
+    // The honorific box keeps its right edge before the layout group and shows "御中" whole at
+    // the header's size: where its 50 pixels are too narrow it grows to the left and the name
+    // field gives way.
+    const int honorificRight = KEISYOU->geometry().right();
+    const int honorific = std::max(50, comboWidthFor(KEISYOU, QStringLiteral("御中")));
+    KEISYOU->setGeometry(honorificRight + 1 - honorific, KEISYOU->y(), honorific, KEISYOU->height());
+    NAME1->resize(nameWidth(), NAME1->height());
+    // The date of the opening balance is shown whole: the box grows where its width is too
+    // narrow for the header's size, its date button beside it.
+    fitwidth::fitField(KAISIBI, header == 9 ? 73 : 88, fitwidth::kWidestDate);
+    KAISIBI->resize(KAISIBI->width(), SZAN->height());
+    // A telephone number is shown whole: the FAX box grows to the left, its caption before it.
+    const int faxRight = FAX->geometry().right();
+    fitwidth::fitField(FAX, 115, kPhoneNumber);
+    FAX->move(faxRight + 1 - FAX->width(), FAX->y());
+    if (auto* faxCaption = findChild<QLabel*>(QStringLiteral("faxCaption"))) {
+        const int width = std::min(35, FAX->x() - 5 - (Tel->geometry().right() + 4));
+        faxCaption->setGeometry(FAX->x() - 5 - width, faxCaption->y(), width, faxCaption->height());
+    }
     IKKATU->resize(102, IKKATU->height());
     ComboBox1->resize(83, ComboBox1->height());
-    KZAN->resize(83, KZAN->height());
-    SZAN->resize(83, SZAN->height());
+    // The balances hold at the header's size the amounts they hold at the default one.
+    KZAN->resize(fitwidth::heldAtDefault(83, KZAN->font(), kLargeAmount), KZAN->height());
+    SZAN->resize(fitwidth::heldAtDefault(83, SZAN->font(), kLargeAmount), SZAN->height());
     DTP5->setGeometry(KAISIBI->x() + KAISIBI->width(), KAISIBI->y(), DTP5->width(), KAISIBI->height());
     if (salesList) salesList->FONT_SIZE(size, SG1->rowHeight());
     if (FRIREKI) FRIREKI->FONT_SIZE(slipGrid->SG1View->font(), SG1->rowHeight());

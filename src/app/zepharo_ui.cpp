@@ -20,6 +20,7 @@
 #include "controls/aligned_edits.h"
 #include "controls/date_picker.h"
 #include "controls/sa_num_edit.h"
+#include "controls/status_panels.h"
 #include "platform/string_grid.h"
 #include "slip/list_files.h"
 #include "slip/row_line.h"
@@ -99,15 +100,11 @@ void TZEPHARO::buildUi() {
 
     StatusBar1 = statusBar();
     // Eight panels: 30, 150, five of 170 and 50 pixels; the first seven centred.
-    const int widths[] = {30, 150, 170, 170, 170, 170, 170, 50};
-    for (int i = 0; i < 8; ++i) {
-        auto* l = new QLabel(StatusBar1);
-        l->setFrameShape(QFrame::StyledPanel);
-        l->setFixedWidth(widths[i]);
-        if (i < 7) l->setAlignment(Qt::AlignCenter);
-        statusPanels << l;
-        StatusBar1->addWidget(l);
-    }
+    const Qt::Alignment centred = Qt::AlignCenter;
+    statusPanels = addStatusPanels(StatusBar1, {30, 150, 170, 170, 170, 170, 170, 50},
+                                   {centred, centred, centred, centred, centred, centred, centred,
+                                    Qt::AlignLeft | Qt::AlignVCenter});
+    for (QLabel* l : statusPanels) l->setFrameShape(QFrame::StyledPanel);
     buildToolBar();
     buildMainMenu();
     buildFunctionKeyBar(P2);
@@ -184,7 +181,7 @@ void TZEPHARO::buildHeader(QWidget* c) {
     ADD2 = edit(c, 55, 184, 420);
     caption(c, QStringLiteral("TEL"), 150, 128, 40);
     Tel = edit(c, 195, 128, 120, 50);
-    caption(c, QStringLiteral("FAX"), 320, 128, 35);
+    caption(c, QStringLiteral("FAX"), 320, 128, 35)->setObjectName(QStringLiteral("faxCaption"));
     FAX = edit(c, 360, 128, 115, 50);
     caption(c, QStringLiteral("担当"), 0, 212, 50);
     KTANTO = edit(c, 55, 212, 160, 100);

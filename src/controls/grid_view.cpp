@@ -44,7 +44,7 @@ void GridView::setGrid(StringGrid* grid) {
         connections_ << connect(grid_, &StringGrid::currentChanged, this, &GridView::onCurrentChanged);
         connections_ << connect(grid_, &QAbstractItemModel::dataChanged, this, &GridView::onDataChanged);
         connections_ << connect(grid_, &QAbstractItemModel::modelReset, this, &GridView::onLayoutChanged);
-        connections_ << connect(grid_, &QAbstractItemModel::rowsInserted, this, &GridView::onLayoutChanged);
+        connections_ << connect(grid_, &QAbstractItemModel::rowsInserted, this, &GridView::onRowsInserted);
         connections_ << connect(grid_, &QAbstractItemModel::rowsRemoved, this, &GridView::onLayoutChanged);
         connections_ << connect(grid_, &StringGrid::columnWidthChanged, this, &GridView::onLayoutChanged);
         connections_ << connect(grid_, &StringGrid::rowHeightChanged, this, &GridView::onLayoutChanged);
@@ -252,11 +252,17 @@ void GridView::InvalidateRow(int row) {
 // ---------------------------------------------------------------- model signals
 
 void GridView::onCurrentChanged(int col, int row) {
-    InvalidateCell(lastCol_, lastRow_);
+    if (rowSelect_)
+        InvalidateRow(lastRow_);
+    else
+        InvalidateCell(lastCol_, lastRow_);
     lastCol_ = col;
     lastRow_ = row;
     MakeVisible(col, row);
-    InvalidateCell(col, row);
+    if (rowSelect_)
+        InvalidateRow(row);
+    else
+        InvalidateCell(col, row);
 }
 
 void GridView::onDataChanged(const QModelIndex& tl, const QModelIndex& br) {
@@ -288,6 +294,17 @@ void GridView::onLayoutChanged() {
         lastRow_ = grid_->Row();
     }
     viewport()->update();
+}
+
+void GridView::onRowsInserted(const QModelIndex&, int first, int) {
+    // A long list that is read a part at a time grows below the rows on screen: only the
+    // scroll bar changes then, and repainting every cell at each part would cost more than
+    // reading it.
+    if (grid_ && first > TopRow() + fullRowsFit()) {
+        updateScrollBars();
+        return;
+    }
+    onLayoutChanged();
 }
 
 void GridView::resizeEvent(QResizeEvent* e) {

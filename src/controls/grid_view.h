@@ -40,6 +40,10 @@ public:
     void setGridLines(bool on);
     bool ColSizing() const { return colSizing_; }
     void setColSizing(bool on) { colSizing_ = on; }
+    // A grid that shows its whole current row as selected repaints the rows, not only the
+    // cells, that the current cell leaves and enters.
+    bool RowSelect() const { return rowSelect_; }
+    void setRowSelect(bool on) { rowSelect_ = on; }
     bool Tabs() const { return tabs_; }
     void setTabs(bool on) { tabs_ = on; }
     QColor FixedColor() const { return fixedColor_; }
@@ -116,12 +120,14 @@ private:
     void onCurrentChanged(int col, int row);
     void onDataChanged(const QModelIndex& tl, const QModelIndex& br);
     void onLayoutChanged();
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
 
     QPointer<StringGrid> grid_;
     QList<QMetaObject::Connection> connections_;
     bool gridLines_ = true;
     bool colSizing_ = false;
     bool tabs_ = false;
+    bool rowSelect_ = false;
     QColor fixedColor_;
     QColor color_;
     int lastCol_ = -1, lastRow_ = -1;

@@ -103,6 +103,8 @@ std::optional<QByteArray> run(const std::function<QByteArray()>& work, const Lim
             break;
         }
         got.append(buffer, r);
+        // A result beyond the bound would cost this process what the child was kept from.
+        if (got.size() > limits.resultBytes + qsizetype(sizeof(qint64))) break;
     }
     ::close(fds[0]);
     int status = 0;
@@ -115,7 +117,8 @@ std::optional<QByteArray> run(const std::function<QByteArray()>& work, const Lim
     if (got.size() < qsizetype(sizeof n)) return std::nullopt;
     std::memcpy(&n, got.constData(), sizeof n);
     if (n != got.size() - qint64(sizeof n)) return std::nullopt;
-    return got.mid(sizeof n);
+    got.remove(0, sizeof n);  // in place: the result may be large
+    return got;
 }
 
 }  // namespace bounded

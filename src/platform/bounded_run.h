@@ -11,10 +11,11 @@ namespace bounded {
 struct Limits {
     int wallMs = 3000;                             // from the start until the result is read
     qint64 extraBytes = qint64(512) * 1024 * 1024;  // address space beyond what this process has now
+    qint64 resultBytes = qint64(64) * 1024 * 1024;  // the most this process takes back
 };
 
 // The bytes `work` returns, computed in a child process; nullopt when the child ran over a
-// limit, crashed, or could not be started.
+// limit (its result larger than `resultBytes` included), crashed, or could not be started.
 std::optional<QByteArray> run(const std::function<QByteArray()>& work, const Limits& limits = {});
 
 }  // namespace bounded

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QSvgRenderer>
 #include <cmath>
 
 #include "platform/picture.h"
@@ -241,12 +240,7 @@ void playOp(QPainter& p, const CanvasOp& op) {
             p.fillRect(QRect(QPoint(op.x1, op.y1), QPoint(op.x2 - 1, op.y2 - 1)), qbrush(op.brush));
         break;
     case CanvasOp::Kind::Image:
-        if (!op.svg.isEmpty()) {
-            QSvgRenderer svg(op.svg);
-            if (svg.isValid()) svg.render(&p, QRectF(op.x1, op.y1, op.w, op.h));
-        } else if (!op.image.isNull()) {
-            p.drawImage(QRectF(op.x1, op.y1, op.w, op.h), op.image, QRectF(op.image.rect()));
-        }
+        if (!op.image.isNull()) p.drawImage(QRectF(op.x1, op.y1, op.w, op.h), op.image, QRectF(op.image.rect()));
         break;
     }
 }
@@ -338,7 +332,6 @@ void Canvas::Draw(int x, int y, const Picture& picture) {
     op.x2 = x + op.w;
     op.y2 = y + op.h;
     op.image = picture.image();
-    op.svg = picture.svg();
     perform(op);
 }
 

@@ -60,15 +60,14 @@ struct CanvasOp {
         Rectangle,  // (x1, y1)-(x2, y2) outlined with the pen, filled with the brush
         RoundRect,  // as Rectangle with corner ellipses w wide and h high
         FillRect,   // (x1, y1)-(x2, y2) filled with the brush, no outline
-        Image,      // image (or the vectors in svg) with its top left corner at (x1, y1),
-                    // w × h device pixels: the picture's own size, unscaled
+        Image,      // image with its top left corner at (x1, y1), stretched to w × h device
+                    // pixels: the picture's own size
     };
     Kind kind = Kind::Text;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int w = 0, h = 0;
     QString text;
     QImage image;
-    QByteArray svg;  // a vector picture (Image calls); drawn into (x1, y1, w, h)
     CanvasFont font;
     CanvasPen pen;
     CanvasBrush brush;

@@ -259,7 +259,8 @@ bool wmfFits(const QByteArray& bytes) {
         const quint32 function = b.u16(pos + 4);
         if (words < 3 || words > maxRecord || !b.has(pos, words * 2)) return false;
         if (!wmfRecordFits(b, pos, words, function)) return false;
-        if (function == 0) return true;
+        // An end record of another length is no end to a reader: it reads on past it.
+        if (function == 0) return words == 3;
         pos += words * 2;
     }
     return false;
@@ -270,8 +271,11 @@ bool emfFits(const QByteArray& bytes) {
     if (b.u32(0) != 1 || b.u32(40) != 0x464D4520u) return false;
     const qint64 header = b.u32(4);
     if (header < 88 || header % 4 != 0 || !b.has(0, header) || qint64(b.u32(48)) > b.size()) return false;
+    // The description lies within the header. A reader takes an offset without a length as a
+    // text ending in a zero, so an offset is held to the header even then: the records that
+    // follow hold a zero before the file ends.
     const qint64 chars = b.u32(60), offset = b.u32(64);
-    if (chars && (offset < 88 || offset + chars * 2 > header)) return false;
+    if ((chars || offset) && (offset < 88 || offset + chars * 2 > header)) return false;
     qint64 pos = header;
     while (b.has(pos, 8)) {
         const quint32 type = b.u32(pos);

@@ -3,19 +3,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "platform/bounded_run.h"
+#include "platform/canvas.h"
+#include "platform/cp932.h"
 #include "platform/metafile_check.h"
 
 extern "C" {
 #include <emf2svg.h>
 #include <libwmf/api.h>
+#include <libwmf/font.h>
+#include <libwmf/ipa.h>
+#include <libwmf/macro.h>
 #include <libwmf/svg.h>
 }
 
@@ -42,11 +49,6 @@ QSize emfSize(const QByteArray& b) {
     const double h = std::fabs(at(36) - at(28)) / 100.0 / 25.4 * kPixelsPerInch;
     if (w > kMaxSide || h > kMaxSide) return {};
     return QSize(int(std::lround(w)), int(std::lround(h)));
-}
-
-bool drawable(const QByteArray& svg) {
-    QSvgRenderer r(svg);
-    return r.isValid();
 }
 
 QByteArray emfToSvg(const QByteArray& bytes, const QSize& size) {
@@ -165,6 +167,69 @@ bool frameBox(const QByteArray& bytes, wmfD_Rect* box) {
     return true;
 }
 
+// libwmf writes a text into its SVG as the bytes stand in the file, in the code page of the
+// font's character set and unescaped, so a Japanese text or an "&" makes the SVG unreadable;
+// the face name it writes is its own PostScript stand-in. Each text is handed to its SVG
+// writer as escaped UTF-8 instead, a Japanese font named by the family the program prints
+// that face with.
+constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;  // LOGFONT character sets
+
+QString decodeByCharset(const QByteArray& bytes, quint8 charset) {
+    switch (charset) {
+    case kShiftJis:
+    case kDefault:  // the system's code page: CP932 where these logos are made
+        return cp932::decode(bytes);
+    case kSymbol:  // glyph numbers, not letters: kept as they are, one character a byte
+        return QString::fromLatin1(bytes);
+    case kAnsi:
+    default: {
+        // Windows-1252: Latin-1 but for the letters and signs it puts at 0x80 to 0x9F.
+        static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+        QString s = QString::fromLatin1(bytes);
+        for (QChar& c : s)
+            if (c.unicode() >= 0x80 && c.unicode() < 0xA0) c = QChar(k80[c.unicode() - 0x80]);
+        return s;
+    }
+    }
+}
+
+// Text as it may stand in XML character data or an attribute: escaped, without the control
+// characters XML does not allow.
+QByteArray xmlText(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
+    return s.toHtmlEscaped().toUtf8();
+}
+
+bool isAscii(const char* s) {
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80) return false;
+    return true;
+}
+
+void (*svgDrawText)(wmfAPI*, wmfDrawText_t*) = nullptr;  // libwmf's own SVG text writer
+
+void drawTextAsUtf8(wmfAPI* api, wmfDrawText_t* text) {
+    wmfFont* font = text->dc ? WMF_DC_FONT(text->dc) : nullptr;
+    const quint8 charset = font ? WMF_FONT_CHARSET(font) : 0;
+    QByteArray str = xmlText(decodeByCharset(QByteArray(text->str ? text->str : ""), charset));
+    auto* ipa = font ? static_cast<wmfIPAFont*>(font->user_data) : nullptr;
+    const char* face = font && WMF_FONT_NAME(font) ? WMF_FONT_NAME(font) : "";
+    QByteArray family;
+    if (ipa && (charset == kShiftJis || !isAscii(face)))
+        family = xmlText(canvas::family(decodeByCharset(QByteArray(face), charset))).replace(';', ' ');
+    char* const oldStr = text->str;
+    char* const oldFamily = ipa ? ipa->ps_name : nullptr;
+    text->str = str.data();
+    if (!family.isEmpty()) ipa->ps_name = family.data();
+    svgDrawText(api, text);
+    text->str = oldStr;
+    if (ipa) ipa->ps_name = oldFamily;
+}
+
 QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     WmfSession file(bytes);
     if (!file.scanned()) return {};
@@ -181,6 +246,9 @@ QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     dev->width = w;
     dev->height = h;
     dev->flags |= WMF_SVG_INLINE_IMAGES;
+    auto* functions = static_cast<wmfFunctionReference*>(file.api()->function_reference);
+    svgDrawText = functions->draw_text;
+    functions->draw_text = drawTextAsUtf8;
     const wmf_error_t played = wmf_play(file.api(), 0, &box);
     char* out = nullptr;
     unsigned long outLength = 0;
@@ -193,46 +261,95 @@ QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
     return svg;
 }
 
+// The size an image of the picture is drawn at: its own, or within kMaxMetafilePixels at its
+// proportions.
+QSize imageSize(const QSize& own) {
+    const qint64 pixels = qint64(own.width()) * own.height();
+    if (pixels <= Picture::kMaxMetafilePixels) return own;
+    const double f = std::sqrt(double(Picture::kMaxMetafilePixels) / double(pixels));
+    QSize at(qMax(1, int(own.width() * f)), qMax(1, int(own.height() * f)));
+    // Rounding may leave it a row or column over.
+    while (qint64(at.width()) * at.height() > Picture::kMaxMetafilePixels)
+        at.width() >= at.height() ? at.rwidth()-- : at.rheight()--;
+    return at;
+}
+
+// The reader's SVG of a sound logo is a few hundred kilobytes; anything near this is a file
+// that draws without end, and is left out before Qt parses it.
+constexpr qsizetype kMaxSvgBytes = 32 * 1024 * 1024;
+
+// What the child hands back for a picture: its own size, the size of its image, and the image
+// (premultiplied ARGB rows); empty when it cannot be drawn.
+QByteArray drawnImage(const QByteArray& svg, const QSize& own) {
+    if (svg.isEmpty() || svg.size() > kMaxSvgBytes || own.isEmpty() || !fitsPage(own)) return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    const QSize at = imageSize(own);
+    QImage image(at, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(at)));
+    painter.end();
+    QByteArray packed(16, '\0');
+    const qint32 sizes[] = {own.width(), own.height(), at.width(), at.height()};
+    for (int i = 0; i < 4; ++i) qToLittleEndian<qint32>(sizes[i], packed.data() + 4 * i);
+    packed.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return packed;
+}
+
 }  // namespace
 
-Picture::Picture(const QImage& image) : image_(image) {
+Picture::Picture(const QImage& image) : image_(image), size_(image.size()) {
     if (!image_.isNull()) image_.setDevicePixelRatio(1.0);
 }
 
 Picture Picture::fromMetafile(const QByteArray& bytes) {
     Picture p;
-    if (bytes.size() < 4) return p;
+    if (bytes.size() < 4 || bytes.size() > kMaxFileBytes) return p;
     const bool emf = isEmf(bytes);
     // The readers trust the file's own counts and offsets: what does not fit is refused here.
     if (emf ? !metafile::emfFits(bytes) : !metafile::wmfFits(bytes)) return p;
-    QSize size = emf ? emfSize(bytes) : QSize();
-    if (emf && size.isEmpty()) return p;
-    // Even a file that passes may meet a fault of the reader: it runs bounded, and a hang, a
-    // crash or a huge allocation there only leaves the picture out.
-    const std::optional<QByteArray> out = bounded::run([&bytes, emf, size] {
-        QSize s = size;
-        const QByteArray svg = emf ? emfToSvg(bytes, s) : wmfToSvg(bytes, &s);
-        QByteArray packed(8, '\0');
-        qToLittleEndian<qint32>(s.width(), packed.data());
-        qToLittleEndian<qint32>(s.height(), packed.data() + 4);
-        return packed + svg;
-    });
-    if (!out || out->size() < 8) return p;
-    size = QSize(qFromLittleEndian<qint32>(out->constData()), qFromLittleEndian<qint32>(out->constData() + 4));
-    const QByteArray svg = out->mid(8);
-    if (svg.isEmpty() || size.isEmpty() || !fitsPage(size) || !drawable(svg)) return p;
-    p.svg_ = svg;
-    p.size_ = size;
+    const QSize emfOwn = emf ? emfSize(bytes) : QSize();
+    if (emf && emfOwn.isEmpty()) return p;
+    // Even a file that passes may meet a fault of the reader, or draw without end: it is read
+    // and drawn bounded, and a hang, a crash or a huge allocation there only leaves it out.
+    // What comes back is an image of bounded size, never anything this process has to parse.
+    bounded::Limits limits;
+    limits.resultBytes = 16 + kMaxMetafilePixels * 4;
+    const std::optional<QByteArray> out = bounded::run(
+        [&bytes, emf, emfOwn] {
+            QSize own = emfOwn;
+            const QByteArray svg = emf ? emfToSvg(bytes, own) : wmfToSvg(bytes, &own);
+            return drawnImage(svg, own);
+        },
+        limits);
+    if (!out || out->size() < 16) return p;
+    auto at = [&out](int i) { return qFromLittleEndian<qint32>(out->constData() + 4 * i); };
+    const QSize own(at(0), at(1));
+    const QSize drawn(at(2), at(3));
+    if (own.isEmpty() || !fitsPage(own) || drawn != imageSize(own)) return p;
+    const qint64 imageBytes = qint64(drawn.width()) * drawn.height() * 4;
+    if (out->size() - 16 != imageBytes) return p;
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return p;
+    std::memcpy(image.bits(), out->constData() + 16, size_t(imageBytes));
+    p.image_ = image;
+    p.size_ = own;
+    p.metafile_ = true;
     return p;
 }
 
 Picture Picture::load(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QFileInfo info(path);
+    // The size is known before anything is read: a file of gigabytes costs nothing.
+    if (path.isEmpty() || !info.isFile() || info.size() > kMaxFileBytes) return {};
+    const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return {};
-        return fromMetafile(f.readAll());
+        // Read no further than the bound, should the file have grown since.
+        return fromMetafile(f.read(kMaxFileBytes + 1));
     }
     // Read without the ratio a "@2x" in the name would give: one file pixel is one device
     // pixel on the page.

@@ -118,8 +118,15 @@ const QString& StringGrid::cell(int col, int row) const {
 }
 
 QStringList& StringGrid::rowEntry(int row) {
-    if (row >= cells_.size()) cells_.resize(row + 1);
+    reach(row);
     return cells_[row];
+}
+
+void StringGrid::reach(int row) {
+    if (row < cells_.size()) return;
+    // Rows are written one after another when a grid is filled row by row: the block grows ahead.
+    if (row >= cells_.capacity()) cells_.reserve(std::max<qsizetype>(row + 1, cells_.capacity() * 2));
+    cells_.resize(row + 1);
 }
 
 QStringList& StringGrid::storedRow(int row) {
@@ -143,18 +150,18 @@ void StringGrid::setRowSource(std::shared_ptr<const GridRowSource> source) {
 void StringGrid::releaseRows(int from, int count) {
     if (from < 0 || count <= 0) return;
     const int end = from + count;
-    beginResetModel();
-    if (compact_ && end > packedRow_.size()) packedRow_.resize(end, -1);
-    for (int r = from; r < std::min<int>(end, int(cells_.size())); ++r) {
-        cells_[r] = QStringList();
-        dropPacked(r);
-    }
-    for (int r = std::max(from, int(cells_.size())); r < std::min(end, rows_); ++r) dropPacked(r);
-    // Rows from the end of the block on hold nothing: the block ends before them.
-    if (end >= cells_.size() && from < cells_.size()) cells_.resize(from);
-    rows_ = std::max(rows_, end);
+    const int inside = std::min(end, rows_);
+    for (int r = from; r < std::min<qsizetype>(inside, cells_.size()); ++r) cells_[r] = QStringList();
+    for (int r = from; r < inside; ++r) dropPacked(r);
     for (CachedCell& c : cache_) c.row = -1;
-    endResetModel();
+    if (inside > from) emit dataChanged(index(from, 0), index(inside - 1, cols_ - 1), {Qt::DisplayRole});
+    if (end <= rows_) return;
+    // Rows added at the end are announced as such: a view whose rows on screen stay as they
+    // were need not paint them again.
+    beginInsertRows(QModelIndex(), rows_, end - 1);
+    if (compact_) packedRow_.resize(end, -1);
+    rows_ = end;
+    endInsertRows();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
@@ -207,7 +214,7 @@ void StringGrid::clearAll(int fromRow) {
         for (int r = fromRow; r < rows_; ++r) dropPacked(r);
         if (cells_.size() > fromRow) cells_.resize(fromRow);
     } else {
-        if (cells_.size() < rows_) cells_.resize(rows_);
+        reach(rows_ - 1);
         for (int r = fromRow; r < rows_; ++r) cells_[r] = QStringList(QList<QString>(cols_));
     }
     trimPacked();
@@ -221,14 +228,11 @@ void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
     if (grows) beginResetModel();
     // Rows between the old end and `from` are stored empty (a compact grid stores nothing for
     // them); rows before the old end keep what they held.
-    if (!compact_ && from > rows_) {
-        if (cells_.size() < rows_) cells_.resize(rows_);
-        while (cells_.size() < from) cells_.append(QStringList(QList<QString>(cols_)));
-    }
-    if (compact_ && end > packedRow_.size()) packedRow_.resize(end, -1);
-    if (!compact_ && cells_.size() < end) {
-        if (cells_.size() < from) cells_.resize(from);
-        cells_.reserve(end);
+    if (compact_) {
+        if (end > packedRow_.size()) packedRow_.resize(end, -1);
+    } else {
+        reach(end - 1);
+        for (int r = rows_; r < from; ++r) cells_[r] = QStringList(QList<QString>(cols_));
     }
     for (int i = 0; i < rows.size(); ++i) {
         QStringList& r = rows[i];
@@ -236,10 +240,8 @@ void StringGrid::replaceRows(int from, QList<QStringList>&& rows) {
         if (compact_) {
             if (from + i < cells_.size()) cells_[from + i] = QStringList();
             packRow(from + i, r);
-        } else if (from + i < cells_.size()) {
-            cells_[from + i] = std::move(r);
         } else {
-            cells_.append(std::move(r));
+            cells_[from + i] = std::move(r);
         }
     }
     rows.clear();
@@ -259,7 +261,7 @@ void StringGrid::insertRowAt(int row) {
         if (row < cells_.size()) cells_.insert(row, QStringList());
         packedRow_.insert(row, -1);
     } else {
-        if (row > cells_.size()) cells_.resize(row);
+        if (row > 0) reach(row - 1);
         cells_.insert(row, QStringList(QList<QString>(cols_)));
     }
     forgetPackedTexts();
@@ -277,7 +279,7 @@ void StringGrid::deleteRowAt(int row) {
         packedRow_.append(-1);
     } else {
         // The last row comes in empty.
-        cells_.resize(rows_ - 1);
+        reach(rows_ - 2);
         cells_.append(QStringList(QList<QString>(cols_)));
     }
     forgetPackedTexts();
@@ -287,7 +289,7 @@ void StringGrid::deleteRowAt(int row) {
 void StringGrid::moveRowTo(int from, int to) {
     if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
     beginResetModel();
-    if (std::max(from, to) >= cells_.size()) cells_.resize(std::max(from, to) + 1);
+    reach(std::max(from, to));
     cells_.move(from, to);
     if (compact_) packedRow_.move(from, to);
     forgetPackedTexts();
@@ -475,7 +477,7 @@ void StringGrid::trimPacked() {
 void StringGrid::permuteRows(int from, const std::vector<int>& order) {
     if (from < 0 || order.empty() || from + int(order.size()) > rows_) return;
     beginResetModel();
-    if (cells_.size() < from + int(order.size())) cells_.resize(from + int(order.size()));
+    reach(from + int(order.size()) - 1);
     QList<QStringList> cells;
     QList<int> packed;
     cells.reserve(qsizetype(order.size()));

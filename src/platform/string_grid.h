@@ -116,10 +116,13 @@ private:
     int col_ = 1;
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
-    // cells_[row][col]; an empty list is a row without stored cells, and so is every row from
-    // the end of the list on.
+    // cells_[row][col]; an empty list is a row without stored cells, and so is every row past
+    // the end of cells_ (a list of hundreds of thousands of rows read from a source stores
+    // none of them).
     QList<QStringList> cells_;
     QStringList& rowEntry(int row);  // the row's entry, the list grown to it
+    // Makes cells_ hold the rows up to `row` (the new ones without stored cells).
+    void reach(int row);
     // Per row of a compact grid, the index of its cells in the packed block; -1 for none.
     QList<int> packedRow_;
     bool compact_ = false;

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <cstring>
 
-TextTable::TextTable(QStringList& texts) : texts_(texts), slots_(1024) { intern(std::string_view()); }
+TextTable::TextTable(QStringList& texts) : texts_(&texts), slots_(1024) { intern(std::string_view()); }
+
+TextTable::TextTable() : slots_(1024) {}
 
 std::int32_t TextTable::intern(std::string_view utf8) {
     const std::uint64_t h = hash(utf8);
@@ -14,9 +16,14 @@ std::int32_t TextTable::intern(std::string_view utf8) {
         if (s.hash == h && s.length == utf8.size() && std::memcmp(bytes_.data() + s.offset, utf8.data(), utf8.size()) == 0)
             return s.id;
     }
-    const auto id = std::int32_t(texts_.size());
-    texts_.append(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    std::int32_t id = count_++;
+    if (texts_) {
+        id = std::int32_t(texts_->size());
+        texts_->append(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    }
     slots_[i] = Slot{h, std::uint32_t(bytes_.size()), std::uint32_t(utf8.size()), id};
+    if (spans_.size() <= std::size_t(id)) spans_.resize(std::size_t(id) + 1);
+    spans_[std::size_t(id)] = Span{std::uint32_t(bytes_.size()), std::uint32_t(utf8.size())};
     bytes_.append(utf8);
     if (std::size_t(id + 1) * 2 > slots_.size()) grow();
     return id;

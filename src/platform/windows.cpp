@@ -54,6 +54,25 @@ QRect frameOf(const QWidget* w) {
 
 bool frameKnown(const QWidget* w) { return frameOf(w) != w->geometry(); }
 
+// Both frame margins together: the window's own, or before the window manager has framed it,
+// those of another of the program's windows.
+QSize frameMargins(const QWidget* window) {
+    if (frameKnown(window)) return frameOf(window).size() - window->size();
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && keptType(w) && frameKnown(w)) return frameOf(w).size() - w->size();
+    return QSize();
+}
+
+// A least size (its layout's, as a rule) larger than the work area would keep the window past
+// the screen's edge, maximised too: a window manager gives no window less than it asks for.
+// The least size is lowered to what the work area holds; the window's controls then share
+// the room (panels and rows give way).
+void capLeastSize(QWidget* window, const QSize& margins) {
+    const QSize most = (workAreaOf(window).size() - margins).expandedTo(QSize(1, 1));
+    const QSize least = window->minimumSize();
+    if (least.boundedTo(most) != least) window->setMinimumSize(least.boundedTo(most));
+}
+
 class WorkAreaKeeper : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -74,6 +93,8 @@ public:
             return false;
         }
         if (t == QEvent::Show) {
+            // Before the window system maps the window: it takes the least size with it.
+            capLeastSize(w, frameMargins(w));
             if (!frameKnown(w)) {
                 // Fitted when it is exposed: until then its position is only the one asked for.
                 if (!settling_.contains(w)) settling_.append(w);
@@ -140,10 +161,11 @@ QRect workAreaOf(const QWidget* window) {
 }
 
 void fitToWorkArea(QWidget* window) {
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect area = workAreaOf(window);
     const QRect frame = frameOf(window);
     const QSize margins = frame.size() - window->size();
+    capLeastSize(window, margins);
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     QSize client = window->size();
     if (frame.width() > area.width()) client.setWidth(std::max(window->minimumWidth(), area.width() - margins.width()));
     if (frame.height() > area.height())

@@ -33,8 +33,8 @@ void placeByFrame(QWidget* window, const QPoint& frameTopLeft, const QSize& clie
 // The available area of the screen the window is on (of the primary screen before it is shown).
 QRect workAreaOf(const QWidget* window);
 // Moves the window, and makes it smaller where it is larger, so that its whole frame lies on
-// its screen's work area. A maximised, full-screen or minimised window is left to the window
-// manager.
+// its screen's work area; a least size larger than the work area is lowered to it. A
+// maximised, full-screen or minimised window is otherwise left to the window manager.
 void fitToWorkArea(QWidget* window);
 // From now on (or no longer), every window of the program is fitted to the work area when it
 // is shown, when it is resized and, until its frame is known, when it moves: the window

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <optional>
 
 #include "platform/canvas.h"
@@ -66,10 +65,7 @@ public:
             w_.rectangle(op.x1 + ox_, op.y1 + oy_, op.x2 + ox_ + 1, op.y2 + oy_ + 1);
             break;
         case CanvasOp::Kind::Image:
-            if (!op.svg.isEmpty())
-                w_.stretchDIBits(op.x1 + ox_, op.y1 + oy_, op.w, op.h, vectorImage(op));
-            else
-                w_.stretchDIBits(op.x1 + ox_, op.y1 + oy_, op.w, op.h, op.image);
+            w_.stretchDIBits(op.x1 + ox_, op.y1 + oy_, op.w, op.h, op.image);
             break;
         }
     }
@@ -130,19 +126,6 @@ private:
         w_.setBkMode(WmfWriter::Transparent);
         opaque_ = false;
     }
-    // A vector picture goes into the file as the image it draws at its own size.
-    static QImage vectorImage(const CanvasOp& op) {
-        QImage img(qMax(1, op.w), qMax(1, op.h), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        CanvasOp at = op;
-        at.x1 = 0;
-        at.y1 = 0;
-        canvas::playOp(p, at);
-        p.end();
-        return img;
-    }
-
     void usePen(WmfWriter::PenStyle style, int width, int color) {
         const PenKey k{int(style), width, color & 0xFFFFFF};
         if (penKey_ && *penKey_ == k) return;

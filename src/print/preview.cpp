@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "controls/status_panels.h"
 #include "platform/dialogs.h"
 #include "platform/page_store.h"
 #include "platform/windows.h"
@@ -206,14 +207,10 @@ void TPREV::buildUi() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    static const int widths[] = {30, 150, 170, 170, 250, 170, 170, 50};
-    for (int i = 0; i < 8; ++i) {
-        auto* l = new QLabel(StatusBar1);
-        l->setFixedWidth(widths[i]);
-        l->setAlignment(i < 7 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        StatusBar1->addWidget(l);
-        statusPanels << l;
-    }
+    const Qt::Alignment centred = Qt::AlignCenter;
+    statusPanels = addStatusPanels(StatusBar1, {30, 150, 170, 170, 250, 170, 170, 50},
+                                   {centred, centred, centred, centred, centred, centred, centred,
+                                    Qt::AlignLeft | Qt::AlignVCenter});
     layout->addWidget(StatusBar1);
 }
 

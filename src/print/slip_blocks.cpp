@@ -392,10 +392,11 @@ void SlipBlocks::drawPunch() {
     c.LineTo(sc_.W(110), y);
 }
 
-void SlipBlocks::shrinkToFit(const QString& t, int limitPx) {
-    Canvas& c = *c_;
+void printfit::shrinkToFit(Canvas& c, const QString& t, int limitPx) {
     while (c.TextWidth(t) > limitPx && c.Font.Size > 2) c.Font.Size = c.Font.Size - 1;
 }
+
+void SlipBlocks::shrinkToFit(const QString& t, int limitPx) { printfit::shrinkToFit(*c_, t, limitPx); }
 
 void SlipBlocks::fittedText(int x, int rowTop, const QString& t, int limitPx, int splitLimitPx, const FitRule& rule) {
     Canvas& c = *c_;

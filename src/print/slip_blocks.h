@@ -13,6 +13,12 @@
 #include "platform/print_units.h"
 #include "print/slip_print_data.h"
 
+namespace printfit {
+// How a printed field keeps its text inside its cell: the canvas font shrinks one point at a
+// time while the text is wider than limitPx device pixels and the size is above 2 points.
+void shrinkToFit(Canvas& c, const QString& t, int limitPx);
+}  // namespace printfit
+
 // The sizes a full-page slip's body takes from the print settings.
 struct SlipBodySizes {
     int shapeW = 0;     // "[形状幅]=" in logical units (mm × 14)

@@ -6,6 +6,7 @@
 #include "platform/numfmt.h"
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
+#include "print/slip_blocks.h"
 #include "receivables/ledger.h"
 #include "receivables/payment_report.h"
 
@@ -125,14 +126,18 @@ private:
         if (!second.isEmpty()) c.TextOut(s_.X(410), s_.Y(y) + c.TextHeight(first), second);
     }
 
-    void number(Canvas& c, int x, int y, const QString& text, const char* mask, int colour) {
+    // A figure ending at x in the column whose left line is at columnLeft; a large one takes
+    // the size at which it fits, 5 units clear of that line.
+    void number(Canvas& c, int columnLeft, int x, int y, const QString& text, const char* mask, int colour) {
         if (text.isEmpty()) return;
         long double v = 0;
         if (!numfmt::tryParseFloat(text, v)) return;
         c.Font.Name = kGothicP;
         c.Font.Size = 10;
         c.Font.Color = text.startsWith(QLatin1Char('-')) ? kRed : colour;
-        rightAt(c, x, y, numfmt::formatFloat(QString::fromLatin1(mask), v));
+        const QString t = numfmt::formatFloat(QString::fromLatin1(mask), v);
+        printfit::shrinkToFit(c, t, s_.W(x - columnLeft - 5));
+        rightAt(c, x, y, t);
     }
 
     void drawRow(Canvas& c, int slot, int r, bool carry) {
@@ -167,19 +172,19 @@ private:
         if (!line2.isEmpty()) description(c, 635 + t, line2);
 
         if (figures) {
-            number(c, 1500, 600 + t, cell(lcol::Qty, r), "###,##0.###", kBlack);
+            number(c, 1328, 1500, 600 + t, cell(lcol::Qty, r), "###,##0.###", kBlack);
             font(c, kGothicP, 9, colour);
             centred(c, 1513, 1655, 600 + t, cell(lcol::Unit, r));
-            number(c, 1920, 600 + t, cell(lcol::Price, r), "###,##0.###", kBlack);
-            number(c, 2210, 600 + t, cell(lcol::Debit, r), "###,##0", total ? kBlue : kBlack);
-            number(c, 2500, 600 + t, cell(lcol::Credit, r), "###,##0", total ? kFuchsia : kBlack);
+            number(c, 1655, 1920, 600 + t, cell(lcol::Price, r), "###,##0.###", kBlack);
+            number(c, 1935, 2210, 600 + t, cell(lcol::Debit, r), "###,##0", total ? kBlue : kBlack);
+            number(c, 2230, 2500, 600 + t, cell(lcol::Credit, r), "###,##0", total ? kFuchsia : kBlack);
         }
-        number(c, 2830, 600 + t, cell(lcol::Balance, r), "###,##0", kBlack);
+        number(c, 2525, 2830, 600 + t, cell(lcol::Balance, r), "###,##0", kBlack);
         if (startRow) {
             // The carry line of a range: the date and balance of the row before it.
             font(c, kGothicP, 9, kBlack);
             centred(c, 200, 400, 570 + t, cell(lcol::Date, r - 1).mid(2, 5));
-            number(c, 2830, 600 + t, cell(lcol::Balance, r - 1), "###,##0", kBlack);
+            number(c, 2525, 2830, 600 + t, cell(lcol::Balance, r - 1), "###,##0", kBlack);
         }
     }
 

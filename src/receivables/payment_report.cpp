@@ -8,6 +8,7 @@
 #include "platform/numfmt.h"
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
+#include "print/slip_blocks.h"
 #include "receivables/payment_store.h"
 
 namespace receivables {
@@ -182,6 +183,9 @@ private:
             const Money m = cellMoney(amount);
             const QString t = m.isNegative() ? QStringLiteral("▲") + numfmt::formatFloat(QStringLiteral("###,##0.###"), -m)
                                              : numfmt::formatFloat(QStringLiteral("###,##0.###"), m);
+            // A large total keeps inside its column: it takes the size at which it fits between
+            // its end and 5 units from the column's left line.
+            printfit::shrinkToFit(c, t, s_.W(2080 - 1800 - 5));
             c.TextOut(s_.X(2080) - c.TextWidth(t), rowY(top, c.TextHeight(t)), t);
         }
         c.Font.Size = 8;

@@ -7,6 +7,7 @@
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
 #include "platform/string_grid.h"
+#include "print/slip_blocks.h"
 #include "reports/report_canvas.h"
 
 namespace annual {
@@ -102,13 +103,18 @@ private:
             rc.fitted(name, 739, 305, 0, 305, top, kSlot);
         rc.font(reports::kPGothic, 10);
         const int line1 = rc.pairY(top, kSlot);
+        const int line2 = line1 + rc.textHeight();
         for (const AmountCell& a : kAmounts) {
             const QString& cell = g_.cell(in_.F + a.offset, r);
             if (cell.isEmpty()) continue;
             QString t = amountText(cell);
             if (t.isEmpty()) continue;
             if (a.secondLine) t = QStringLiteral("(") + t + QStringLiteral(")");
-            rc.textRight(a.right, line1 + (a.secondLine ? rc.textHeight() : 0), t);
+            // A large total keeps inside its 295 units: it takes the size at which it fits
+            // between its end and 5 units from the column's left line.
+            rc.font(reports::kPGothic, 10);
+            printfit::shrinkToFit(rc.canvas(), t, s_.W(295 - 10 - 5));
+            rc.textRight(a.right, a.secondLine ? line2 : line1, t);
         }
     }
 

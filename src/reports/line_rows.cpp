@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -20,96 +21,195 @@ constexpr std::uint32_t kWhole = 0u << 30, kText = 1u << 30, kReal = 2u << 30, k
 constexpr std::uint32_t kPayload = (1u << 30) - 1;
 constexpr qint64 kSmallLimit = qint64(1) << 29;
 
-// Values are kept in grid column order from the date column on: slot c − 1 holds column c.
-int slotOf(int col) { return col >= col::Date && col <= col::Person ? col - 1 : -1; }
+// Where a grid column's value is kept: in the slip tuple, the item tuple or the line, at an
+// index; None for the row number and the columns after the person.
+enum class Place : std::uint8_t { None, Slip, Item, Line };
+struct Where {
+    Place place;
+    std::uint8_t index;
+};
+constexpr Where kWhere[col::Count] = {
+    {Place::None, 0}, {Place::Slip, 1}, {Place::Slip, 0}, {Place::Item, 0}, {Place::Item, 1},
+    {Place::Line, 0}, {Place::Item, 2}, {Place::Item, 3}, {Place::Item, 4}, {Place::Line, 1},
+    {Place::Line, 2}, {Place::Line, 3}, {Place::Item, 5}, {Place::Slip, 2}, {Place::Slip, 3},
+    {Place::Slip, 4}, {Place::Slip, 5}, {Place::None, 0}, {Place::None, 0}};
 
 QString dateText(qint64 day) { return daynum::toDate(day).toString(QStringLiteral("yyyy/MM/dd")); }
 
 }  // namespace
 
-LineRows::Data::Data() = default;
+LineRows::Data::Data() { std::fill(std::begin(last), std::end(last), -1); }
 LineRows::Data::~Data() = default;
 
 LineRows::LineRows(int firstRow) : first_(firstRow) {}
 LineRows::~LineRows() = default;
 
 namespace {
-// Grid column of each result column.
-constexpr int kTarget[16] = {col::Num,   col::Date,      col::Item,   col::Shape, col::Qty,    col::Unit,
-                             col::Price, col::CostPrice, col::Amount, col::Cost,  col::Profit, col::Rate,
-                             col::Code,  col::Name,      col::Tax,    col::Person};
-constexpr int kPersonColumn = 15;
+// Result columns: 0 num, 1 date, 2 item, 3 shape, 4 quantity, 5 unit, 6 price, 7 cost price,
+// 8 amount, 9 cost, 10 profit, 11 rate, 12 code, 13 name, 14 tax class, 15 person.
+constexpr int kItemColumns[6] = {2, 3, 5, 6, 7, 11};
+// The name, tax class and person are those of the line's own slip header.
+constexpr int kFirstHeaderColumn = 13, kPersonColumn = 15;
+
+std::uint64_t tupleHash(const std::array<std::uint32_t, 6>& t) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+    for (std::uint32_t v : t) h = (h ^ v) * 0xC2B2AE3D27D4EB4FULL;
+    return h ^ (h >> 31);
+}
 }  // namespace
 
+std::uint32_t LineRows::Data::itemOf(const Tuple& t) {
+    if (itemSlots.empty()) itemSlots.assign(1024, -1);
+    std::size_t mask = itemSlots.size() - 1;
+    std::size_t i = std::size_t(tupleHash(t)) & mask;
+    for (; itemSlots[i] >= 0; i = (i + 1) & mask)
+        if (items[std::size_t(itemSlots[i])] == t) return std::uint32_t(itemSlots[i]);
+    const auto id = std::int32_t(items.size());
+    items.push_back(t);
+    itemSlots[i] = id;
+    if (items.size() * 2 > itemSlots.size()) {
+        std::vector<std::int32_t> grown(itemSlots.size() * 2, -1);
+        mask = grown.size() - 1;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            std::size_t j = std::size_t(tupleHash(items[k])) & mask;
+            while (grown[j] >= 0) j = (j + 1) & mask;
+            grown[j] = std::int32_t(k);
+        }
+        itemSlots.swap(grown);
+    }
+    return std::uint32_t(id);
+}
+
 bool LineRows::add(const reports::StreamRow& s) {
+    using Kind = reports::StreamRow::Kind;
+    using Cell = reports::StreamRow::Cell;
     Data& d = *data_;
     if (!d.table) d.table = std::make_unique<TextTable>(d.texts);
+    // Equal values get equal codes, so that tuples compare by their codes.
     auto whole = [&d](qint64 v) -> Value {
         if (v >= -kSmallLimit && v < kSmallLimit) return kWhole | (std::uint32_t(v) & kPayload);
-        d.wide.push_back(v);
-        return kWide | std::uint32_t(d.wide.size() - 1);
+        const auto [it, added] = d.wideIndex.try_emplace(v, std::uint32_t(d.wide.size()));
+        if (added) d.wide.push_back(v);
+        return kWide | it->second;
     };
-    qint64 day = 0;
-    if (!s.integer(1, &day)) return false;
-    if (d.lines % kBlockLines == 0) d.blocks.emplace_back(new Value[std::size_t(kBlockLines) * kColumns]);
-    Value* line = d.line(d.lines++);
-    line[slotOf(col::Date)] = whole(day);
-    for (int i = 0; i < kColumns; ++i) {
-        if (i == 1) continue;
-        Value v;
-        qint64 n = 0;
-        double x = 0;
-        switch (s.kind(i)) {
-        case reports::StreamRow::Kind::Integer:
-            s.integer(i, &n);
-            v = whole(n);
-            break;
-        case reports::StreamRow::Kind::Real:
-            s.real(i, &x);
-            d.reals.push_back(x);
-            v = kReal | std::uint32_t(d.reals.size() - 1);
-            break;
-        case reports::StreamRow::Kind::Null:
+    auto valueOf = [&](int i, const Cell& c) -> Value {
+        switch (c.kind) {
+        case Kind::Integer:
+            return whole(c.integer);
+        case Kind::Real: {
+            std::uint64_t bits;
+            std::memcpy(&bits, &c.real, sizeof bits);
+            const auto [it, added] = d.realIndex.try_emplace(bits, std::uint32_t(d.reals.size()));
+            if (added) d.reals.push_back(c.real);
+            return kReal | it->second;
+        }
+        case Kind::Null:
             if (i == kPersonColumn) {
                 if (d.nullText < 0) {
                     // Kept beside the interned texts: its index is the next one the table gives.
                     d.nullText = std::int32_t(d.texts.size());
                     d.texts.append(QString());
                 }
-                v = kText | std::uint32_t(d.nullText);
-                break;
+                return kText | std::uint32_t(d.nullText);
             }
             [[fallthrough]];
         default: {
-            const std::string_view b = s.bytes(i);
-            Data::Last& last = d.last[i];
-            if (last.id < 0 || b != last.bytes) {
-                last.id = d.table->intern(b);
-                last.bytes.assign(b);
-            }
-            v = kText | std::uint32_t(last.id);
-            break;
+            std::int32_t& last = d.last[i];
+            if (!d.table->holds(last, c.bytes)) last = d.table->intern(c.bytes);
+            return kText | std::uint32_t(last);
         }
         }
-        line[slotOf(kTarget[i])] = v;
+    };
+    const Cell day = s.cell(1);
+    if (day.kind != Kind::Integer) return false;
+    if (d.lines % kBlockLines == 0) d.blocks.emplace_back(new Line[std::size_t(kBlockLines)]);
+    Line& line = d.line(d.lines++);
+
+    // The slip: the tuple of the line before when number, date and code are the same; the
+    // header's values of the line before when only the number is.
+    const Cell num = s.cell(0);
+    Tuple slip;
+    slip[0] = valueOf(0, num);
+    slip[1] = whole(day.integer);
+    slip[2] = valueOf(12, s.cell(12));
+    const bool sameHeader = num.kind == Kind::Integer && d.slipKnown && slip[0] == d.slips.back()[0];
+    if (sameHeader && slip[1] == d.slips.back()[1] && slip[2] == d.slips.back()[2]) {
+        line.slip = std::uint32_t(d.slips.size() - 1);
+    } else {
+        for (int k = 3; k < 6; ++k)
+            slip[std::size_t(k)] = sameHeader ? d.slips.back()[std::size_t(k)]
+                                              : valueOf(kFirstHeaderColumn + k - 3, s.cell(kFirstHeaderColumn + k - 3));
+        d.slips.push_back(slip);
+        line.slip = std::uint32_t(d.slips.size() - 1);
+        d.slipKnown = num.kind == Kind::Integer;
     }
+    // The item: its six columns as they are stored, side by side, name the tuple; only an item
+    // not seen before has its values looked up one by one.
+    Cell itemCells[6];
+    std::string& key = d.itemKey;
+    key.clear();
+    for (int k = 0; k < 6; ++k) {
+        const Cell& c = itemCells[k] = s.cell(kItemColumns[k]);
+        key += char(c.kind);
+        if (c.kind == Kind::Integer) {
+            key.append(reinterpret_cast<const char*>(&c.integer), sizeof c.integer);
+        } else if (c.kind == Kind::Real) {
+            key.append(reinterpret_cast<const char*>(&c.real), sizeof c.real);
+        } else if (c.kind != Kind::Null) {
+            const auto n = std::uint32_t(c.bytes.size());
+            key.append(reinterpret_cast<const char*>(&n), sizeof n).append(c.bytes);
+        }
+    }
+    if (!d.itemKeys) d.itemKeys = std::make_unique<TextTable>();
+    const std::int32_t keyId = d.itemKeys->intern(key);
+    if (std::size_t(keyId) < d.itemOfKey.size()) {
+        line.item = d.itemOfKey[std::size_t(keyId)];
+    } else {
+        Tuple item;
+        for (int k = 0; k < 6; ++k) item[std::size_t(k)] = valueOf(kItemColumns[k], itemCells[k]);
+        line.item = d.itemOf(item);
+        d.itemOfKey.push_back(line.item);
+    }
+    line.qty = valueOf(4, s.cell(4));
+    const Cell amount = s.cell(8), cost = s.cell(9);
+    line.amount = valueOf(8, amount);
+    line.cost = valueOf(9, cost);
+    line.profit = valueOf(10, s.cell(10));
     // Totals take whole numbers as they are and other values as their texts read.
-    qint64 n = 0;
-    d.amount += s.integer(8, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Amount)], col::Amount));
-    d.cost += s.integer(9, &n) ? Money::fromInt(n) : cellMoney(text(line[slotOf(col::Cost)], col::Cost));
+    d.amount += amount.kind == Kind::Integer ? Money::fromInt(amount.integer) : cellMoney(text(line.amount, col::Amount));
+    d.cost += cost.kind == Kind::Integer ? Money::fromInt(cost.integer) : cellMoney(text(line.cost, col::Cost));
     return true;
 }
 
 void LineRows::done() {
     // The lookup by bytes is needed only while lines come in.
-    data_->table.reset();
-    for (Data::Last& l : data_->last) l = Data::Last();
+    Data& d = *data_;
+    d.table.reset();
+    for (std::int32_t& l : d.last) l = -1;
+    d.realIndex = {};
+    d.wideIndex = {};
+    d.itemSlots = {};
+    d.itemKeys.reset();
+    d.itemOfKey = {};
+    d.itemKey = {};
 }
 
 LineRows::Value LineRows::value(int line, int col) const {
-    const int slot = slotOf(col);
-    if (slot < 0 || line < 0 || line >= size()) return kText;
-    return data_->line(this->line(line))[slot];
+    if (col < 0 || col >= col::Count || line < 0 || line >= size()) return kText;
+    const Where w = kWhere[col];
+    const Line& l = data_->line(this->line(line));
+    switch (w.place) {
+    case Place::Slip:
+        return data_->slips[l.slip][w.index];
+    case Place::Item:
+        return data_->items[l.item][w.index];
+    case Place::Line: {
+        const Value own[4] = {l.qty, l.amount, l.cost, l.profit};
+        return own[w.index];
+    }
+    default:
+        return kText;
+    }
 }
 
 QString LineRows::text(Value v, int col) const {
@@ -229,7 +329,7 @@ QString LineRows::sourceCell(int col, int row) const {
     const int line = row - first_;
     if (line < 0 || line >= size()) return QString();
     if (col == col::No) return QString::number(line + 1);
-    if (slotOf(col) < 0) return QString();
+    if (col < 0 || col >= col::Count || kWhere[col].place == Place::None) return QString();
     return text(value(line, col), col);
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// The sales lines of the aggregation lists held compactly: each line is sixteen 32-bit values
-// (whole numbers kept as numbers, texts as indexes into one table of distinct texts), and a
-// cell's text is made only when the cell is read (painted, printed, sorted on). A year of
-// lines then costs tens of megabytes instead of hundreds and is read in one pass.
+// The sales lines of the aggregation lists held compactly: values are 32-bit (whole numbers
+// kept as numbers, texts as indexes into one table of distinct texts), what the lines of one
+// slip or one item share is kept once, and a cell's text is made only when the cell is read
+// (painted, printed, sorted on). A year of lines then costs about 25 bytes a line and is read
+// in one pass.
 //
 // Nothing here includes a widget header.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,15 +84,23 @@ private:
     static constexpr int kColumns = 16;
     // Lines go into blocks of a fixed size, so that a long read never moves what it has read.
     static constexpr int kBlockLines = 4096;
+    // A line keeps only its quantity and money values; what it shares with other lines is
+    // kept once: the values of its slip (number, date, customer code, name, tax class and
+    // person, shared by the lines of one slip that follow each other) and those of its item
+    // (item, shape, unit, price, cost price and rate, shared by every line of the same item
+    // at the same prices).
+    using Tuple = std::array<Value, 6>;
+    struct Line {
+        std::uint32_t slip, item;
+        Value qty, amount, cost, profit;
+    };
     struct Data {
-        // kColumns per line, in the order read; a block is written before it is read, so it
-        // is not cleared first.
-        std::vector<std::unique_ptr<Value[]>> blocks;
+        // A block is written before it is read, so it is not cleared first.
+        std::vector<std::unique_ptr<Line[]>> blocks;
         int lines = 0;
-        Value* line(int i) { return blocks[std::size_t(i / kBlockLines)].get() + std::size_t(i % kBlockLines) * kColumns; }
-        const Value* line(int i) const {
-            return blocks[std::size_t(i / kBlockLines)].get() + std::size_t(i % kBlockLines) * kColumns;
-        }
+        Line& line(int i) { return blocks[std::size_t(i / kBlockLines)][std::size_t(i % kBlockLines)]; }
+        const Line& line(int i) const { return blocks[std::size_t(i / kBlockLines)][std::size_t(i % kBlockLines)]; }
+        std::deque<Tuple> slips, items;
         QStringList texts;
         std::vector<double> reals;
         std::vector<qint64> wide;  // whole numbers beyond 30 bits
@@ -97,13 +109,21 @@ private:
         // person that is NULL (no header), which groups apart from an empty name.
         std::unique_ptr<TextTable> table;
         std::int32_t nullText = -1;
-        // The text of each column in the line before and its index: the lines of one slip
-        // repeat its name, person and tax class, which then need no lookup.
-        struct Last {
-            std::string bytes;
-            std::int32_t id = -1;
-        };
-        Last last[kColumns];
+        // While lines are added: the text index of each column in the line before (the lines
+        // of one slip repeat texts, which then need no lookup), the index of each real and
+        // wide value, and the items by their values (open addressing, -1 for a free slot).
+        std::int32_t last[kColumns];
+        std::unordered_map<std::uint64_t, std::uint32_t> realIndex;
+        std::unordered_map<qint64, std::uint32_t> wideIndex;
+        std::vector<std::int32_t> itemSlots;
+        // While lines are added: the items by their columns' stored bytes (a line whose item
+        // was seen before needs no lookup of its values), and the key being built.
+        std::unique_ptr<TextTable> itemKeys;
+        std::vector<std::uint32_t> itemOfKey;
+        std::string itemKey;
+        // Whether the last slip tuple belongs to a slip number read as a whole number.
+        bool slipKnown = false;
+        std::uint32_t itemOf(const Tuple& t);
         Data();
         ~Data();
     };

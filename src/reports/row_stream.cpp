@@ -113,6 +113,33 @@ std::string_view StreamRow::bytes(int col) const {
     return p ? std::string_view(p, std::size_t(n)) : std::string_view();
 }
 
+StreamRow::Cell StreamRow::cell(int col) const {
+    // Rows are read while RowCursor::read holds the connection's lock, which is what makes
+    // the column's value safe to read as the column calls themselves read it.
+    sqlite3_value* v = sqlite3_column_value(st(stmt_), col);
+    Cell c;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        c.kind = Kind::Integer;
+        c.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        c.kind = Kind::Real;
+        c.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_NULL:
+        break;
+    default: {
+        c.kind = sqlite3_value_type(v) == SQLITE_TEXT ? Kind::Text : Kind::Blob;
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        const int n = sqlite3_value_bytes(v);
+        if (p) c.bytes = std::string_view(p, std::size_t(n));
+        break;
+    }
+    }
+    return c;
+}
+
 RowCursor::~RowCursor() { close(); }
 
 void RowCursor::close() {

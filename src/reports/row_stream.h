@@ -47,6 +47,15 @@ public:
     bool real(int col, double* out) const;
     // The bytes of a text or blob column (no bytes for NULL), read without asking the type.
     std::string_view bytes(int col) const;
+    // A column as it is stored, read with one call into the engine: a row of many columns read
+    // type by type would ask the engine two or three times per column.
+    struct Cell {
+        Kind kind = Kind::Null;
+        qint64 integer = 0;      // Integer
+        double real = 0;         // Real
+        std::string_view bytes;  // Text and Blob
+    };
+    Cell cell(int col) const;
 
 private:
     void* stmt_;

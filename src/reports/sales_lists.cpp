@@ -319,7 +319,7 @@ bool emptyRow(const StringGrid& g, int row) {
     return true;
 }
 
-int HIN_KEI(const StringGrid& SG1, StringGrid& SGH, bool rieki) {
+int HIN_KEI(const StringGrid& SG1, StringGrid& SGH) {
     struct Group {
         QStringList cells;
         Money qty, amount, cost;
@@ -414,8 +414,6 @@ int HIN_KEI(const StringGrid& SG1, StringGrid& SGH, bool rieki) {
         grp.cells[col::Qty] = grp.qty.toString();
         grp.cells[col::Amount] = grp.amount.toString();
         grp.cells[col::Cost] = grp.cost.toString();
-        grp.cells[col::Profit] = (grp.amount - grp.cost).toString();
-        grp.cells[col::Rate] = sumRate(grp.amount, grp.cost, rieki);
         rows.append(std::move(grp.cells));
     }
     SGH.replaceRows(2, std::move(rows));

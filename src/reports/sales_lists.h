@@ -149,10 +149,11 @@ Money cellMoney(const QString& text);
 QString Trim2(const QString& text);
 
 // HIN_KEI: the item groups of SG1's rows from row 2 into SGH from row 2 (SGH's rows 0 and 1
-// are the caller's). A group is keyed by trimmed item, trimmed shape and the tax text; its
-// quantity, amount and cost are the sums of its lines, its profit and rate come from those
-// sums. Returns the number of groups; SGH is numbered from row 2 to its last row.
-int HIN_KEI(const StringGrid& SG1, StringGrid& SGH, bool rieki);
+// are the caller's). A group is keyed by trimmed item, trimmed shape and the tax text; its row
+// is its first line's row with the quantity, amount and cost replaced by the sums of its
+// lines, so its profit and rate cells are those of the first line. Returns the number of
+// groups; SGH is numbered from row 2 to its last row.
+int HIN_KEI(const StringGrid& SG1, StringGrid& SGH);
 
 // Whether columns 1 to the last of a row are all empty.
 bool emptyRow(const StringGrid& g, int row);

@@ -7,6 +7,7 @@
 #include "platform/page_store.h"
 #include "platform/printer_access.h"
 #include "platform/string_grid.h"
+#include "print/slip_blocks.h"
 #include "reports/report_canvas.h"
 #include "reports/sales_lists.h"
 
@@ -143,19 +144,31 @@ private:
         }
     }
 
-    void centred(ReportCanvas& rc, int r, int c, int left, int right, int top, int size = 8) {
+    // Every text stays inside its column: one wider than `room` units (the column less 5 units
+    // by each line) takes the largest size at which it fits.
+    void sized(ReportCanvas& rc, const QString& t, int size, int room) {
+        rc.font(reports::kPGothic, size);
+        printfit::shrinkToFit(rc.canvas(), t, scale_.W(room));
+    }
+
+    // A cell centred between `left` and `right` in the column from `columnLeft` to `columnRight`
+    // (by default the same box).
+    void centred(ReportCanvas& rc, int r, int c, int left, int right, int top, int columnLeft = -1,
+                 int columnRight = -1) {
         const QString& t = g_.cell(c, r);
         if (t.isEmpty()) return;
-        rc.font(reports::kPGothic, size);
+        if (columnLeft < 0) columnLeft = left, columnRight = right;
+        sized(rc, t, 8, columnRight - columnLeft - 10);
         rc.textCentred(left, right, rc.middleY(top, kSlot), t);
     }
 
-    void number(ReportCanvas& rc, int r, int c, int right, int top, int size = 8) {
+    // A number ending at `right` in the column whose left line is at `columnLeft`.
+    void number(ReportCanvas& rc, int r, int c, int columnLeft, int right, int top, int size = 8) {
         const QString& t = g_.cell(c, r);
         if (t.isEmpty()) return;
         const QString s = numberText(t);
         if (s.isEmpty()) return;
-        rc.font(reports::kPGothic, size);
+        sized(rc, s, size, right - columnLeft - 5);
         rc.textRight(right, rc.middleY(top, kSlot), s);
     }
 
@@ -181,8 +194,9 @@ private:
     void rate(ReportCanvas& rc, int r, int top) {
         const QString& t = g_.cell(col::Rate, r);
         if (t.isEmpty()) return;
-        rc.font(reports::kPGothic, 8);
-        rc.textCentred(3000, 3150, rc.middleY(top, kSlot), t + QStringLiteral("%"));
+        const QString s = t + QStringLiteral("%");
+        sized(rc, s, 8, 3150 - 3000 - 10);
+        rc.textCentred(3000, 3150, rc.middleY(top, kSlot), s);
     }
 
     void tax(ReportCanvas& rc, int r, int left, int right, int top) {
@@ -195,16 +209,16 @@ private:
     void row(ReportCanvas& rc, int r, int top) {
         if (kind_ == ReportKind::Sales) {
             centred(rc, r, col::No, 100, 225, top);
-            centred(rc, r, col::Date, 250, 430, top);
+            centred(rc, r, col::Date, 250, 430, top, 225, 455);
             centred(rc, r, col::Num, 455, 610, top);
             item(rc, r, 825, 1460, top);
-            number(rc, r, col::Qty, 1620, top, 9);
+            number(rc, r, col::Qty, 1450, 1620, top, 9);
             fitted(rc, g_.cell(col::Unit, r), 105, 1630, 1750, 1640, top);
-            number(rc, r, col::Price, 1990, top);
-            number(rc, r, col::CostPrice, 2240, top);
-            number(rc, r, col::Amount, 2490, top);
-            number(rc, r, col::Cost, 2740, top);
-            number(rc, r, col::Profit, 2990, top);
+            number(rc, r, col::Price, 1750, 1990, top);
+            number(rc, r, col::CostPrice, 2000, 2240, top);
+            number(rc, r, col::Amount, 2250, 2490, top);
+            number(rc, r, col::Cost, 2500, 2740, top);
+            number(rc, r, col::Profit, 2750, 2990, top);
             rate(rc, r, top);
             centred(rc, r, col::Code, 3150, 3330, top);
             fitted(rc, g_.cell(col::Name, r), 515, 3340, 0, 3340, top);
@@ -213,10 +227,10 @@ private:
         } else {
             centred(rc, r, col::No, 100, 225, top);
             item(rc, r, 1075, 1710, top);
-            number(rc, r, col::Qty, 1870, top, 9);
+            number(rc, r, col::Qty, 1700, 1870, top, 9);
             fitted(rc, g_.cell(col::Unit, r), 105, 1880, 2000, 1890, top);
-            number(rc, r, col::Amount, 2740, top);
-            number(rc, r, col::Cost, 2990, top);
+            number(rc, r, col::Amount, 2500, 2740, top);
+            number(rc, r, col::Cost, 2750, 2990, top);
             rate(rc, r, top);
             tax(rc, r, 3960, 4010, top);
         }

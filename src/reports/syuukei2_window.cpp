@@ -497,7 +497,7 @@ void TSYUUKEI2::HIN_BTNClick() {
     SGHView->resize(w, SGHView->height());
     {
         LoadGuard guard(SG1View);
-        HIN_KEI(*SG1, *SGH, titles().rieki);
+        HIN_KEI(*SG1, *SGH);
     }
     if (!HIN_CELL_W.isEmpty()) {
         applyWidthsText(*SGH, HIN_CELL_W);
@@ -604,7 +604,8 @@ void TSYUUKEI2::drawCell(bool items, QPainter& p, const QRect& rect, int col, in
         } else if (col == col::Price && !items) {
             p.setPen(kNavy);
             CENTERYOSE(p, rect, text);
-        } else if (col == col::Rate && !items) {
+        } else if (col == col::Rate) {
+            // In the item totals too: the fixed-cell text colour cannot be read on light green.
             p.setPen(kNavy);
             percent();
         } else if (col == col::Person && !items) {
@@ -632,7 +633,8 @@ void TSYUUKEI2::drawCell(bool items, QPainter& p, const QRect& rect, int col, in
         number(colour);
     } else if (col == col::Num) {
         const QString& tax = g.cell(col::Tax, row);
-        p.setPen(tax == QLatin1String("内税") ? kBlue : tax == QLatin1String("非税") ? gridcolors::clRed : gridcolors::clBlack);
+        // The tax class texts are not Latin-1: they compare as the UTF-16 text they are.
+        p.setPen(tax == u"内税" ? kBlue : tax == u"非税" ? gridcolors::clRed : gridcolors::clBlack);
         CENTERYOSE(p, rect, text);
     } else if (col == 1 || col == 6 || col == 13 || col == 15) {
         CENTERYOSE(p, rect, text);

@@ -27,6 +27,7 @@
 #include "controls/grid_view.h"
 #include "controls/right_release.h"
 #include "controls/sa_num_edit.h"
+#include "controls/status_panels.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "platform/geometry_file.h"
@@ -123,8 +124,10 @@ TSEQ::TSEQ(Links links, QWidget* parent) : QWidget(parent), links_(std::move(lin
     core_->DTP5 = today;
     core_->DTP6 = today;
     const statements::AppliedGeometry g = statements::applySeqIni(links_.settingsFolder, QRect(pos(), size()), workArea());
+    // The grid fills what the window leaves below the separators (its height follows the
+    // window's at the first activation): a grid height of its own would be the window's least
+    // height, larger than a smaller screen when the file was written on a larger one.
     windows::placeByFrame(this, g.window.topLeft(), g.window.size());
-    if (g.gridHeight) SG0View->setFixedHeight(*g.gridHeight);
     PreviewSender sender;
     sender.PP1 = &PP1;
     sender.PREV_PAGE = &PREV_PAGE;
@@ -374,14 +377,7 @@ void TSEQ::buildUi() {
     SG0View->setToolTip(QStringLiteral("右クリックでサブメニュー、セルサイズ変更可"));
     v->addWidget(SG0View, 1);
     StatusBar1 = new QStatusBar(this);
-    const int widths[] = {50, 160, 160, 160, 160, 160, 160};
-    for (int w : widths) {
-        auto* l = new QLabel(StatusBar1);
-        l->setFixedWidth(w);
-        l->setAlignment(Qt::AlignCenter);
-        StatusBar1->addWidget(l);
-        statusPanels << l;
-    }
+    statusPanels = addStatusPanels(StatusBar1, {50, 160, 160, 160, 160, 160, 160});
     v->addWidget(StatusBar1);
 
     // The user's inputs go straight into the core.

@@ -9,6 +9,7 @@
 #include "platform/keyfile.h"
 #include "platform/numfmt.h"
 #include "platform/string_grid.h"
+#include "print/slip_blocks.h"
 #include "print/slip_numbers.h"
 #include "statements/statement.h"
 
@@ -129,13 +130,10 @@ private:
         const int h = c_->TextHeight(QStringLiteral("票"));
         return ti(trunc(((long double)height * fy_ - h) / 2) + trunc((long double)top * fy_) + oy_);
     }
-    void fit(const QString& s, int start, int limit) {
-        c_->Font.Size = start;
-        while (c_->TextWidth(s) > ti((long double)limit * fx_) && c_->Font.Size > 2) --c_->Font.Size;
-    }
+    void fit(const QString& s, int start, int limit) { fitDevice(s, start, ti((long double)limit * fx_)); }
     void fitDevice(const QString& s, int start, int limit) {
         c_->Font.Size = start;
-        while (c_->TextWidth(s) > limit && c_->Font.Size > 2) --c_->Font.Size;
+        printfit::shrinkToFit(*c_, s, limit);
     }
 
     void letterhead();
@@ -450,7 +448,8 @@ void Job::tableRow(int t, const QStringList& cells) {
     const QDate date = QDate::fromString(cell(seqcol::Date), QStringLiteral("yyyy/MM/dd"));
     if (!cell(seqcol::Date).isEmpty() && date.isValid()) {
         const QString s = date.toString(QStringLiteral("MM/dd"));
-        fit(s, numSize, 210);
+        // Fitted to the 140 units it is centred in, so that it stays clear of the column's lines.
+        fit(s, numSize, 140);
         c_->TextOut(centredX(s, 185, 140), vy(t), s);
     }
     if (!cell(seqcol::Slip).isEmpty()) {

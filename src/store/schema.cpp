@@ -1,8 +1,14 @@
 #include "store/schema.h"
 
+#include <sqlite3.h>
+
 #include <QDate>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -372,22 +378,121 @@ DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters) {
     return result;
 }
 
-bool ensureLookupIndexes(SqlGateway& gw) {
+namespace {
+
+struct LookupIndex {
+    const char* name;
+    const char* table;
+    const char* columns;
+    int columnCount;
+};
+
+// A slip's lines by its number (every load and save, and the start-up check of lines without
+// a header); a customer's slips, lines and payments by date (statements, ledger, history);
+// every line of a date range in date order (the aggregation lists, which then show their first
+// lines before the rest is read); the lines by their item texts (the item search steps through
+// the distinct texts and reads the lines of those that match).
+constexpr LookupIndex kLookupIndexes[] = {
+    {"seq2_num", "seq2", "num, gyo", 2},
+    {"seq1_kcode_date", "seq1", "kcode, date", 2},
+    {"seq2_skcode_sdate", "seq2", "skcode, sdate", 2},
+    {"seq2_hinmei_sunpou", "seq2", "hinmei, sunpou", 2},
+    {"newkin_nkcode_ndate", "newkin", "nkcode, ndate", 2},
+    {"seq2_sdate", "seq2", "sdate, num, gyo", 3},
+};
+
+// The lookup indexes the file lacks; nullopt when the schema cannot be read.
+std::optional<std::vector<const LookupIndex*>> absentIndexes(Database& db) {
+    SqlTable t;
+    if (!db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"), t)) return std::nullopt;
+    QSet<QString> present;
+    for (int r = 0; r < t.RowCount(); ++r) present.insert(t.text(r, 0));
+    std::vector<const LookupIndex*> absent;
+    for (const LookupIndex& i : kLookupIndexes)
+        if (!present.contains(QLatin1String(i.name))) absent.push_back(&i);
+    return absent;
+}
+
+// Building an index takes about (columns + 8) engine steps per row, the rows being read, sorted
+// and written: enough to tell how far the build has come without counting anything twice.
+constexpr int kStepsPerCall = 1000;
+
+struct BuildProgress {
+    const std::function<void(int)>* report = nullptr;
+    double total = 0;     // estimated steps of the whole build
+    double before = 0;    // steps of the indexes already built
+    double expected = 0;  // estimated steps of the index being built
+    double steps = 0;     // steps counted in the index being built
+    int shown = -1;
+    void tell(int permille) {
+        if (permille == shown) return;
+        shown = permille;
+        (*report)(permille);
+    }
+    static int step(void* p) {
+        auto* b = static_cast<BuildProgress*>(p);
+        b->steps += kStepsPerCall;
+        // A build that takes more steps than estimated waits at its index's share.
+        const double done = b->before + std::min(b->steps, b->expected);
+        b->tell(b->total > 0 ? std::min(999, int(done * 1000 / b->total)) : 0);
+        return 0;
+    }
+};
+
+}  // namespace
+
+int missingLookupIndexes(SqlGateway& gw) {
+    Database* db = gw.database();
+    if (!db || !db->isOpen()) return -1;
+    const auto absent = absentIndexes(*db);
+    return absent ? int(absent->size()) : -1;
+}
+
+bool ensureLookupIndexes(SqlGateway& gw, const std::function<void(int permille)>& progress) {
     Database* db = gw.database();
     if (!db || !db->isOpen()) return false;
-    // A slip's lines by its number (every load and save); a customer's slips, lines and
-    // payments by date (statements, ledger, history); every line of a date range in date order
-    // (the aggregation lists, which then show their first lines before the rest is read); the
-    // lines by their item texts (the item search steps through the distinct texts and reads the
-    // lines of those that match). Built once, at the first start that lacks them; afterwards
-    // each statement costs nothing.
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS seq2_num ON seq2(num, gyo)",
-                            "CREATE INDEX IF NOT EXISTS seq1_kcode_date ON seq1(kcode, date)",
-                            "CREATE INDEX IF NOT EXISTS seq2_skcode_sdate ON seq2(skcode, sdate)",
-                            "CREATE INDEX IF NOT EXISTS seq2_hinmei_sunpou ON seq2(hinmei, sunpou)",
-                            "CREATE INDEX IF NOT EXISTS newkin_nkcode_ndate ON newkin(nkcode, ndate)",
-                            "CREATE INDEX IF NOT EXISTS seq2_sdate ON seq2(sdate, num, gyo)"})
-        if (!db->exec(QString::fromLatin1(sql))) return false;
+    const auto seen = absentIndexes(*db);
+    if (seen && seen->empty()) return true;
+    // Every index in one transaction: another installation starting meanwhile finds either
+    // none or all of them, and a build cut short leaves the file as it was.
+    if (!db->exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"))) return false;
+    // Another installation may have built them while this one waited for the file.
+    const auto absent = absentIndexes(*db);
+    if (!absent) {
+        db->exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    const std::function<void(int)> ignore = [](int) {};
+    BuildProgress b;
+    b.report = progress ? &progress : &ignore;
+    std::vector<double> expected;
+    for (const LookupIndex* i : *absent) {
+        SqlTable t;
+        const qint64 rows = db->query(QStringLiteral("SELECT MAX(rowid) FROM ") + QLatin1String(i->table), t)
+                                ? t.text(0, 0).toLongLong()
+                                : 0;
+        expected.push_back(double(std::max<qint64>(rows, 0)) * (i->columnCount + 8));
+        b.total += expected.back();
+    }
+    b.tell(0);
+    sqlite3* h = db->handle();
+    sqlite3_progress_handler(h, kStepsPerCall, &BuildProgress::step, &b);
+    bool ok = true;
+    for (size_t n = 0; n < absent->size() && ok; ++n) {
+        const LookupIndex& i = *(*absent)[n];
+        b.expected = expected[n];
+        b.steps = 0;
+        ok = db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                          .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns)));
+        b.before += expected[n];
+    }
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    if (ok) ok = db->exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        if (db->inTransaction()) db->exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    b.tell(1000);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // integrity check with its repairs that start-up runs on every launch.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "store/gateway.h"
 
@@ -47,11 +48,17 @@ struct DataCheckResult {
 // fiscal-year start, slip lines without a header. Updates `counters` as it repairs.
 DataCheckResult DATA_CHK(SqlGateway& gw, Counters& counters);
 
-// Adds the indexes that find a slip's lines by its number and a customer's slips, lines and
-// payments by date. The tables themselves stay exactly as created; an index is invisible to
-// every reader of the file, but without them loading a slip reads every line of every slip and
-// a statement or ledger reads every line of the book. Safe to run on every start.
-bool ensureLookupIndexes(SqlGateway& gw);
+// Adds the indexes that find a slip's lines by its number, a customer's slips, lines and
+// payments by date, the lines of a date range and the lines of an item text. The tables
+// themselves stay exactly as created; an index is invisible to every reader of the file, but
+// without them loading a slip reads every line of every slip and a statement or ledger reads
+// every line of the book. Safe to run on every start: only the missing ones are built, all in
+// one transaction. `progress` is told how far the build has come in thousandths (0 first, 1000
+// when committed) and is called from within the engine's work: it may pump the event loop but
+// must not use the connection.
+bool ensureLookupIndexes(SqlGateway& gw, const std::function<void(int permille)>& progress = {});
+// How many of those indexes the file lacks; -1 when its schema cannot be read.
+int missingLookupIndexes(SqlGateway& gw);
 
 // Inserts the sundry customer 999 dated `kaisiDay`.
 int insertSundryCustomer(SqlGateway& gw, qint64 kaisiDay);

@@ -13,7 +13,9 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QImage>
 #include <QScrollBar>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -242,6 +244,53 @@ TEST_F(PartsWindowTest, DoubleClickAndEnterCopyIntoTheSlip) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(nameFocused, 1);
+}
+
+// Only the current row shows the selected-row colour, in what the window has painted on the
+// screen after clicks on other rows and a copy into the slip.
+TEST_F(PartsWindowTest, OnlyTheCurrentRowIsPaintedSelected) {
+    ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,丸ボルト,,M4,,本,90,30,,,",
+                                                           "3,,蝶ボルト,,M5,,本,70,40,,,", "4,,寸切ボルト,,M10,,本,300,200,,,"}));
+    auto w = open();
+    const QColor bar = WinColor(slipfiles::programColors().colorBar);
+    // The background of a cell as the screen shows it, at a point clear of its text.
+    auto shown = [&](int col, int row) {
+        QCoreApplication::processEvents();
+        const QImage screen = w->screen()->grabWindow(w->winId()).toImage();
+        const QRect cell = w->SG2View->CellRect(col, row);
+        return screen.pixelColor(w->SG2View->viewport()->mapTo(w.get(), cell.topLeft() + QPoint(1, cell.height() - 2)));
+    };
+    auto selectedRows = [&] {
+        QList<int> rows;
+        for (int r = 1; r <= 5; ++r)
+            for (int c : {2, 4, 6, 7, 8, 11})
+                if (shown(c, r) == bar) {
+                    rows << r;
+                    break;
+                }
+        return rows;
+    };
+    auto clickCell = [&](int col, int row) {
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, col, row));
+        QCoreApplication::processEvents();
+    };
+    clickCell(2, 1);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    clickCell(7, 3);
+    EXPECT_EQ(selectedRows(), QList<int>{3});
+    clickCell(4, 2);
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+    for (int c : {2, 4, 6, 7, 8, 11}) EXPECT_EQ(shown(c, 2), bar) << c;
+    // A copy into the slip by double click, then Enter on the row below.
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, cellPoint(*w, 8, 4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slip.SG1->cell(2, 1), QStringLiteral("寸切ボルト"));
+    w->activateWindow();
+    w->SG2View->setFocus();
+    EXPECT_EQ(selectedRows(), QList<int>{4});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w->SG2->Row(), 5);
+    EXPECT_EQ(selectedRows(), QList<int>{5});
 }
 
 TEST_F(PartsWindowTest, ASlipLineDroppedOnTheListIsInserted) {

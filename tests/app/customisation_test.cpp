@@ -10,6 +10,7 @@
 
 #include "app/zepharo.h"
 #include "controls/aligned_edits.h"
+#include "controls/fit_width.h"
 #include "controls/grid_view.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
@@ -57,12 +58,14 @@ TEST(Customisation, FontSizeLimits) {
 
 TEST(Customisation, HeaderFollowsGridFontUpToEleven) {
     Window f;
+    // The opening-balance date box is 88 pixels wide above size 9 and 73 at 9, or as wide as
+    // its font needs for a whole date.
     f.w->FONT_SIZE(14);
     EXPECT_EQ(f.w->NAME1->font().pointSize(), 11);
-    EXPECT_EQ(f.w->KAISIBI->width(), 88);
+    EXPECT_EQ(f.w->KAISIBI->width(), std::max(88, fitwidth::fieldWidthFor(f.w->KAISIBI, fitwidth::kWidestDate)));
     f.w->FONT_SIZE(9);
     EXPECT_EQ(f.w->NAME1->font().pointSize(), 9);
-    EXPECT_EQ(f.w->KAISIBI->width(), 73);
+    EXPECT_EQ(f.w->KAISIBI->width(), std::max(73, fitwidth::fieldWidthFor(f.w->KAISIBI, fitwidth::kWidestDate)));
 }
 
 TEST(Customisation, GridColoursAndRestoringDefaults) {

@@ -27,6 +27,7 @@
 #include "reports/syuukei2_window.h"
 #include "reports/syuukei_window.h"
 #include "statements/seq_window.h"
+#include "program_run.h"
 #include "scripted_dialogs.h"
 #include "slip/fifty_index_window.h"
 #include "temp_folder.h"
@@ -154,15 +155,8 @@ private:
     QString stalled_;
 };
 
-class ProgramLife : public ::testing::Test {
+class ProgramLife : public ProgramRun {
 protected:
-    void SetUp() override { program::setUp(*qApp); }
-    void TearDown() override {
-        // The rest of the test binary answers dialogs by script and keeps Qt's own end rule.
-        ScriptedDialogs::installStrictDefault();
-        qApp->setQuitOnLastWindowClosed(true);
-        windows::keepWindowsOnWorkArea(false);
-    }
     // Presses 終了 on the main window and answers its questions: the program ends.
     static void quitThroughMainWindow(Script& s, TZEPHARO* w, const QString& settingsFolder) {
         s.act("終了 pressed", [w] { clickOn(w->speedButton(QStringLiteral("SpeedButton4"))); })

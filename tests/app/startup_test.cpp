@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QThread>
+#include <QTimer>
 #include <QTime>
 
+#include "app/preparing_window.h"
 #include "app/used_marker.h"
 #include "store/backup.h"
 #include "store/database.h"
@@ -316,27 +319,40 @@ struct BusyAtTableCheck {
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, nullptr);
         return SQLITE_OK;
     }
+    // An installation whose database is on the share, holding customer 1000, and the other
+    // installation ready to take that file at the table check.
+    static void arm(const TempFolder& t, const TempFolder& share) {
+        initialise(t);
+        ASSERT_TRUE(QFile::copy(t.file("selvo.qdb"), share.file("selvo.qdb")));
+        execSql(share.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (1000, '共有');");
+        keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", share.file("selvo.qdb")}});
+        ASSERT_EQ(sqlite3_open(share.file("selvo.qdb").toUtf8().constData(), &holder), SQLITE_OK);
+        when = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
+        fired = 0;
+        ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&attach)), SQLITE_OK);
+    }
+};
+
+// Start-up's wait for a busy database, shortened for one test.
+struct StartupWaitLimit {
+    const int before = StartupDatabaseWait::limitMs;
+    explicit StartupWaitLimit(int ms) { StartupDatabaseWait::limitMs = ms; }
+    ~StartupWaitLimit() { StartupDatabaseWait::limitMs = before; }
 };
 }  // namespace
 
-// The share is busy during the table check: start-up ends with the SQL error and never offers
-// to re-initialise; the healthy shared file stays where it is, untouched.
+// The share stays busy during the table check for longer than start-up waits: start-up ends with
+// the SQL error and never offers to re-initialise; the healthy shared file stays where it is,
+// untouched.
 TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
+    const StartupWaitLimit limit(1000);
     TempFolder t;
     TempFolder share;
-    initialise(t);
-    ASSERT_TRUE(QFile::copy(t.file("selvo.qdb"), share.file("selvo.qdb")));
-    execSql(share.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (1001, '共有');");
-    keyfile::write(t.path(), "NETWORK.ixi", {{"[NETWORK]=", share.file("selvo.qdb")}});
+    BusyAtTableCheck::arm(t, share);
     const QByteArray before = [&] {
         QFile f(share.file("selvo.qdb"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-
-    ASSERT_EQ(sqlite3_open(share.file("selvo.qdb").toUtf8().constData(), &BusyAtTableCheck::holder), SQLITE_OK);
-    BusyAtTableCheck::when = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
-    BusyAtTableCheck::fired = 0;
-    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach)), SQLITE_OK);
     {
         ScriptedDialogs d;
         d.expect(QStringLiteral("SQL Error(001)")).expect(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
@@ -356,6 +372,38 @@ TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
     EXPECT_EQ(f.readAll(), before);
     EXPECT_TRUE(QDir(t.file("BACKUP")).entryList({"*.damaged"}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(t.file("NETWORK.ixi")));
+}
+
+// Another installation holds the shared file during the table check, and lets it go while
+// start-up waits with the preparing window on the screen: start-up goes on, on the shared data.
+TEST(Startup, ShareBusyDuringTheTableCheckIsWaitedFor) {
+    TempFolder t;
+    TempFolder share;
+    BusyAtTableCheck::arm(t, share);
+    // The holder lets go once the waiting start-up shows that it waits.
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&seen] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<PreparingWindow*>(w); p && p->isVisible() && BusyAtTableCheck::holder) {
+                seen << p->text();
+                sqlite3_exec(BusyAtTableCheck::holder, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(BusyAtTableCheck::holder);
+                BusyAtTableCheck::holder = nullptr;
+            }
+    });
+    watch.start();
+    {
+        ScriptedDialogs d;
+        TZEPHARO w(t.path());
+        EXPECT_FALSE(w.END_FLG);
+        EXPECT_EQ(w.gateway().SQL_COUNT_2("SELECT kcode FROM kokyaku WHERE kcode=1000"), 1);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach));
+    EXPECT_EQ(BusyAtTableCheck::fired, 1);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("データベースを準備しています。\n\nしばらくお待ちください。")});
+    EXPECT_EQ(BusyAtTableCheck::holder, nullptr);
 }
 
 TEST(Startup, EmptySlipCounterEndsStartup) {

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QProcess>
@@ -22,6 +24,8 @@ inline std::unique_ptr<QProcess> startChild(const QString& filter, const QList<Q
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : vars) env.insert(name, value);
     child->setProcessEnvironment(env);
+    // A test before may have left this process in a folder that is gone since.
+    if (!QFileInfo::exists(QDir::currentPath())) child->setWorkingDirectory(QDir::tempPath());
     child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
     return child;
 }

@@ -137,6 +137,44 @@ TEST(GridView, ChangingOneCellRepaintsOnlyThatCell) {
     EXPECT_LE(g.drawCalls, 2);
 }
 
+// Rows a source gives as "col:row".
+struct NumberedRows : GridRowSource {
+    QString sourceCell(int col, int row) const override { return QStringLiteral("%1:%2").arg(col).arg(row); }
+};
+
+TEST(GridView, RowsAddedBelowTheScreenRepaintOnlyTheScrollBar) {
+    ShownGrid g;
+    g.grid.setRowSource(std::make_shared<NumberedRows>());
+    QApplication::processEvents();
+    const int max = g.view.verticalScrollBar()->maximum();
+    g.drawCalls = 0;
+    g.grid.releaseRows(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(g.drawCalls, 0);
+    EXPECT_EQ(g.grid.RowCount(), 500);
+    EXPECT_EQ(g.view.verticalScrollBar()->maximum(), max + 200);
+    EXPECT_EQ(g.grid.cell(2, 499), QStringLiteral("2:499"));
+
+    // Rows on screen that read their cells anew are painted again, and only they.
+    g.grid.setCell(1, 3, QStringLiteral("kept"));
+    QApplication::processEvents();
+    g.drawCalls = 0;
+    g.grid.releaseRows(3, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(g.grid.cell(1, 3), QStringLiteral("1:3"));
+    EXPECT_GE(g.drawCalls, 10);
+    EXPECT_LE(g.drawCalls, 15);
+
+    // At the end of the list the added rows come into view: the grid is painted.
+    g.view.SelectCell(1, g.grid.RowCount() - 1);
+    QApplication::processEvents();
+    g.drawCalls = 0;
+    g.grid.releaseRows(500, 3);
+    QApplication::processEvents();
+    EXPECT_GT(g.drawCalls, 20);
+    EXPECT_EQ(g.view.verticalScrollBar()->maximum(), max + 203);
+}
+
 TEST(GridView, WheelMovesTheCurrentRowUnlessHooked) {
     ShownGrid g;
     g.grid.setCurrent(1, 5);

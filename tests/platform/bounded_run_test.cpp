@@ -53,3 +53,13 @@ TEST(BoundedRun, FaultsOfTheWorkCostOnlyTheResult) {
         EXPECT_LT(clock.elapsed(), 3000);
     }
 }
+
+TEST(BoundedRun, AResultBeyondItsBoundIsRefused) {
+    bounded::Limits limits;
+    limits.resultBytes = 1024 * 1024;
+    const QByteArray atBound(1024 * 1024, 'x');
+    EXPECT_EQ(bounded::run([&atBound] { return atBound; }, limits), atBound);
+    // One byte more, or far more: not taken, whatever the child goes on to write.
+    EXPECT_EQ(bounded::run([&atBound] { return atBound + 'x'; }, limits), std::nullopt);
+    EXPECT_EQ(bounded::run([] { return QByteArray(200 * 1024 * 1024, 'x'); }, limits), std::nullopt);
+}

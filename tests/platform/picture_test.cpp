@@ -2,6 +2,7 @@
 // says, metafiles drawn as vectors at their own size, unreadable files silently empty.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QtEndian>
 
 #include "platform/canvas.h"
+#include "platform/cp932.h"
+#include "platform/metafile_check.h"
 #include "platform/picture.h"
 #include "platform/wmf_writer.h"
 #include "temp_folder.h"
@@ -99,7 +102,7 @@ TEST(Picture, BitmapOnePixelPerDevicePixelWhateverItsName) {
         ASSERT_TRUE(logo.save(t.file(name)));
         const Picture p = Picture::load(t.file(name));
         ASSERT_FALSE(p.isNull());
-        EXPECT_FALSE(p.isVector());
+        EXPECT_FALSE(p.isMetafile());
         EXPECT_EQ(p.size(), QSize(40, 20));
         EXPECT_EQ(p.image().devicePixelRatio(), 1.0);
         const QImage img = drawn(p);
@@ -120,7 +123,7 @@ TEST(Picture, BitmapOnePixelPerDevicePixelWhateverItsName) {
     EXPECT_EQ(drawn(hiDpi).pixelColor(49, 29), QColor(Qt::red));
 }
 
-TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
+TEST(Picture, MetafilesAreDrawnAtTheirOwnSize) {
     TempFolder t;
     struct Case {
         const char* file;
@@ -134,11 +137,13 @@ TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
         writeFile(t.file(c.file), c.bytes);
         const Picture p = Picture::load(t.file(c.file));
         ASSERT_FALSE(p.isNull());
-        EXPECT_TRUE(p.isVector());
-        EXPECT_TRUE(p.image().isNull());
+        EXPECT_TRUE(p.isMetafile());
         EXPECT_EQ(p.size(), QSize(200, 100));
+        // Drawn into an image of that size, transparent around the drawing.
+        EXPECT_EQ(p.image().size(), QSize(200, 100));
+        EXPECT_EQ(p.image().pixelColor(5, 5).alpha(), 0);
 
-        // Recorded as one picture call of that size, holding the vectors.
+        // Recorded as one picture call of that size, holding the image.
         QList<CanvasOp> ops;
         RecordingCanvas rc(&ops);
         rc.Draw(7, 8, p);
@@ -146,7 +151,7 @@ TEST(Picture, MetafilesAreDrawnAsVectorsAtTheirOwnSize) {
         EXPECT_EQ(ops[0].kind, CanvasOp::Kind::Image);
         EXPECT_EQ(QRect(QPoint(ops[0].x1, ops[0].y1), QPoint(ops[0].x2, ops[0].y2)),
                   QRect(QPoint(7, 8), QPoint(207, 108)));
-        EXPECT_EQ(ops[0].svg, p.svg());
+        EXPECT_EQ(ops[0].image, p.image());
 
         // The box lies at (30, 20) to (190, 100) of the page; around it the paper.
         const QImage img = drawn(p);
@@ -180,10 +185,9 @@ TEST(Picture, UnreadableFilesGiveNoPicture) {
 
 namespace {
 
-// The red box with one more record put before its end-of-file record, the header's file size
-// and largest record following it.
-QByteArray wmfWith(const QByteArray& record) {
-    QByteArray b = redBoxWmf();
+// A placeable metafile (the red box unless given) with one more record put before its
+// end-of-file record, the header's file size and largest record following it.
+QByteArray wmfWith(const QByteArray& record, QByteArray b = redBoxWmf()) {
     b.insert(b.size() - 6, record);
     char* head = b.data() + 22;
     qToLittleEndian<quint32>(quint32((b.size() - 22) / 2), head + 6);
@@ -286,5 +290,205 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
         const Picture p = Picture::fromMetafile(fits);
         ASSERT_FALSE(p.isNull());
         EXPECT_EQ(p.size(), QSize(200, 100));
+    }
+}
+
+namespace {
+
+// A file of `size` bytes beginning with `start`, the rest a hole that takes no disk.
+void writeSparse(const QString& path, const QByteArray& start, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(start), start.size());
+    ASSERT_TRUE(f.resize(size));
+}
+
+QByteArray pngBytes() {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return png;
+}
+
+}  // namespace
+
+TEST(Picture, FilesBeyondTheBoundAreLeftOutUnread) {
+    TempFolder t;
+    // 64 GB and 2 GB: read whole, the first stopped every start and the second held 2 GB.
+    const struct {
+        const char* name;
+        QByteArray start;
+        qint64 size;
+    } cases[] = {
+        {"huge.wmf", redBoxWmf(), qint64(64) << 30},
+        {"huge.emf", redBoxEmf(), qint64(64) << 30},
+        {"big.wmf", redBoxWmf(), qint64(2) << 30},
+        {"huge.png", pngBytes(), qint64(64) << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSparse(t.file(c.name), c.start, c.size);
+        EXPECT_TRUE(Picture::load(t.file(c.name)).isNull());
+    }
+    // The bound itself: a sound logo whose file ends in bytes no reader looks at.
+    writeSparse(t.file("at.wmf"), redBoxWmf(), Picture::kMaxFileBytes);
+    writeSparse(t.file("over.wmf"), redBoxWmf(), Picture::kMaxFileBytes + 1);
+    writeSparse(t.file("at.png"), pngBytes(), Picture::kMaxFileBytes);
+    writeSparse(t.file("over.png"), pngBytes(), Picture::kMaxFileBytes + 1);
+    EXPECT_EQ(Picture::load(t.file("at.wmf")).size(), QSize(200, 100));
+    EXPECT_EQ(Picture::load(t.file("at.png")).size(), QSize(40, 20));
+    EXPECT_TRUE(Picture::load(t.file("over.wmf")).isNull());
+    EXPECT_TRUE(Picture::load(t.file("over.png")).isNull());
+}
+
+TEST(Picture, AMetafileIsHeldAsAnImageOfBoundedSize) {
+    // A sound file of 800,000 rectangles (11 MB): read as it is, its SVG of some 190 MB cost
+    // this process seconds and a gigabyte to parse. It is left out.
+    WmfWriter many(200, 100, 96);
+    for (int i = 0; i < 800000; ++i) many.rectangle(i % 180, i % 90, i % 180 + 20, i % 90 + 10);
+    ASSERT_TRUE(metafile::wmfFits(many.data()));
+    EXPECT_TRUE(Picture::fromMetafile(many.data()).isNull());
+
+    // A box larger than the image bound: drawn into an image within the bound at the box's
+    // proportions, recorded at the box's own size.
+    WmfWriter large(8000, 4000, 96);
+    large.selectObject(large.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    large.rectangle(0, 0, 8000, 4000);
+    const Picture p = Picture::fromMetafile(large.data());
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p.size(), QSize(8000, 4000));
+    const QSize image = p.image().size();
+    EXPECT_LE(qint64(image.width()) * image.height(), Picture::kMaxMetafilePixels);
+    EXPECT_NEAR(image.width(), 4096, 1);
+    EXPECT_NEAR(image.height(), 2048, 1);
+    EXPECT_EQ(p.image().pixelColor(2048, 1024), QColor(Qt::red));
+    QList<CanvasOp> ops;
+    RecordingCanvas rc(&ops);
+    rc.Draw(0, 0, p);
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(QRect(QPoint(ops[0].x1, ops[0].y1), QPoint(ops[0].x2, ops[0].y2)), QRect(QPoint(0, 0), QPoint(8000, 4000)));
+}
+
+TEST(Picture, MetafileGapsThatLetReadersRunOnAreRefused) {
+    // An end record of four words: a reader does not stop at it.
+    QByteArray longEnd = redBoxWmf().chopped(6) + QByteArray::fromHex("0400000000000000");
+    qToLittleEndian<quint32>(quint32((longEnd.size() - 22) / 2), longEnd.data() + 22 + 6);
+    EXPECT_FALSE(metafile::wmfFits(longEnd));
+    EXPECT_TRUE(Picture::fromMetafile(longEnd).isNull());
+
+    // A description of no length whose offset is the file's end: a reader reads a text there
+    // up to its first zero, past the file.
+    QByteArray emf = redBoxEmf();
+    qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 64);
+    EXPECT_FALSE(metafile::emfFits(emf));
+    EXPECT_TRUE(Picture::fromMetafile(emf).isNull());
+    // Within the header it is sound.
+    qToLittleEndian<quint32>(88, emf.data() + 64);
+    EXPECT_TRUE(metafile::emfFits(emf));
+    EXPECT_EQ(Picture::fromMetafile(emf).size(), QSize(200, 100));
+}
+
+
+namespace {
+
+// An EXTTEXTOUT record of the text's bytes as they stand, at (x, y), without options.
+QByteArray extTextOut(int x, int y, const QByteArray& text) {
+    QByteArray r(14, '\0');
+    qToLittleEndian<quint16>(0x0A32, r.data() + 4);
+    qToLittleEndian<qint16>(qint16(y), r.data() + 6);
+    qToLittleEndian<qint16>(qint16(x), r.data() + 8);
+    qToLittleEndian<qint16>(qint16(text.size()), r.data() + 10);
+    r += text;
+    if (r.size() % 2) r += '\0';
+    qToLittleEndian<quint32>(quint32(r.size() / 2), r.data());
+    return r;
+}
+
+// The picture laid on white at its own size.
+QImage onWhite(const Picture& p) {
+    QImage img(p.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.drawImage(0, 0, p.image());
+    return img;
+}
+
+// The box of the dark pixels (the ink) of an image on white, and how many they are.
+QRect inkBox(const QImage& img, int* count) {
+    QRect box;
+    *count = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                box |= QRect(x, y, 1, 1);
+                ++*count;
+            }
+    return box;
+}
+
+}  // namespace
+
+TEST(Picture, WmfTextsAreDrawnInTheirFontsCharacterSet) {
+    // What the program prints of these texts in these faces, 32 pixels high, at (10, 10).
+    auto printed = [](const QString& face, const QString& text) {
+        QImage img(300, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        PainterCanvas c(&painter, 96);
+        c.Font.Name = face;
+        c.Font.Size = 24;
+        c.TextOut(10, 10, text);
+        return img;
+    };
+    // A Latin face stands for the PostScript family its reader takes for it.
+    auto inFamily = [](const QString& family, const QString& text) {
+        QImage img(300, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        QFont f(family);
+        f.setPixelSize(32);
+        painter.setFont(f);
+        painter.drawText(10, 40, text);
+        return img;
+    };
+    const QString gothic = QStringLiteral("ＭＳ ゴシック");
+    const QString name = QStringLiteral("ミレトバ物産");
+    const struct {
+        const char* name;
+        QString face;
+        quint8 charset;
+        QByteArray text;
+        QImage expected;  // null: any ink
+    } cases[] = {
+        {"Shift-JIS", gothic, 128, cp932::encode(name), printed(gothic, name)},
+        {"the system's code page", gothic, 1, cp932::encode(name), printed(gothic, name)},
+        {"Windows Latin-1 with signs XML holds dear", QStringLiteral("Arial"), 0, QByteArray("Caf\xE9 & <Co> \x80"),
+         inFamily(QStringLiteral("Helvetica"), QStringLiteral("Café & <Co> €"))},
+        {"symbol", QStringLiteral("Symbol"), 2, QByteArray("\xB7\xE5 & \x01"), QImage()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfWriter w(300, 60, 96);
+        w.setTextColor(0);
+        w.setBkMode(WmfWriter::Transparent);
+        w.selectObject(w.createFont(c.face, -32, WmfWriter::WeightNormal, false, false, c.charset));
+        const Picture p = Picture::fromMetafile(wmfWith(extTextOut(10, 10, c.text), w.data()));
+        ASSERT_FALSE(p.isNull());
+        ASSERT_EQ(p.size(), QSize(300, 60));
+        int ink = 0;
+        const QRect box = inkBox(onWhite(p), &ink);
+        if (c.expected.isNull()) {
+            EXPECT_GT(ink, 100);
+            continue;
+        }
+        // The same letters in the same face as the program prints them.
+        int expectedInk = 0;
+        const QRect expectedBox = inkBox(c.expected, &expectedInk);
+        EXPECT_LE(std::abs(box.width() - expectedBox.width()), 2);
+        EXPECT_LE(std::abs(box.height() - expectedBox.height()), 2);
+        EXPECT_NEAR(ink, expectedInk, expectedInk / 10);
     }
 }

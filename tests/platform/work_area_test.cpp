@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "platform/windows.h"
@@ -99,6 +100,43 @@ TEST_F(WorkArea, AShownWindowThatGrowsIsKeptOnTheArea) {
     // Growing past the right edge moves it back.
     w.resize(area.width() - 20, w.height());
     EXPECT_EQ(w.frameGeometry(), QRect(area.left() + 20 - frame.width(), area.top(), area.width() - 20 + frame.width(), area.height()));
+}
+
+// A window whose controls together ask for more than the work area holds: its least size is
+// lowered to the work area, so that it can be fitted; maximised as well, where the window
+// manager gives a window no less than its least size.
+TEST_F(WorkArea, ALeastSizeLargerThanTheAreaIsLoweredToIt) {
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        auto* wide = new QWidget(&w);
+        const QRect area = windows::workAreaOf(&w);
+        wide->setMinimumSize(area.width() + 150, area.height() + 80);
+        layout->addWidget(wide);
+        // A narrow panel below keeps its own least size.
+        auto* panel = new QWidget(&w);
+        panel->setMinimumSize(30, 20);
+        layout->addWidget(panel);
+        windows::placeByFrame(&w, QPoint(10, 10), QSize(300, 200));
+        if (maximised) w.showMaximized();
+        else w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        const QSize frame = w.frameGeometry().size() - w.size();
+        EXPECT_EQ(w.minimumSize(), area.size() - frame);
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        if (!maximised) EXPECT_EQ(w.frameGeometry(), area);
+    }
+    // A window that asks for less keeps its least size.
+    QWidget small;
+    auto* layout = new QVBoxLayout(&small);
+    auto* inner = new QWidget(&small);
+    inner->setMinimumSize(120, 90);
+    layout->addWidget(inner);
+    small.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&small));
+    EXPECT_EQ(small.minimumSize(), layout->totalMinimumSize());
 }
 
 TEST(WorkAreaOff, WithoutTheKeeperAWindowStaysWhereItWasPut) {

@@ -19,6 +19,7 @@
 
 #include "preview_support.h"
 #include "print/page_view_widget.h"
+#include "controls/status_panels.h"
 #include "print/preview.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
@@ -148,7 +149,11 @@ TEST_F(PreviewWindow, Controls) {
     const int widths[] = {30, 150, 170, 170, 250, 170, 170, 50};
     ASSERT_EQ(w->statusPanels.size(), 8);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(w->statusPanels[i]->width(), widths[i]) << i;
+        // The test screen is narrower than the panels together: there they give way.
+        auto* panel = dynamic_cast<StatusPanel*>(w->statusPanels[i]);
+        ASSERT_NE(panel, nullptr) << i;
+        EXPECT_EQ(panel->panelWidth(), widths[i]) << i;
+        EXPECT_LE(panel->width(), widths[i]) << i;
         EXPECT_EQ(bool(w->statusPanels[i]->alignment() & Qt::AlignHCenter), i < 7) << i;
     }
     const QDate today = QDate::currentDate();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/canvas.h"
+#include "platform/wmf_writer.h"
 #include "print/receipt/receipt.h"
 #include "print_support.h"
 #include "scripted_dialogs.h"
@@ -389,6 +390,12 @@ TEST_F(ReceiptTest, FillRulesOfBothHalves) {
     tile.fill(Qt::yellow);
     const QString bmp = t.file(QStringLiteral("tile.bmp"));
     ASSERT_TRUE(tile.save(bmp, "BMP"));
+    // A metafile is no bitmap, however well it draws.
+    WmfWriter wmf(4, 4, 96);
+    wmf.selectObject(wmf.createBrush(WmfWriter::BrushSolid, 0x00FFFF));
+    wmf.rectangle(0, 0, 4, 4);
+    const QString metafile = t.file(QStringLiteral("tile.wmf"));
+    ASSERT_TRUE(wmf.save(metafile));
     struct Case {
         QStringList keys;
         BrushStyle receiptBrush;  // brush the receipt's frame is drawn with
@@ -405,6 +412,8 @@ TEST_F(ReceiptTest, FillRulesOfBothHalves) {
          BrushStyle::DiagCross, BrushStyle::DiagCross},
         // A bitmap that does not exist: white on both halves (the copy's load fails).
         {{QStringLiteral("[領収証BMP]=") + t.file(QStringLiteral("none.bmp"))}, BrushStyle::Solid, BrushStyle::Solid},
+        // A metafile: white on both halves, as a file that cannot be loaded as a bitmap.
+        {{QStringLiteral("[領収証BMP]=") + metafile}, BrushStyle::Solid, BrushStyle::Solid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.join(' ').toStdString());

@@ -333,13 +333,13 @@ TEST_F(SlipSetHeadTest, LogoAtItsOwnSize) {
     EXPECT_EQ(img[0].image.size(), QSize(300, 100));
 }
 
-TEST_F(SlipSetHeadTest, MetafileLogoAtItsOwnSizeAsVectors) {
+TEST_F(SlipSetHeadTest, MetafileLogoAtItsOwnSize) {
     // A placeable metafile of 150 × 60 pixels at 96 per inch.
     WmfWriter wmf(150, 60, 96);
     wmf.selectObject(wmf.createBrush(WmfWriter::BrushSolid, 0x0000FF));
     wmf.rectangle(0, 0, 150, 60);
     in.data.LOGO_PIC = Picture::fromMetafile(wmf.data());
-    ASSERT_TRUE(in.data.LOGO_PIC.isVector());
+    ASSERT_TRUE(in.data.LOGO_PIC.isMetafile());
     settings({QStringLiteral("[ロゴTOP]=-1"), QStringLiteral("[ロゴLEFT]=2")});
     SlipSetRun& r = start();
     r.Y_ORIGIN = 1950;
@@ -348,8 +348,9 @@ TEST_F(SlipSetHeadTest, MetafileLogoAtItsOwnSizeAsVectors) {
     ASSERT_EQ(img.size(), 1);
     EXPECT_EQ(QRect(QPoint(img[0].x1, img[0].y1), QPoint(img[0].x2, img[0].y2)),
               QRect(QPoint(1728, 1950 + 186), QPoint(1728 + 150, 1950 + 186 + 60)));
-    EXPECT_TRUE(img[0].image.isNull());
-    EXPECT_TRUE(img[0].svg.startsWith("<?xml"));
+    // The drawing of the metafile at that size.
+    ASSERT_EQ(img[0].image.size(), QSize(150, 60));
+    EXPECT_EQ(img[0].image.pixelColor(75, 30), QColor(Qt::red));
 
     // A logo file that cannot be read: no picture, nothing drawn, nothing said.
     in.data.LOGO_PIC = Picture::fromMetafile(QByteArray("garbage that is no metafile"));

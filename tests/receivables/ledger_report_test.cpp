@@ -125,6 +125,38 @@ TEST(LedgerReport, YearReportRowsColoursAndHeads) {
     EXPECT_EQ(texts(slot(page, 7)), QStringList());
 }
 
+// Figures too wide for their columns at 10 pt take the largest size at which they fit, ending
+// where they did and 5 units clear of the column's left line; the others keep 10 pt.
+TEST(LedgerReport, LargeFiguresStayInsideTheirColumns) {
+    TempFolder t;
+    LedgerPrintInput in = sample(t.path());
+    in.rows << lrow("  05/20\r    131", QStringLiteral("大口"), "1234567890", "987654321", "-1234567890", "1234567.125",
+                    "12345678.5");
+    in.start = 1;
+    in.end = 7;
+    Recorded rec;
+    ASSERT_TRUE(rec.run(in));
+    const TMetafileEx& page = rec.PP1.GetPage(0);
+    struct Case {
+        const char* text;
+        int left, right;  // the column's left line and where the figure ends
+    };
+    for (const Case& c : {Case{"1,234,567.125", 1328, 1500}, Case{"12,345,678.5", 1655, 1920},
+                          Case{"1,234,567,890", 1935, 2210}, Case{"987,654,321", 2230, 2500},
+                          Case{"-1,234,567,890", 2525, 2830}}) {
+        const CanvasOp* op = page.findText(QString::fromUtf8(c.text));
+        ASSERT_NE(op, nullptr) << c.text;
+        const int room = c.right - c.left - 5;
+        EXPECT_LT(op->font.Size, 10) << c.text;
+        EXPECT_LE(op->w, room) << c.text;
+        CanvasFont larger = op->font;
+        larger.Size += 1;
+        EXPECT_GT(canvas::textWidth(larger, op->text), room) << c.text;
+        EXPECT_EQ(op->x1 + op->w, c.right) << c.text;
+    }
+    EXPECT_EQ(page.findText("11,235")->font.Size, 10);
+}
+
 TEST(LedgerReport, MonthReportStartsWithItsCarryLine) {
     TempFolder t;
     LedgerPrintInput in = sample(t.path());

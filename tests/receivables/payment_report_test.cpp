@@ -162,6 +162,32 @@ TEST(PaymentReport, AmountsSubtotalsAndSplitNames) {
     EXPECT_EQ(nameOps[1].y1, nameOps[0].y1 + canvas::textHeight(nameOps[0].font, longName));
 }
 
+// A month's total of a large book is wider than the amount column (1800..2100, 28 units
+// left on paper) at 10 pt: it takes the largest size at which it fits 275 units, ending at
+// 2080 as before, clear of the column's left line.
+TEST(PaymentReport, LargeAmountsStayInsideTheirColumn) {
+    TempFolder t;
+    PaymentListInput in = input(t.path(), 10);
+    in.rows[1][ncol::Amount] = "708008627";
+    in.rows[2] = payRow("5", "1001", QStringLiteral("山田商店"), "2024/05/10", "-12345678", QStringLiteral("現金"));
+    in.rows[3] = payRow("6", "1002", QStringLiteral("鈴木工業"), "2024/05/20", "300", QStringLiteral("現金"));
+    Recorded rec;
+    ASSERT_TRUE(rec.run(in));
+    const TMetafileEx& page = rec.PP1.GetPage(0);
+    for (const char* amount : {"708,008,627", "▲12,345,678"}) {
+        const CanvasOp* op = page.findText(QString::fromUtf8(amount));
+        ASSERT_NE(op, nullptr) << amount;
+        EXPECT_LT(op->font.Size, 10) << amount;
+        EXPECT_LE(op->w, 275) << amount;
+        CanvasFont larger = op->font;
+        larger.Size += 1;
+        EXPECT_GT(canvas::textWidth(larger, op->text), 275) << amount;
+        EXPECT_EQ(op->x1 + op->w, 2080 - 28) << amount;
+        EXPECT_GT(op->x1, 1800 - 28 + 1) << amount;
+    }
+    EXPECT_EQ(page.findText("300")->font.Size, 10);
+}
+
 TEST(PaymentReport, PageBreaks) {
     struct Case {
         const char* what;

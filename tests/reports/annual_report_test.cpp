@@ -139,6 +139,40 @@ TEST_F(AnnualReportTest, LongNamesAndCancel) {
     EXPECT_EQ(fake->jobsBegun, 0);
 }
 
+// The monthly totals of a large book are wider than their 295-unit columns at 10 pt: each
+// amount takes the largest size at which it fits and stays between its column's lines.
+TEST_F(AnnualReportTest, LargeTotalsStayInsideTheirColumns) {
+    g.setCell(4, 1, "2345678901");
+    g.setCell(5, 1, "12345678901");
+    g.setCell(6, 1, "587283945");
+    g.setCell(7, 1, "-12345678901");
+    bool cancel = true;
+    ASSERT_TRUE(INSATU_PV(input(0), PP1, &cancel));
+    struct Case {
+        const char* text;
+        int left, right;  // the column's lines
+    };
+    for (const Case& c : {Case{"2,345,678,901", 1070, 1375}, Case{"12,345,678,901", 1375, 1670},
+                          Case{"(587,283,945)", 1375, 1670}, Case{"-12,345,678,901", 1670, 1965}}) {
+        const CanvasOp& op = text(0, QString::fromUtf8(c.text));
+        EXPECT_LT(op.font.Size, 10) << c.text;
+        EXPECT_LE(op.w, 280) << c.text;
+        CanvasFont larger = op.font;
+        larger.Size += 1;
+        EXPECT_GT(canvas::textWidth(larger, op.text), 280) << c.text;
+        EXPECT_EQ(op.x1 + op.w, c.right - 10) << c.text;
+        EXPECT_GT(op.x1, c.left + 1) << c.text;
+    }
+    // The tax stays on the second line, one 10-point line below the sales.
+    const CanvasOp& sales = text(0, "12,345,678,901");
+    const CanvasOp& tax = text(0, "(587,283,945)");
+    CanvasFont ten = sales.font;
+    ten.Size = 10;
+    EXPECT_EQ(tax.y1 - sales.y1, canvas::textHeight(ten, QStringLiteral("0")));
+    // An amount that fits keeps its 10 points.
+    EXPECT_EQ(text(0, "10,266").font.Size, 10);
+}
+
 TEST_F(AnnualReportTest, PrintedThroughPdf) {
     const QString pdf = dir.file("annual.pdf");
     {

@@ -238,25 +238,29 @@ TEST_F(SalesListsTest, ItemTotalsGroupByTrimmedItemShapeAndTax) {
     StringGrid h(col::Count, 4);
     h.setRowCells(0, g.rowCells(0));
     h.setRowCells(1, g.rowCells(1));
-    EXPECT_EQ(HIN_KEI(g, h, false), 5);
+    EXPECT_EQ(HIN_KEI(g, h), 5);
+    // A group is its first line with the sums of quantity, amount and cost: the profit and
+    // the rate stay the first line's.
     const QList<QStringList> groups{
-        {"1", "2024/04/01", "1", "ボルト", "M8", "10", "本", "100", "60", "1100", "650", "450", "59.0", "999", "山田商店", "外税", "佐藤", "", ""},
+        {"1", "2024/04/01", "1", "ボルト", "M8", "10", "本", "100", "60", "1100", "650", "400", "60", "999", "山田商店", "外税", "佐藤", "", ""},
         {"2", "2024/04/01", "1", "ナット", "", "5", "個", "50", "30", "250", "150", "100", "60", "999", "山田商店", "外税", "佐藤", "", ""},
         {"3", "2024/04/02", "2", "ボルト", "M8", "2", "本", "105", "60", "210", "120", "90", "57.1", "999", "鈴木工業", "内税", "", "", ""},
-        {"4", "2024/04/02", "9", "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "30.5", "40", "1002", "", "非税", "", "", ""},
+        {"4", "2024/04/02", "9", "ナット", "", "1", "個", "50.5", "20", "50.5", "20", "30.5", "39.6", "1002", "", "非税", "", "", ""},
         {"5", "2024/04/04", "4", "調整", "", "1", "式", "0", "100", "0", "100", "-100", "", "1001", "田中", "外税", "高橋", "", ""},
     };
     for (int i = 0; i < groups.size(); ++i) EXPECT_EQ(cells(h, 2 + i), groups[i]) << "group " << i;
     EXPECT_EQ(h.RowCount(), 7);
-    // With 利益率 the group's rate is its own profit over its amount.
-    HIN_KEI(g, h, true);
-    EXPECT_EQ(h.cell(col::Rate, 2), QStringLiteral("40.9"));
+    // Whatever "[利益率]=" says, the group keeps its first line's stored rate.
+    load(QString(), true);
+    HIN_KEI(g, h);
+    EXPECT_EQ(h.cell(col::Rate, 2), QStringLiteral("60"));
+    EXPECT_EQ(h.cell(col::Rate, 4), QStringLiteral("57.1"));
 }
 
 TEST_F(SalesListsTest, ItemTotalsOfThePerPersonListSkipThePersonRows) {
     load(QStringLiteral("TANTOU"));
     StringGrid h(col::Count, 4);
-    EXPECT_EQ(HIN_KEI(g, h, false), 5);
+    EXPECT_EQ(HIN_KEI(g, h), 5);
     EXPECT_EQ(h.cell(col::Item, 2), QStringLiteral("ナット"));
     EXPECT_EQ(h.cell(col::Tax, 2), QStringLiteral("非税"));
 }
@@ -344,10 +348,102 @@ TEST_F(SalesListsTest, SortsAndItemTotalsOfLoadedRowsEqualThoseOfStoredTexts) {
             EXPECT_FALSE(g.rowStored(g.FixedRows()));
             EXPECT_EQ(allRows(g), allRows(plain)) << mode << " sort " << int(kind);
             StringGrid h(col::Count, 4), hp(col::Count, 4);
-            EXPECT_EQ(HIN_KEI(g, h, true), HIN_KEI(plain, hp, true));
+            EXPECT_EQ(HIN_KEI(g, h), HIN_KEI(plain, hp));
             EXPECT_EQ(allRows(h), allRows(hp)) << mode << " sort " << int(kind);
         }
     }
+}
+
+// Thousands of lines over several blocks of the compact rows, of slips whose lines interleave
+// by date, some without a header, a person or a value, read a few hundred at a time: every
+// cell, the last line and the totals equal what the statement gives read as texts.
+TEST_F(SalesListsTest, ManyLinesReadInPartsEqualTheStatementCellByCell) {
+    run("DELETE FROM seq1");
+    run("DELETE FROM seq2");
+    run("BEGIN");
+    const QStringList items{"ボルト", "ボルト　", "ナット", "ワッシャー", "座金 ", "", "調整"};
+    const QStringList persons{"佐藤", "高橋", "鈴木", ""};
+    int lines = 0;
+    for (int s = 1; s <= 2000; ++s) {
+        const qint64 date = day(2024, 5, 1) + (s * 7) % 23;
+        const qint64 code = 1000 + s % 37;
+        const QVariant person = s % 13 == 0 ? QVariant() : QVariant(persons[s % 4]);
+        if (s % 97 != 0) slip(s, date, code, QStringLiteral("顧客%1").arg(code), person, s % 3);
+        for (int gyo = 1; gyo <= 1 + s % 11; ++gyo, ++lines) {
+            // Some lines of a slip fall on the next day, some carry another customer's code.
+            const qint64 sdate = gyo % 5 == 4 ? date + 1 : date;
+            const qint64 skcode = gyo == 7 ? code + 1 : code;
+            const int k = s * 31 + gyo;
+            line(s, gyo, skcode, sdate, items[k % items.size()], k % 4 ? QStringLiteral("M%1").arg(k % 9) : QString(),
+                 QString::number(k % 5), "本", k % 17 ? QString::number(100 + k % 50) : QStringLiteral("50.5"),
+                 QString::number(60 + k % 7), QString::number((k % 5) * (100 + k % 50)), QString::number(k % 300),
+                 QString::number(k % 90));
+        }
+    }
+    run("UPDATE seq2 SET ritu=NULL, tani=NULL WHERE (num + gyo) % 19 = 0");
+    run("UPDATE seq2 SET skin=skin+1000000000 WHERE num % 250 = 0 AND gyo = 1");
+    run("COMMIT");
+    const qint64 from = day(2024, 5, 3), to = day(2024, 5, 20);
+    store::SqlTable ref;
+    ASSERT_TRUE(db.query(QStringLiteral(
+        "SELECT seq2.num, seq2.sdate, seq2.hinmei, seq2.sunpou, seq2.skazu, seq2.tani, seq2.tanka, seq2.gentan, "
+        "seq2.skin, seq2.genka, (seq2.skin - seq2.genka), seq2.ritu, seq2.skcode, seq1.name1, CASE WHEN "
+        "seq1.zeisyori='0' THEN '外税' WHEN seq1.zeisyori='1' THEN '内税' ELSE '非税' END, seq1.tanto FROM seq2 "
+        "LEFT JOIN seq1 ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq2.sdate, seq2.num, "
+        "seq2.gyo"), ref, {from, to}));
+    ASSERT_GT(ref.RowCount(), 2 * 4096);
+    ASSERT_LT(ref.RowCount(), lines);
+
+    setUpGrid(g, 10, titles(), true);
+    ListFill fill(&db, g, QString(), {from, to}, false);
+    int slices = 0;
+    while (!fill.step(0, 700)) ++slices;
+    EXPECT_GT(slices, 10);
+    EXPECT_TRUE(fill.result().ok);
+    EXPECT_EQ(fill.result().lines, ref.RowCount());
+    Money amount, cost;
+    for (int i = 0; i < ref.RowCount(); ++i) {
+        QStringList want{QString::number(i + 1), daynum::toDate(ref.text(i, 1).toLongLong()).toString("yyyy/MM/dd"),
+                         ref.text(i, 0)};
+        for (int c = 2; c < 16; ++c) want << ref.text(i, c);
+        want << QString() << QString();
+        ASSERT_EQ(cells(g, 2 + i), want) << "line " << i;
+        amount += cellMoney(ref.text(i, 8));
+        cost += cellMoney(ref.text(i, 9));
+    }
+    EXPECT_EQ(cells(g, 2 + ref.RowCount()), QStringList(col::Count));
+    EXPECT_EQ(cells(g, 1, 9, 11), (QStringList{amount.toString(), cost.toString(), (amount - cost).toString()}));
+
+    // The per-person list made from the same lines: the person rows as the grouped statement
+    // gives them, then the lines in person order.
+    store::SqlTable people, byPerson;
+    ASSERT_TRUE(db.query(QStringLiteral(
+        "SELECT SUM(seq2.skin), SUM(seq2.genka), SUM(seq2.skin)-SUM(seq2.genka), seq1.tanto FROM seq2 LEFT JOIN seq1 "
+        "ON seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? GROUP BY seq1.tanto ORDER BY seq1.tanto"),
+        people, {from, to}));
+    ASSERT_TRUE(db.query(QStringLiteral("SELECT seq2.num, seq2.gyo, seq2.sdate FROM seq2 LEFT JOIN seq1 ON "
+                                        "seq1.num=seq2.num WHERE seq2.sdate>=? AND seq2.sdate<=? ORDER BY seq1.tanto, "
+                                        "seq2.sdate, seq2.num, seq2.gyo"),
+                         byPerson, {from, to}));
+    setUpGrid(g, 10, titles(), true);
+    ListFill personFill(&db, g, QStringLiteral("TANTOU"), {from, to}, false);
+    while (!personFill.step(0, 900)) {
+    }
+    ASSERT_EQ(personFill.result().persons, people.RowCount());
+    const int first = 2 + people.RowCount();
+    EXPECT_EQ(g.FixedRows(), first);
+    for (int p = 0; p < people.RowCount(); ++p)
+        EXPECT_EQ((QStringList{g.cell(col::Item, 2 + p), g.cell(col::Amount, 2 + p), g.cell(col::Cost, 2 + p),
+                               g.cell(col::Profit, 2 + p)}),
+                  (QStringList{people.text(p, 3), people.text(p, 0), people.text(p, 1), people.text(p, 2)}))
+            << "person " << p;
+    ASSERT_EQ(personFill.result().lines, byPerson.RowCount());
+    for (int i = 0; i < byPerson.RowCount(); ++i)
+        ASSERT_EQ((QStringList{g.cell(col::No, first + i), g.cell(col::Num, first + i), g.cell(col::Date, first + i)}),
+                  (QStringList{QString::number(i + 1), byPerson.text(i, 0),
+                               daynum::toDate(byPerson.text(i, 2).toLongLong()).toString("yyyy/MM/dd")}))
+            << "line " << i;
+    EXPECT_EQ(cells(g, 1, 9, 11), (QStringList{amount.toString(), cost.toString(), (amount - cost).toString()}));
 }
 
 TEST(SalesFiles, WidthFilesAndRememberedWidths) {

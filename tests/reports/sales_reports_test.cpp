@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 
 #include "../print/print_support.h"
 #include "platform/page_store.h"
@@ -235,6 +236,61 @@ TEST_F(SalesReportTest, CancelledDialogDrawsNothing) {
     EXPECT_FALSE(printReport(ReportKind::Sales, input(&g), &cancel));
     EXPECT_EQ(fake->jobsBegun, 0);
     EXPECT_TRUE(fake->calls.contains("SetOrientation(1)"));
+}
+
+// The 8 pt date is wider than its column (225..455, shifted 70 left): it takes the largest
+// size at which it fits the column less 5 units by each line, centred in 250..430 as before.
+TEST_F(SalesReportTest, TheDateKeepsInsideItsColumn) {
+    fill(3, {"2", "2026/11/25", "292618", "出張費", "", "1", "式", "2365", "1524", "2365", "1524", "841", "64.4", "7520",
+             "平野物産", "内税", "佐藤"});
+    ASSERT_TRUE(record(ReportKind::Sales, &g));
+    const TMetafileEx& p = PP1.GetPage(0);
+    for (const char* date : {"2024/04/01", "2026/11/25"}) {
+        const CanvasOp& op = text(p, QString::fromUtf8(date));
+        EXPECT_LT(op.font.Size, 8) << date;
+        EXPECT_LE(op.w, 220) << date;
+        CanvasFont larger = op.font;
+        larger.Size += 1;
+        EXPECT_GT(canvas::textWidth(larger, op.text), 220) << date;
+        EXPECT_EQ(op.x1, 180 + (360 - 180 - op.w) / 2) << date;
+    }
+}
+
+// No text of a row crosses a column line, however wide its figures: each stands between two
+// neighbouring vertical rules, clear of their 2 pixels, in both reports.
+TEST_F(SalesReportTest, EveryRowTextStaysBetweenItsColumnLines) {
+    g.setCell(col::Amount, 1, "3357263830");
+    g.setCell(col::Cost, 1, "2336783400");
+    g.setCell(col::Profit, 1, "1020480430");
+    g.setCell(col::Rate, 1, "69.6");
+    fill(3, {"2", "2026/11/25", "2926180", "出張費", "", "1736.5", "式", "1234567.5", "1234567.5", "12345678",
+             "12345678", "-12345678", "100.5", "1234567", "平野物産", "内税", "佐藤"});
+    StringGrid items{col::Count, 5};
+    items.setRowCells(0, g.rowCells(0));
+    items.setRowCells(1, g.rowCells(1));
+    items.setRowCells(2, g.rowCells(3));
+    for (ReportKind kind : {ReportKind::Sales, ReportKind::Items}) {
+        ASSERT_TRUE(record(kind, kind == ReportKind::Sales ? &g : &items));
+        const TMetafileEx& p = PP1.GetPage(0);
+        QList<int> rules;
+        for (const CanvasOp& op : p.ofKind(CanvasOp::Kind::LineTo))
+            if (op.x1 == op.x2 && op.y1 == 250) rules << op.x1;
+        const QList<CanvasOp> frames = p.ofKind(CanvasOp::Kind::RoundRect);
+        ASSERT_EQ(frames.size(), 1);
+        rules << frames[0].x1 + frames[0].pen.Width / 2 << frames[0].x2 - frames[0].pen.Width / 2;
+        std::sort(rules.begin(), rules.end());
+        int checked = 0;
+        for (const CanvasOp& op : p.texts()) {
+            if (op.y1 < 330 || op.y1 > 330 + 3 * 80) continue;  // the totals row and the lines
+            const auto right = std::lower_bound(rules.begin(), rules.end(), op.x1 + op.w);
+            ASSERT_NE(right, rules.begin()) << op.text.toStdString();
+            ASSERT_NE(right, rules.end()) << op.text.toStdString();
+            EXPECT_GT(op.x1, *(right - 1) + 1) << op.text.toStdString();
+            EXPECT_LT(op.x1 + op.w, *right - 1) << op.text.toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, kind == ReportKind::Sales ? 30 : 12);
+    }
 }
 
 TEST_F(SalesReportTest, PrintedThroughPdf) {

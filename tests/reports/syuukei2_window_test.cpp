@@ -3,6 +3,7 @@
 
 #include <QDateEdit>
 #include <QFile>
+#include <QHash>
 #include <QMenu>
 #include <QToolButton>
 
@@ -206,6 +207,99 @@ TEST_F(Syuukei2WindowTest, ClosingWritesGeometryAndPeriod) {
     auto again = make();
     EXPECT_EQ(again->DTP1->date(), QDate(2024, 4, 1));
     EXPECT_EQ(again->width(), w->width());
+}
+
+// The text pixels of a cell by the pen colour they were drawn in. A smoothed text pixel is the
+// cell's background (its most frequent colour) moved some way towards the pen colour; each
+// such pixel counts for the pen colour that explains it best.
+struct Inks {
+    int black = 0, navy = 0, blue = 0, red = 0, white = 0;
+};
+Inks inksIn(const QImage& shot, const QRect& cell) {
+    QHash<QRgb, int> freq;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) ++freq[shot.pixel(x, y)];
+    QRgb bg = 0;
+    for (auto it = freq.cbegin(); it != freq.cend(); ++it)
+        if (it.value() > freq.value(bg)) bg = it.key();
+    const QRgb pens[] = {0x000000, 0x000080, 0x0000FF, 0xFF0000, 0xFFFFFF};
+    Inks n;
+    int* counts[] = {&n.black, &n.navy, &n.blue, &n.red, &n.white};
+    const double b[3] = {double(qRed(bg)), double(qGreen(bg)), double(qBlue(bg))};
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QRgb px = shot.pixel(x, y);
+            const double d[3] = {qRed(px) - b[0], qGreen(px) - b[1], qBlue(px) - b[2]};
+            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < 40 * 40) continue;  // background or a faint edge
+            int best = -1;
+            double bestError = 1e9;
+            for (int i = 0; i < 5; ++i) {
+                const double e[3] = {qRed(pens[i]) - b[0], qGreen(pens[i]) - b[1], qBlue(pens[i]) - b[2]};
+                const double len = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+                if (len < 1) continue;
+                const double t = (d[0] * e[0] + d[1] * e[1] + d[2] * e[2]) / len;
+                if (t <= 0) continue;
+                double error = 0;
+                for (int k = 0; k < 3; ++k) error += (d[k] - t * e[k]) * (d[k] - t * e[k]);
+                if (error < bestError) {
+                    bestError = error;
+                    best = i;
+                }
+            }
+            if (best >= 0) ++*counts[best];
+        }
+    return n;
+}
+
+TEST_F(Syuukei2WindowTest, SlipNumbersShowTheirSlipsTaxClassByColour) {
+    slip(3, day(2024, 4, 3), 1002, "鈴木", "佐藤", 2);
+    line(3, 1, 1002, day(2024, 4, 3), "ナット", "", "1", "個", "50", "30", "50", "30", "60");
+    auto w = opened();
+    for (QToolButton* list : {w->URI_BTN, w->TAN_BTN}) {
+        click(list);
+        const StringGrid& g = *w->SG1;
+        const int first = g.FixedRows();
+        const QImage shot = w->SG1View->viewport()->grab().toImage();
+        QStringList classes;
+        for (int r = first; r < first + 4; ++r) {
+            const QString tax = g.cell(col::Tax, r);
+            classes << tax;
+            const Inks ink = inksIn(shot, w->SG1View->CellRect(col::Num, r));
+            SCOPED_TRACE((tax + QStringLiteral(" row ") + QString::number(r)).toStdString());
+            if (tax == QStringLiteral("内税")) {
+                EXPECT_GT(ink.blue, 5);
+                EXPECT_EQ(ink.black + ink.red, 0);
+            } else if (tax == QStringLiteral("非税")) {
+                EXPECT_GT(ink.red, 5);
+                EXPECT_EQ(ink.black + ink.blue, 0);
+            } else {
+                EXPECT_GT(ink.black, 5);
+                EXPECT_EQ(ink.blue + ink.red, 0);
+            }
+        }
+        classes.sort();
+        EXPECT_EQ(classes, (QStringList{"内税", "外税", "外税", "非税"}));
+    }
+}
+
+TEST_F(Syuukei2WindowTest, ItemGroupsKeepTheirFirstLinesRateAndTheTotalsRateIsReadable) {
+    // A second 内税 line of the same item whose own rate would change a rate made of the sums.
+    line(2, 2, 1001, day(2024, 4, 2), "ボルト", "M8", "3", "本", "100", "83.3", "300", "250", "83.3");
+    auto w = opened();
+    click(w->URI_BTN);
+    click(w->HIN_BTN);
+    const StringGrid& h = *w->SGH;
+    EXPECT_EQ(reportstest::ReportsTest::cells(h, 4, col::Item, col::Rate),
+              (QStringList{"ボルト", "M8", "5", "本", "100", "60", "500", "370", "80", "60"}));
+    EXPECT_EQ(h.cell(col::Tax, 4), QStringLiteral("内税"));
+    EXPECT_EQ(h.cell(col::Rate, 1), QStringLiteral("64"));
+    // The totals row's rate: a percentage in navy on the light green of the fixed rows.
+    const QImage shot = w->SGHView->viewport()->grab().toImage();
+    const QRect cell = w->SGHView->CellRect(col::Rate, 1);
+    const Inks ink = inksIn(shot, cell);
+    EXPECT_GT(ink.navy, 5);
+    EXPECT_EQ(ink.white, 0);
+    EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.top() + 1), QColor(187, 255, 187));
 }
 
 TEST_F(Syuukei2WindowTest, RememberedWidthsFollowTheList) {

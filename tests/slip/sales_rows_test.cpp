@@ -167,3 +167,50 @@ TEST(StringGridRowSource, UnstoredRowsReadTheSourceAndWrittenRowsKeepTheirCells)
     EXPECT_EQ(g.rowCells(7), (QStringList{"0:7", "x", "2:7", ""}));
     EXPECT_EQ(g.rowCells(8), (QStringList{"", "", "", ""}));
 }
+
+// Row operations on a long grid whose rows past the last one written were never stored: they
+// behave as on rows that were written empty.
+TEST(StringGridRowSource, RowOperationsOnRowsNeverWritten) {
+    struct Source : GridRowSource {
+        QString sourceCell(int col, int row) const override { return QStringLiteral("%1:%2").arg(col).arg(row); }
+    };
+    StringGrid g(2, 3);
+    g.setRowCells(1, {"a", "b"});
+    g.setRowSource(std::make_shared<Source>());
+    g.releaseRows(3, 50000);
+    EXPECT_EQ(g.RowCount(), 50003);
+    EXPECT_EQ(g.rowCells(50002), (QStringList{"0:50002", "1:50002"}));
+    EXPECT_FALSE(g.rowStored(40000));
+    g.setCell(0, 40000, QStringLiteral("w"));
+    EXPECT_TRUE(g.rowStored(40000));
+    EXPECT_FALSE(g.rowStored(39999));
+    EXPECT_EQ(g.rowCells(40000), (QStringList{"w", "1:40000"}));
+
+    // Rows past the written ones move with an inserted or deleted row; the row a deletion adds
+    // at the end and an inserted row are empty and stored.
+    g.insertRowAt(45000);
+    EXPECT_EQ(g.RowCount(), 50004);
+    EXPECT_EQ(g.rowCells(45000), (QStringList{"", ""}));
+    EXPECT_EQ(g.rowCells(45001), (QStringList{"0:45001", "1:45001"}));
+    g.deleteRowAt(1);
+    EXPECT_EQ(g.RowCount(), 50004);
+    EXPECT_EQ(g.rowCells(39999), (QStringList{"w", "1:40000"}));
+    EXPECT_EQ(g.rowCells(50003), (QStringList{"", ""}));
+    EXPECT_TRUE(g.rowStored(50003));
+
+    // Shrinking forgets the rows cut off; growing again gives rows that read the source.
+    g.setRowCount(10);
+    g.setRowCount(20);
+    EXPECT_EQ(g.rowCells(15), (QStringList{"0:15", "1:15"}));
+    // Whole rows put in past the end leave the rows between them empty.
+    g.replaceRows(25, {{"x", "y"}});
+    EXPECT_EQ(g.RowCount(), 26);
+    EXPECT_EQ(g.rowCells(15), (QStringList{"0:15", "1:15"}));
+    EXPECT_EQ(g.rowCells(22), (QStringList{"", ""}));
+    EXPECT_EQ(g.rowCells(25), (QStringList{"x", "y"}));
+    g.moveRowTo(25, 0);
+    EXPECT_EQ(g.rowCells(0), (QStringList{"x", "y"}));
+    g.clearAll(1);
+    EXPECT_EQ(g.rowCells(15), (QStringList{"", ""}));
+    EXPECT_EQ(g.rowCells(25), (QStringList{"", ""}));
+}

@@ -236,3 +236,26 @@ TEST_F(PrintTest, OldDataQuestion) {
 }
 
 }  // namespace
+
+// The table's date stands inside its column: between the frame (x 180, 8 pixels wide) and the
+// 伝票№ line (x 330, 2 pixels wide), at the largest size from 12 points down at which it is at
+// most 140 units wide, centred in 185..325.
+TEST_F(PrintTest, TheTablesDateKeepsInsideItsColumn) {
+    compute(1);
+    printtest::FakePrinterScope fake;
+    TPrintPreview PP1;
+    bool cancel = true;
+    ASSERT_TRUE(statements::PP_PRINT36_MEISAI_2(*core, true, PP1, &cancel));
+    const QList<CanvasOp> dates = PP1.GetPage(0).findTexts("04/10");
+    ASSERT_EQ(dates.size(), 2);  // the line and its tax row
+    for (const CanvasOp& op : dates) {
+        EXPECT_LT(op.font.Size, 12);
+        EXPECT_LE(op.w, 140);
+        CanvasFont larger = op.font;
+        larger.Size += 1;
+        EXPECT_GT(canvas::textWidth(larger, op.text), 140);
+        EXPECT_EQ(op.x1, 185 + (140 - op.w) / 2);
+        EXPECT_GT(op.x1, 180 + 4);
+        EXPECT_LT(op.x1 + op.w, 330 - 1);
+    }
+}

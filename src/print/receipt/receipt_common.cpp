@@ -80,7 +80,8 @@ void fillFrame(Canvas& c, int x1, int y1, int x2, int y2, int radius, Fill fill,
     c.Brush.Bitmap = QImage();
     if (fill == Fill::Bitmap) {
         const Picture tile = bitmapPath.isEmpty() ? Picture() : Picture::load(bitmapPath);
-        if (!tile.image().isNull()) {
+        // Only a bitmap tiles the frame: a metafile is no bitmap and leaves it white.
+        if (!tile.isNull() && !tile.isMetafile()) {
             c.Brush.Style = BrushStyle::Bitmap;
             c.Brush.Bitmap = tile.image();
         } else {

@@ -1,0 +1,321 @@
+// Every window of the program on a small screen (1024 x 768) and a large one (1280 x 1024), at
+// the default and at the largest grid font: the program started as main() starts it, each
+// window opened by its button on the slip window. A window's whole frame, its close box
+// included, lies on the work area, and no window asks for more than the work area holds.
+// The screens are the offscreen platform's, given to this test binary started again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QLayout>
+#include <QStyleOptionComboBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+
+#include "admin/parts_window.h"
+#include "app/program.h"
+#include "app/zepharo.h"
+#include "child_processes.h"
+#include "controls/fit_width.h"
+#include "controls/aligned_edits.h"
+#include "controls/grid_view.h"
+#include "controls/sa_num_edit.h"
+#include "platform/geometry_file.h"
+#include "platform/printer_access.h"
+#include "platform/printer_access_fake.h"
+#include "platform/string_grid.h"
+#include "platform/windows.h"
+#include "print/preview.h"
+#include "receivables/moto_window.h"
+#include "receivables/nyukin_window.h"
+#include "reports/syuukei2_window.h"
+#include "reports/syuukei_window.h"
+#include "scripted_dialogs.h"
+#include "slip/slip_grid.h"
+#include "statements/seq_window.h"
+#include "temp_folder.h"
+
+using testsupport::ScriptedDialogs;
+using testsupport::TempFolder;
+
+namespace {
+
+const char kScreenVar[] = "ZEPH_SCREEN_FIT_CHILD";
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+void clickOn(QWidget* control) {
+    ASSERT_NE(control, nullptr);
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, control->mapTo(top, control->rect().center()));
+}
+
+// The window lies wholly on the work area and asks for no more than it holds.
+void expectOnWorkArea(const QWidget* w, const QString& what) {
+    ASSERT_NE(w, nullptr) << what.toStdString();
+    const QRect area = windows::workAreaOf(w);
+    const QRect frame = w->frameGeometry();
+    const QSize margins = frame.size() - w->size();
+    std::printf("%s: frame %s, client %dx%d, least %dx%d\n", qPrintable(what), qPrintable(rectText(frame)), w->width(),
+                w->height(), w->minimumWidth(), w->minimumHeight());
+    EXPECT_TRUE(w->isVisible()) << what.toStdString();
+    EXPECT_TRUE(area.contains(frame)) << what.toStdString() << ": frame " << rectText(frame).toStdString() << " on "
+                                      << rectText(area).toStdString();
+    EXPECT_LE(w->minimumWidth() + margins.width(), area.width()) << what.toStdString();
+    EXPECT_LE(w->minimumHeight() + margins.height(), area.height()) << what.toStdString();
+}
+
+// A control of a window shown whole on the work area.
+void expectControlOnWorkArea(const QWidget* c, const QString& what) {
+    ASSERT_NE(c, nullptr) << what.toStdString();
+    const QRect area = windows::workAreaOf(c->window());
+    EXPECT_TRUE(c->isVisible()) << what.toStdString();
+    EXPECT_TRUE(area.contains(globalRect(c))) << what.toStdString() << ": " << rectText(globalRect(c)).toStdString();
+    EXPECT_TRUE(c->window()->rect().contains(QRect(c->mapTo(c->window(), QPoint(0, 0)), c->size())))
+        << what.toStdString() << " cut by its window";
+}
+
+// Waits until the window stands: shown, exposed and placed by the program's keeper.
+bool standing(QWidget* w) {
+    if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }))
+        return false;
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
+    return true;
+}
+
+// Opens a modal window by a click on `button`, checks it once it stands and closes it.
+void checkModal(QWidget* button, const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& check) {
+    int ticks = 0;
+    bool checked = false;
+    QTimer t;
+    t.setInterval(20);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        QWidget* w = find();
+        if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
+        if (++ticks < 5 || checked) return;
+        checked = true;
+        check(w);
+        w->close();
+    });
+    t.start();
+    clickOn(button);
+    t.stop();
+    EXPECT_TRUE(checked);
+}
+
+// The program's start on a settings folder whose fiscal year began on the 1st of April before
+// today, with its statement window last closed on a screen larger than this one.
+struct Program {
+    TempFolder folder;
+    std::unique_ptr<TZEPHARO> main;
+    std::unique_ptr<PrinterAccess> savedPrinter;
+
+    explicit Program(int gridFontSize) {
+        {
+            ScriptedDialogs d;
+            d.expectAny().expectAny(6);
+            TZEPHARO w(folder.path());
+            const QDate today = QDate::currentDate();
+            const QDate start(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
+            EXPECT_EQ(w.gateway().SQL_EXE(QStringLiteral("UPDATE kaisi_date SET date=%1").arg(QDate(1899, 12, 30).daysTo(start))), 1);
+        }
+        geometryfile::write(folder.path(), QStringLiteral("SEQ.ixi"), {20, 30, 1200, 999, 1100, 700});
+        savedPrinter = printer::setCurrent(std::make_unique<FakePrinter>());
+        main.reset(program::start(folder.path()));
+        EXPECT_TRUE(standing(main.get()));
+        const int steps = gridFontSize - main->slipGrid->SG1View->font().pointSize();
+        for (int i = 0; i < steps; ++i) main->changeFontSize(+1);
+        EXPECT_EQ(main->slipGrid->SG1View->font().pointSize(), gridFontSize);
+        QTest::qWait(50);
+    }
+    ~Program() {
+        main->END_FLG = true;
+        main->hide();
+        main.reset();
+        printer::setCurrent(std::move(savedPrinter));
+    }
+};
+
+class ScreenFitChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(kScreenVar)) GTEST_SKIP() << "started only as a child process";
+        program::setUp(*qApp);
+        screen_ = QGuiApplication::primaryScreen()->availableGeometry().size();
+    }
+    void TearDown() override {
+        ScriptedDialogs::installStrictDefault();
+        qApp->setQuitOnLastWindowClosed(true);
+        windows::keepWindowsOnWorkArea(false);
+    }
+    QString where(int font) const {
+        return QStringLiteral("%1x%2 at grid font %3").arg(screen_.width()).arg(screen_.height()).arg(font);
+    }
+    QSize screen_;
+};
+
+}  // namespace
+
+// The work windows that stand in for the slip window, opened by its tool buttons; the statement
+// window also after a SEQ.ixi written on a larger screen.
+TEST_F(ScreenFitChild, WorkWindowsFitTheWorkArea) {
+    for (int font : {9, 21}) {
+        SCOPED_TRACE(where(font).toStdString());
+        Program p(font);
+        TZEPHARO* m = p.main.get();
+        expectOnWorkArea(m, QStringLiteral("slip window ") + where(font));
+
+        clickOn(m->speedButton(QStringLiteral("SpeedButton111")));
+        ASSERT_TRUE(standing(m->SEQ));
+        TSEQ* seq = m->SEQ;
+        expectOnWorkArea(seq, QStringLiteral("statement window ") + where(font));
+        expectControlOnWorkArea(seq->DTP2, QStringLiteral("the own date range's To-picker"));
+        expectControlOnWorkArea(seq->DTP6, QStringLiteral("the issue date picker"));
+        expectControlOnWorkArea(seq->SpeedButton1, QStringLiteral("前回データ"));
+        expectControlOnWorkArea(seq->KURI_CHK, QStringLiteral("繰越OFF"));
+        expectControlOnWorkArea(seq->StatusBar1, QStringLiteral("the status bar"));
+        expectControlOnWorkArea(seq->SG0View->verticalScrollBar(), QStringLiteral("the grid's scroll bar"));
+        seq->close();
+        ASSERT_TRUE(standing(m));
+
+        struct Work {
+            const char* what;
+            const char* button;
+            std::function<QWidget*()> window;
+        } const works[] = {
+            {"入金", "SpeedButton29", [m] { return static_cast<QWidget*>(m->NYUKIN); }},
+            {"元帳", "SpeedButton14", [m] { return static_cast<QWidget*>(m->MOTO); }},
+            {"集計", "SpeedButton19", [m] { return static_cast<QWidget*>(m->SYUUKEI2); }},
+            {"年間", "SpeedButton13", [m] { return static_cast<QWidget*>(m->SYUUKEI); }},
+        };
+        for (const Work& w : works) {
+            clickOn(m->speedButton(QString::fromLatin1(w.button)));
+            ASSERT_TRUE(standing(w.window())) << w.what;
+            expectOnWorkArea(w.window(), QString::fromUtf8(w.what) + QLatin1Char(' ') + where(font));
+            w.window()->close();
+            ASSERT_TRUE(standing(m)) << w.what;
+        }
+        clickOn(m->speedButton(QStringLiteral("SpeedButton23")));
+        ASSERT_TRUE(standing(m->FBUHIN));
+        expectOnWorkArea(m->FBUHIN, QStringLiteral("parts window ") + where(font));
+        m->FBUHIN->close();
+    }
+}
+
+// The preview window opens maximised on the work area: its close box on the screen, its
+// status bar panels narrower where the screen is narrower than the panels together.
+TEST_F(ScreenFitChild, ThePreviewWindowFitsTheWorkArea) {
+    for (int font : {9, 21}) {
+        SCOPED_TRACE(where(font).toStdString());
+        Program p(font);
+        TZEPHARO* m = p.main.get();
+        m->NAME1->setText(QStringLiteral("山田商店"));
+        m->KEISYOU->setEditText(QStringLiteral("様"));
+        m->SG1->setCell(2, 1, QStringLiteral("品1"));
+        m->SG1->setCell(5, 1, QStringLiteral("1"));
+        m->SG1->setCell(7, 1, QStringLiteral("100"));
+        m->NOUHIN->setChecked(true);
+        checkModal(
+            m->speedButton(QStringLiteral("SpeedButton30")), [] { return static_cast<QWidget*>(preview::PREV()); },
+            [this, font](QWidget* w) {
+                auto* prev = static_cast<TPREV*>(w);
+                expectOnWorkArea(prev, QStringLiteral("preview window ") + where(font));
+                EXPECT_TRUE(prev->windowState() & Qt::WindowMaximized);
+                expectControlOnWorkArea(prev->StatusBar1, QStringLiteral("the preview's status bar"));
+                expectControlOnWorkArea(prev->ScrollBox1, QStringLiteral("the page's scroll box"));
+                // The panels keep their widths where the screen has room for them.
+                const int widths[] = {30, 150, 170, 170, 250, 170, 170, 50};
+                int total = 0;
+                for (int i = 0; i < 8; ++i) total += widths[i] + prev->StatusBar1->layout()->spacing();
+                for (int i = 0; i < 8; ++i) {
+                    EXPECT_LE(prev->statusPanels[i]->width(), widths[i]) << i;
+                    if (total < prev->StatusBar1->width() - 20) EXPECT_EQ(prev->statusPanels[i]->width(), widths[i]) << i;
+                }
+            });
+    }
+}
+
+// The slip window's header at the largest grid font (header fields at 11 points): the
+// honorific box shows 様 and 御中 at the header's size, the opening-balance date box holds a
+// whole date with its date button at its right edge, the FAX box a whole telephone number and
+// the balances their amounts; no header field covers another.
+TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
+    Program p(21);
+    TZEPHARO* m = p.main.get();
+    for (QWidget* f : std::initializer_list<QWidget*>{m->KEISYOU, m->KAISIBI, m->NAME1, m->SZAN})
+        EXPECT_EQ(f->font().pointSize(), 11) << f->objectName().toStdString();
+    m->KAISIBI->setText(QStringLiteral("2026/12/14"));
+    EXPECT_GE(m->KAISIBI->width(), fitwidth::fieldWidthFor(m->KAISIBI, QStringLiteral("2026/12/14")));
+    EXPECT_EQ(m->DTP5->geometry().left(), m->KAISIBI->geometry().right() + 1);
+    EXPECT_EQ(m->DTP5->height(), m->KAISIBI->height());
+    QStyleOptionComboBox opt;
+    opt.initFrom(m->KEISYOU);
+    opt.editable = true;
+    const QRect text = m->KEISYOU->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, m->KEISYOU);
+    EXPECT_GE(text.width(), m->KEISYOU->fontMetrics().horizontalAdvance(QStringLiteral("御中")));
+    // A telephone number in the FAX box, whose right edge stays before the tax column.
+    m->FAX->setText(QStringLiteral("096-6179-9222"));
+    EXPECT_GE(m->FAX->width(), fitwidth::fieldWidthFor(m->FAX, m->FAX->text()));
+    EXPECT_EQ(m->FAX->geometry().right(), 360 + 115 - 1);
+    // The balances keep the room beside a nine-digit amount that they have at the default size.
+    QFont defaultFont = m->KZAN->font();
+    defaultFont.setPointSize(9);
+    const QString amount = QStringLiteral("123,456,789");
+    for (QWidget* box : std::initializer_list<QWidget*>{m->KZAN, m->SZAN})
+        EXPECT_GE(box->width() - box->fontMetrics().horizontalAdvance(amount), 83 - QFontMetrics(defaultFont).horizontalAdvance(amount));
+    // Side by side in the header's rows: none overlaps another.
+    const QList<QWidget*> header = {m->NAME1, m->KEISYOU, m->Tel, m->FAX, m->findChild<QLabel*>(QStringLiteral("faxCaption")),
+                                    m->KZAN, m->SZAN, m->KAISIBI, m->DTP5};
+    for (QWidget* a : header) {
+        ASSERT_NE(a, nullptr);
+        expectControlOnWorkArea(a, a->objectName());
+        for (QWidget* b : header)
+            if (a != b && a->parentWidget() == b->parentWidget())
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->objectName().toStdString() << " " << rectText(a->geometry()).toStdString() << " covers "
+                    << b->objectName().toStdString() << " " << rectText(b->geometry()).toStdString();
+    }
+}
+
+// Each screen: this binary started again on it, running the tests above.
+TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
+    // The platform reads the file's name as Latin-1: a folder named without the program's name.
+    QTemporaryDir t(QDir::tempPath() + QStringLiteral("/screen-fit-XXXXXX"));
+    ASSERT_TRUE(t.isValid());
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        const QString config = t.filePath(QStringLiteral("screen%1.json").arg(screen.width()));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                               "\"logicalDpi\":96,\"dpr\":1}]}")
+                    .arg(screen.width())
+                    .arg(screen.height())
+                    .toUtf8());
+        f.close();
+        auto child = testsupport::startChild(QStringLiteral("ScreenFitChild.*"),
+                                             {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config},
+                                              {QString::fromLatin1(kScreenVar), QStringLiteral("1")}});
+        ASSERT_TRUE(child->waitForFinished(300000));
+        const QByteArray out = child->readAllStandardOutput() + child->readAllStandardError();
+        EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 3 tests")) << out.toStdString();
+    }
+}
