@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -294,6 +295,11 @@ void TMOTO::closeEvent(QCloseEvent* e) {
     if (e->isAccepted()) {
         emptyGrid();
         rowsReleased_ = true;
+        // Never shown again (the next press makes a new window): once hidden, what the window
+        // system holds for it, the picture of its contents, goes as well.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) destroy();
+        });
     }
     if (links_.showMainWindow) links_.showMainWindow();
 }

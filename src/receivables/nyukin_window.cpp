@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -360,6 +361,11 @@ void TNYUKIN::closeEvent(QCloseEvent* e) {
     if (e->isAccepted()) {
         receivables::HAKUSI(*SG1, gridRows());
         ctx.loaded.clear();
+        // Never shown again (the next press makes a new window): once hidden, what the window
+        // system holds for it, the picture of its contents, goes as well.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) destroy();
+        });
     }
     if (links_.showMainWindow) links_.showMainWindow();
 }

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -316,6 +317,11 @@ void TSYUUKEI::closeEvent(QCloseEvent* e) {
     // A closed table is never shown again (年間 makes a new one): its rows go now.
     SG1->setRowCount(kCreateRows);
     emptyTable(*SG1, true);
+    // Never shown again (the next press makes a new window): once hidden, what the window
+    // system holds for it, the picture of its contents, goes as well.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) destroy();
+    });
 }
 
 bool TSYUUKEI::eventFilter(QObject* o, QEvent* e) {

@@ -166,6 +166,9 @@ TEST(ReceivablesWindows, ClosedPaymentAndLedgerWindowsGiveTheirRowsBack) {
         for (int c = 0; c < pay->SG1->ColCount(); ++c) ASSERT_TRUE(pay->SG1->cell(c, r).isEmpty()) << r << "," << c;
     EXPECT_EQ(pay->SG1->cell(0, 0), QStringLiteral("入金№"));
     EXPECT_EQ(pay->ctx.loaded.size(), 0);
+    // Once hidden, the picture of its contents goes too.
+    QApplication::processEvents();
+    EXPECT_FALSE(pay->testAttribute(Qt::WA_WState_Created));
 
     // The ledger of the sundry customer holds its payments until it is closed.
     ScriptedDialogs none;
@@ -185,4 +188,6 @@ TEST(ReceivablesWindows, ClosedPaymentAndLedgerWindowsGiveTheirRowsBack) {
     for (int r = 1; r < moto->SG1->RowCount(); ++r)
         for (int c = 0; c < moto->SG1->ColCount(); ++c) ASSERT_TRUE(moto->SG1->cell(c, r).isEmpty()) << r << "," << c;
     EXPECT_LT(moto->SG1->RowCount(), 62);
+    QApplication::processEvents();
+    EXPECT_FALSE(moto->testAttribute(Qt::WA_WState_Created));
 }

@@ -140,4 +140,6 @@ TEST(ReportsWiring, ClosedAnnualTableGivesItsRowsBack) {
         for (int c = 1; c < a->SG1->ColCount(); ++c) ASSERT_TRUE(a->SG1->cell(c, r).isEmpty()) << r << "," << c;
     }
     EXPECT_EQ(a->SG1->cell(3, 1), annual::kTotalCaption);
+    QApplication::processEvents();
+    EXPECT_FALSE(a->testAttribute(Qt::WA_WState_Created));
 }
