@@ -2,7 +2,9 @@
 // each figure taken the way a user meets it: from the press of the button or the key in the
 // real slip window to the window painted, on the offscreen platform. Beside each figure: the
 // SQLite C API reading the same rows, the ratio, the peak memory during the action and the
-// memory held after it, and SLOW where a figure is over its target.
+// memory held after it, and SLOW where a figure is over its target. A search of many lines
+// is measured to its first screen painted and to its last line shown, and once more read
+// whole before the window shows; the raw side of a search runs in a process of its own.
 //
 //   bench_history_search <folder of selvo.qdb> [history | search]
 //
@@ -10,6 +12,7 @@
 // slips saved here are written to it.
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -148,6 +153,59 @@ Took rawByText(sqlite3* db, const std::vector<std::pair<QByteArray, QByteArray>>
     return t.took();
 }
 
+// The raw side of a search in a process of its own, so that its memory is its own: the
+// lines holding `plain` by plain text comparison, newest first then by name, the first
+// `limit` of them (0: all), every column read as text. Milliseconds, rows and the peak memory
+// the child added, in kB.
+struct RawChild {
+    Took took;
+    qint64 rows = 0;
+    long peakKb = 0;
+};
+RawChild rawInChild(const QByteArray& path, const QByteArray& plain, int limit) {
+    int fds[2];
+    RawChild out;
+    if (::pipe(fds) != 0) return out;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        RawChild r;
+        auto kb = [](const char* key) {
+            FILE* f = std::fopen("/proc/self/status", "r");
+            char line[256];
+            long v = 0;
+            while (f && std::fgets(line, sizeof line, f))
+                if (std::strncmp(line, key, std::strlen(key)) == 0) v = std::atol(line + std::strlen(key));
+            if (f) std::fclose(f);
+            return v;
+        };
+        FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        if (clear) {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
+        const long before = kb("VmRSS:");
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            QByteArray sql = "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 "
+                             "WHERE instr(hinmei || ifnull(sunpou, ''), ?) > 0 ORDER BY sdate DESC, hinmei";
+            if (limit > 0) sql += " LIMIT " + QByteArray::number(limit);
+            r.took = raw(db, sql.constData(), {plain}, -1, &r.rows);
+            sqlite3_close(db);
+        }
+        r.peakKb = kb("VmHWM:") - before;
+        (void)!::write(fds[1], &r, sizeof r);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid > 0) {
+        (void)!::read(fds[0], &out, sizeof out);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(fds[0]);
+    return out;
+}
+
 // One printed figure: milliseconds beside the raw reading, the ratio, the memory, and SLOW
 // when over the target (0: none).
 void figure(const char* what, Took ms, Took raw, qint64 rows, const Memory& m, double targetMs, long heldTargetKb = 0) {
@@ -178,7 +236,8 @@ void typeItem(TZEPHARO& w, const QString& text) {
 
 // Alt in the editor, to the search window painted; milliseconds.
 Took altToPainted(TZEPHARO& w) {
-    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w.slipGrid->Edit1;
+    // To the editor, wherever the platform put the focus meanwhile.
+    QWidget* focus = w.slipGrid->Edit1;
     const Stopwatch t;
     QTest::keyClick(focus, Qt::Key_Alt);
     if (w.FKENSAKU) (void)w.FKENSAKU->grab();
@@ -252,6 +311,7 @@ void customerHistory(TZEPHARO& w, sqlite3* rawDb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
@@ -312,31 +372,54 @@ int main(int argc, char** argv) {
         QByteArray plain;  // the same rows by plain text comparison
     };
     const Key keys[] = {
+        {"key ﾎﾞｰﾙﾍﾟﾝ (folded: ボールペン, most lines of the book)", QStringLiteral("ﾎﾞｰﾙﾍﾟﾝ"), QByteArray("ボールペン")},
         {"key 換気扇", QStringLiteral("換気扇"), QByteArray("換気扇")},
         {"key ｾﾒﾝﾄ 25 (folded: セメント 25kg)", QStringLiteral("ｾﾒﾝﾄ 25"), QByteArray("セメント 25")},
         {"key matching nothing", QStringLiteral("該当なし品"), QByteArray("該当なし品")},
     };
-    const char* scanSql =
-        "SELECT sdate, hinmei, sunpou, tani, tanka, gentan, num FROM seq2 WHERE instr(hinmei || ifnull(sunpou, ''), ?) > 0 "
-        "ORDER BY sdate DESC, hinmei";
-    std::printf("item search (targets: first search 300 ms and 20 MB held; raw: every line scanned / lines read by text)\n");
+    std::printf("item search (targets: first screen 300 ms and 20 MB more; raw: the SQLite C API in a process of its own, "
+                "every line compared, newest first)\n");
+    const int firstScreen = 40;
     for (const Key& k : keys) {
-        qint64 scanRows = 0, textRows = 0;
-        const Took scan = raw(rawDb, scanSql, {k.plain}, -1, &scanRows);
-        const Took byText = rawByText(rawDb, textsHolding(rawDb, k.plain), &textRows);
-        std::printf("  %s: raw scan %.1f ms (cpu %.1f, %lld rows), raw by text %.1f ms (cpu %.1f, %lld rows)\n", k.what,
-                    scan.wall, scan.cpu, static_cast<long long>(scanRows), byText.wall, byText.cpu,
-                    static_cast<long long>(textRows));
-        // The window hidden: Alt finds afresh, as at the first search of a session.
-        if (w.FKENSAKU) w.FKENSAKU->close();
-        QApplication::processEvents();
-        typeItem(w, k.typed);
-        Memory m;
-        m.start();
-        const Took first = altToPainted(w);
-        m.stop();
-        figure("  first search (window hidden before)", first, scan, w.FKENSAKU->lineIndex().keptLines(), m, 300,
-               20 * 1024);
+        const RawChild rawFirst = rawInChild(QFile::encodeName(path), k.plain, firstScreen);
+        const RawChild rawAll = rawInChild(QFile::encodeName(path), k.plain, 0);
+        std::printf("  %s\n    raw: first %d lines %.1f ms (cpu %.1f, peak +%ld MB); all %lld lines %.1f ms (cpu %.1f, "
+                    "peak +%ld MB)\n",
+                    k.what, firstScreen, rawFirst.took.wall, rawFirst.took.cpu, rawFirst.peakKb / 1024,
+                    static_cast<long long>(rawAll.rows), rawAll.took.wall, rawAll.took.cpu, rawAll.peakKb / 1024);
+        // The window hidden: Alt finds afresh, as at the first search of a session. Then the
+        // same with every line read before the window shows, as the search did before it showed
+        // its first screen at once.
+        for (const bool whole : {false, true}) {
+            if (w.FKENSAKU) w.FKENSAKU->close();
+            QApplication::processEvents();
+            if (w.FKENSAKU)
+                w.FKENSAKU->lineIndex().setStreamAbove(whole ? std::numeric_limits<qint64>::max() : 100000);
+            typeItem(w, k.typed);
+            Memory m;
+            m.start();
+            const Stopwatch fromAlt;
+            const Took first = altToPainted(w);
+            m.stop();
+            if (!w.FKENSAKU) {
+                std::fprintf(stderr, "no search window: focus %s, editor text %s, column %d\n",
+                             QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none",
+                             qPrintable(w.slipGrid->Edit1->text()), w.SG1->Col());
+                return 1;
+            }
+            const int shownFirst = w.FKENSAKU->SGS->RowCount() - 1;
+            const bool filling = w.FKENSAKU->filling();
+            Memory mf;
+            mf.before = m.before;
+            while (w.FKENSAKU->filling()) QApplication::processEvents();
+            const Took all = fromAlt.took();
+            mf.stop();
+            const qint64 hits = w.FKENSAKU->lineIndex().keptLines();
+            figure(whole ? "  first search read whole (as before)" : "  first search: first screen painted", first,
+                   rawFirst.took, shownFirst, m, 300, 20 * 1024);
+            if (filling) figure("  first search: every line shown", all, rawAll.took, hits, mf, 0);
+        }
+        w.FKENSAKU->lineIndex().setStreamAbove(100000);
         std::vector<Took> again;
         Memory ma;
         for (int i = 0; i < kRuns; ++i) {
@@ -344,13 +427,13 @@ int main(int argc, char** argv) {
             ma.start();
             again.push_back(altToPainted(w));
             ma.stop();
+            while (w.FKENSAKU->filling()) QApplication::processEvents();
         }
-        figure("  searched again while shown (median)", median(again), byText, w.FKENSAKU->lineIndex().keptLines(), ma,
-               300);
+        figure("  searched again while shown (median)", median(again), rawAll.took, w.FKENSAKU->lineIndex().keptLines(),
+               ma, 300);
     }
-
     // ---- item search after a slip of 100 lines was saved with the slip window's save button
-    const Key& key = keys[0];
+    const Key& key = keys[1];
     std::printf("item search after a save in the slip window, %s (target 100 ms, nothing read but the saved slip)\n",
                 key.what);
     typeItem(w, key.typed);

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -97,6 +99,17 @@ constexpr qint64 kMaxDay = 10000000;
 bool prepare(sqlite3* h, const char* sql, Stmt& st) {
     return h && sqlite3_prepare_v2(h, sql, -1, &st.s, nullptr) == SQLITE_OK;
 }
+
+// The day a stored date shows, or `none` when it shows none.
+qint32 dayNumber(sqlite3_stmt* st, int col, qint32 none) {
+    const auto day = sidesql::dayOf(st, col);
+    return day && std::llabs(*day) <= kMaxDay ? qint32(*day) : none;
+}
+
+// The columns a line is read with: id, sdate, tani, tanka, gentan and num as lineOf takes
+// them, then hinmei and sunpou.
+constexpr int kLineCols[6] = {0, 1, 2, 3, 4, 5};
+#define LINE_COLUMNS "id, sdate, tani, tanka, gentan, num, hinmei, sunpou"
 
 }  // namespace
 
@@ -220,13 +233,8 @@ bool LineIndex::lineOf(sqlite3_stmt* st, const int* cols, Line* out, qint32 text
     l.id = sqlite3_column_int64(st, cols[0]);
     l.text = text;
     l.odd = 0;
-    const auto day = sidesql::dayOf(st, cols[1]);
-    if (day && std::llabs(*day) <= kMaxDay) {
-        l.day = qint32(*day);
-    } else {
-        l.day = Hits::kNoDay;
-        l.odd = s.values.intern(st, cols[1]);
-    }
+    l.day = dayNumber(st, cols[1], Hits::kNoDay);
+    if (l.day == Hits::kNoDay) l.odd = s.values.intern(st, cols[1]);
     l.tani = s.values.cell(st, cols[2]);
     l.tanka = s.values.cell(st, cols[3]);
     l.gentan = s.values.cell(st, cols[4]);
@@ -253,6 +261,16 @@ bool LineIndex::readTexts(sqlite3* h) {
             return false;
         sqlite3_bind_text(st.s, 1, kTextIndex, -1, SQLITE_STATIC);
         indexed_ = sqlite3_step(st.s) == SQLITE_ROW;
+    }
+    {
+        // Any whole index that leads with the date serves a read newest first.
+        Stmt st;
+        if (!prepare(h,
+                     "SELECT 1 FROM pragma_index_list('seq2', 'main') AS l, pragma_index_info(l.name, 'main') AS i "
+                     "WHERE l.partial = 0 AND i.seqno = 0 AND i.name = 'sdate'",
+                     st))
+            return false;
+        walkable_ = sqlite3_step(st.s) == SQLITE_ROW;
     }
     bool added = false;
     int rc = SQLITE_DONE;
@@ -302,7 +320,6 @@ bool LineIndex::readTexts(sqlite3* h) {
 bool LineIndex::readLines(sqlite3* h, const std::vector<qint32>& texts, std::vector<Line>& out) {
     if (texts.empty()) return true;
     Store& s = store();
-    static constexpr int kCols[6] = {0, 1, 2, 3, 4, 5};
     Line l;
     int rc = SQLITE_DONE;
     if (indexed_) {
@@ -317,17 +334,17 @@ bool LineIndex::readLines(sqlite3* h, const std::vector<qint32>& texts, std::vec
             s.values.bind(st.s, 1, t.hinmei);
             s.values.bind(st.s, 2, t.sunpou);
             while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-                if (lineOf(st.s, kCols, &l, texts[i])) out.push_back(l);
+                if (lineOf(st.s, kLineCols, &l, texts[i])) out.push_back(l);
         }
     } else {
         std::vector<char> wanted(s.texts.size());
         for (qint32 t : texts) wanted[size_t(t)] = 1;
         Stmt st;
-        if (!prepare(h, "SELECT id, sdate, tani, tanka, gentan, num, hinmei, sunpou FROM main.seq2", st)) return false;
+        if (!prepare(h, "SELECT " LINE_COLUMNS " FROM main.seq2", st)) return false;
         bool added = false;
         while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
             const qint32 t = textOf(st.s, 6, 7, &added);
-            if (size_t(t) < wanted.size() && wanted[size_t(t)] && lineOf(st.s, kCols, &l, t)) out.push_back(l);
+            if (size_t(t) < wanted.size() && wanted[size_t(t)] && lineOf(st.s, kLineCols, &l, t)) out.push_back(l);
         }
         if (added) rank();
     }
@@ -354,11 +371,7 @@ bool LineIndex::readRows(sqlite3* h, std::vector<qint64> ids) {
             ranges.emplace_back(id, id);
     }
     Stmt st;
-    if (!prepare(h,
-                 "SELECT id, sdate, tani, tanka, gentan, num, hinmei, sunpou FROM main.seq2 WHERE id BETWEEN ?1 AND ?2",
-                 st))
-        return false;
-    static constexpr int kCols[6] = {0, 1, 2, 3, 4, 5};
+    if (!prepare(h, "SELECT " LINE_COLUMNS " FROM main.seq2 WHERE id BETWEEN ?1 AND ?2", st)) return false;
     bool added = false;
     int rc = SQLITE_DONE;
     Line l;
@@ -368,7 +381,8 @@ bool LineIndex::readRows(sqlite3* h, std::vector<qint64> ids) {
         sqlite3_bind_int64(st.s, 2, ranges[i].second);
         while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
             const qint32 t = textOf(st.s, 6, 7, &added);
-            if (size_t(t) < keptText_.size() && keptText_[size_t(t)] && lineOf(st.s, kCols, &l, t)) lines.push_back(l);
+            if (size_t(t) < keptText_.size() && keptText_[size_t(t)] && lineOf(st.s, kLineCols, &l, t))
+                lines.push_back(l);
         }
     }
     if (rc != SQLITE_DONE) return false;
@@ -383,11 +397,12 @@ void LineIndex::keep(std::vector<Line> lines) {
     hits->store_ = store_;
     hits->shown_ = int(std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.day == Hits::kNoDay; }) -
                        lines.begin());
-    hits->lines_ = std::move(lines);
+    hits->lines_.assign(lines.begin(), lines.end());
     kept_ = std::move(hits);
 }
 
 void LineIndex::forget() {
+    walk_.reset();
     store_.reset();
     kept_.reset();
     keptText_.clear();
@@ -423,6 +438,7 @@ bool LineIndex::refresh(store::Database& db) {
         });
         built_ = false;
     }
+    walk_.reset();
     sqlite3* h = db.handle();
     Pending& p = *pending_;
     qint64 version = 0, changes = 0;
@@ -434,7 +450,9 @@ bool LineIndex::refresh(store::Database& db) {
         // Rows written without being told (a table emptied at once, a moved rowid): the kept
         // lines may hold what is gone, so none is kept; every new text was told.
         const bool untold = changes - changes_ != p.heard - heard_ || p.updated;
-        if (untold) {
+        // Many kept lines are not sorted again around a few written rows: the next search of
+        // those texts reads them newest first, as the first one did.
+        if (untold || (kept_ && qint64(kept_->lines_.size()) > streamAbove_)) {
             kept_.reset();
             keptText_.clear();
         }
@@ -464,7 +482,237 @@ bool LineIndex::refresh(store::Database& db) {
     return true;
 }
 
-Result LineIndex::search(store::Database& db, const QString& key, bool withSunpou) {
+// A search whose lines are read newest first through the index on the dates, a part at a
+// time. The numbers among the stored dates are read in slices, each continuing below the last
+// date of the one before, so that no statement stays open while the window waits. Lines of a
+// day are held until the day is complete and then added in the order of `before`: a later
+// slice never adds a line above one shown.
+struct LineIndex::Walk {
+    std::shared_ptr<Hits> hits;  // filled; hits->shown_ counts the lines of complete days
+    std::vector<char> match;     // by text: whether its lines are found
+    QString key;                 // folded
+    bool withSunpou = true;
+    qint64 version = 0, changes = 0;  // the database's change marks when the search began
+    // Stored dates that are text, blob or NULL, read first: those that hold a day number go
+    // in among the days as they come, in the order of `before`; the others are left out.
+    bool straysRead = false;
+    std::vector<Line> strays;
+    size_t strayAt = 0;
+    std::vector<Line> odd;
+    std::vector<Line> day;            // found lines of the day being read
+    qint32 dayNo = Hits::kNoDay;      // that day
+    bool started = false;             // a slice was read: the next reads below `below`
+    bool belowInteger = true;
+    qint64 belowInt = 0;
+    double belowReal = 0;
+};
+
+// Whether the texts hold more than `limit` lines together: the index counts them without
+// reading a line, and stops counting past the limit.
+std::optional<bool> LineIndex::moreLinesThan(sqlite3* h, const std::vector<qint32>& texts, qint64 limit) {
+    if (limit < 0) return true;
+    Stmt st;
+    if (!prepare(h,
+                 "SELECT count(*) FROM (SELECT 1 FROM main.seq2 WHERE hinmei IS ?1 AND sunpou IS ?2 LIMIT ?3)",
+                 st))
+        return std::nullopt;
+    const Store& s = *store_;
+    qint64 total = 0;
+    for (qint32 t : texts) {
+        sqlite3_reset(st.s);
+        s.values.bind(st.s, 1, s.texts[size_t(t)].hinmei);
+        s.values.bind(st.s, 2, s.texts[size_t(t)].sunpou);
+        // One line past what is left tells "more"; no limit past the largest number.
+        const qint64 left = limit - total;
+        sqlite3_bind_int64(st.s, 3, left < std::numeric_limits<qint64>::max() ? left + 1 : -1);
+        if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
+        total += sqlite3_column_int64(st.s, 0);
+        if (total > limit) return true;
+    }
+    return false;
+}
+
+Result LineIndex::startWalk(std::vector<char> match, bool withSunpou, const QString& key, sqlite3* h) {
+    kept_.reset();
+    keptText_.clear();
+    auto w = std::make_unique<Walk>();
+    w->hits = std::make_shared<Hits>();
+    w->hits->store_ = store_;
+    w->match = std::move(match);
+    w->key = key;
+    w->withSunpou = withSunpou;
+    Result r;
+    if (!changeMarks(h, &w->version, &w->changes)) {
+        dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
+        r.failed = true;
+        r.hits = std::make_shared<Hits>();
+        return r;
+    }
+    r.hits = w->hits;
+    r.filling = true;
+    walk_ = std::move(w);
+    return r;
+}
+
+// Whether the lines of a new text are found, for texts written while the lines were read.
+void LineIndex::matchNewTexts() {
+    Walk& w = *walk_;
+    const Store& s = *store_;
+    for (size_t i = w.match.size(); i < s.texts.size(); ++i)
+        w.match.push_back((w.withSunpou ? s.texts[i].foldedBoth : s.texts[i].foldedName).contains(w.key));
+}
+
+bool LineIndex::walkStrays(sqlite3* h) {
+    Walk& w = *walk_;
+    for (const char* sql : {"SELECT " LINE_COLUMNS " FROM main.seq2 WHERE sdate >= ''",
+                            "SELECT " LINE_COLUMNS " FROM main.seq2 WHERE sdate IS NULL"}) {
+        Stmt st;
+        if (!prepare(h, sql, st)) return false;
+        int rc;
+        Line l;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            bool added = false;
+            const qint32 t = textOf(st.s, 6, 7, &added);
+            if (added) {
+                rank();
+                matchNewTexts();
+            }
+            if (!w.match[size_t(t)] || !lineOf(st.s, kLineCols, &l, t)) continue;
+            (l.day == Hits::kNoDay ? w.odd : w.strays).push_back(l);
+        }
+        if (rc != SQLITE_DONE) return false;
+    }
+    std::sort(w.strays.begin(), w.strays.end(), [this](const Line& a, const Line& b) { return before(a, b); });
+    w.straysRead = true;
+    return true;
+}
+
+// The day being read is complete: its lines, with those of stray dates of later days and of
+// the same day, are shown.
+void LineIndex::flushDay() {
+    Walk& w = *walk_;
+    if (w.dayNo == Hits::kNoDay) return;
+    std::deque<Line>& out = w.hits->lines_;
+    while (w.strayAt < w.strays.size() && w.strays[w.strayAt].day > w.dayNo) out.push_back(w.strays[w.strayAt++]);
+    while (w.strayAt < w.strays.size() && w.strays[w.strayAt].day == w.dayNo) w.day.push_back(w.strays[w.strayAt++]);
+    std::sort(w.day.begin(), w.day.end(), [this](const Line& a, const Line& b) { return before(a, b); });
+    out.insert(out.end(), w.day.begin(), w.day.end());
+    w.day.clear();
+    w.hits->shown_ = int(out.size());
+}
+
+void LineIndex::endWalk() {
+    Walk& w = *walk_;
+    flushDay();
+    std::deque<Line>& out = w.hits->lines_;
+    out.insert(out.end(), w.strays.begin() + std::ptrdiff_t(w.strayAt), w.strays.end());
+    w.hits->shown_ = int(out.size());
+    std::sort(w.odd.begin(), w.odd.end(), [this](const Line& a, const Line& b) { return before(a, b); });
+    out.insert(out.end(), w.odd.begin(), w.odd.end());
+    kept_ = w.hits;
+    keptText_ = std::move(w.match);
+    walk_.reset();
+}
+
+LineIndex::ReadState LineIndex::walkOn(sqlite3* h, int shown, int ms, int rows) {
+    Walk& w = *walk_;
+    if (!w.straysRead && !walkStrays(h)) return ReadState::Failed;
+    Stmt st;
+    if (!prepare(h, "SELECT " LINE_COLUMNS " FROM main.seq2 WHERE sdate < ?1 ORDER BY sdate DESC", st))
+        return ReadState::Failed;
+    // Texts, blobs and NULL sort above every number or not at all: "below" the infinite
+    // real, only the numbers are read.
+    if (!w.started)
+        sqlite3_bind_double(st.s, 1, std::numeric_limits<double>::infinity());
+    else if (w.belowInteger)
+        sqlite3_bind_int64(st.s, 1, w.belowInt);
+    else
+        sqlite3_bind_double(st.s, 1, w.belowReal);
+    QElapsedTimer clock;
+    clock.start();
+    int read = 0;
+    bool enough = false;  // a limit was reached: the slice ends before the next stored date
+    bool any = false;
+    bool lastInteger = true;
+    qint64 lastInt = 0;
+    double lastReal = 0;
+    Line l;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        const bool integer = sqlite3_column_type(st.s, 1) == SQLITE_INTEGER;
+        const qint64 vi = integer ? sqlite3_column_int64(st.s, 1) : 0;
+        const double vr = integer ? 0 : sqlite3_column_double(st.s, 1);
+        // An integer and a real of the same value are one date to "<": neither is left
+        // behind between slices.
+        const auto value = [](bool isInt, qint64 i, double r) { return isInt ? (long double)i : (long double)r; };
+        const bool sameDate = any && (integer && lastInteger ? vi == lastInt
+                                                             : value(integer, vi, vr) == value(lastInteger, lastInt, lastReal));
+        if (!sameDate) {
+            const qint32 d = dayNumber(st.s, 1, Hits::kNoDay);
+            if (d != Hits::kNoDay && d != w.dayNo) {
+                flushDay();
+                w.dayNo = d;
+            }
+            if (enough) {
+                w.started = true;
+                w.belowInteger = lastInteger;
+                w.belowInt = lastInt;
+                w.belowReal = lastReal;
+                return ReadState::More;
+            }
+            any = true;
+            lastInteger = integer;
+            lastInt = vi;
+            lastReal = vr;
+        }
+        ++read;
+        bool added = false;
+        const qint32 t = textOf(st.s, 6, 7, &added);
+        if (added) {
+            rank();
+            matchNewTexts();
+        }
+        if (w.match[size_t(t)] && lineOf(st.s, kLineCols, &l, t)) (l.day == Hits::kNoDay ? w.odd : w.day).push_back(l);
+        if (!enough)
+            enough = (shown > 0 && w.hits->shown_ >= shown) || (rows > 0 && read >= rows) ||
+                     (ms > 0 && read % 256 == 0 && clock.elapsed() >= ms);
+    }
+    if (rc != SQLITE_DONE) return ReadState::Failed;
+    endWalk();
+    return ReadState::Done;
+}
+
+LineIndex::ReadState LineIndex::readOn(store::Database& db, int shown, int ms, int rows) {
+    if (!walk_) return ReadState::Done;
+    sqlite3* h = db.handle();
+    qint64 version = 0, changes = 0;
+    if (!h || !changeMarks(h, &version, &changes)) {
+        walk_.reset();
+        dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
+        return ReadState::Failed;
+    }
+    if (version != walk_->version || changes != walk_->changes) {
+        walk_.reset();
+        return ReadState::Changed;
+    }
+    sqlite3_mutex* lock = sqlite3_db_mutex(h);
+    sqlite3_mutex_enter(lock);
+    const ReadState state = walkOn(h, shown, ms, rows);
+    sqlite3_mutex_leave(lock);
+    if (state == ReadState::Failed) {
+        walk_.reset();
+        dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
+    }
+    return state;
+}
+
+QString LineIndex::badDate() const {
+    if (!kept_ || kept_->shown_ >= int(kept_->lines_.size())) return QString();
+    return store_->values.text(kept_->lines_[size_t(kept_->shown_)].odd);
+}
+
+Result LineIndex::begin(store::Database& db, const QString& key, bool withSunpou) {
+    walk_.reset();
     Result r;
     auto none = std::make_shared<Hits>();
     none->store_ = store_;
@@ -494,18 +742,36 @@ Result LineIndex::search(store::Database& db, const QString& key, bool withSunpo
         // Every call into SQLite takes the connection's lock: held once for the whole read,
         // each of them is a re-entry that costs next to nothing (the program has one thread).
         if (lock) sqlite3_mutex_enter(lock);
-        const bool ok = readLines(h, fresh, lines);
+        std::optional<bool> many = false;
+        if (indexed_ && walkable_) many = moreLinesThan(h, fresh, streamAbove_ - qint64(lines.size()));
+        const bool ok = many && (*many || readLines(h, fresh, lines));
         if (lock) sqlite3_mutex_leave(lock);
         if (!ok) {
             dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);
             r.failed = true;
             return r;
         }
+        if (*many) return startWalk(std::move(match), withSunpou, folded, h);
         keptText_ = std::move(match);
         keep(std::move(lines));
     }
     r.hits = kept_;
-    if (kept_->shown_ < int(kept_->lines_.size())) r.badDate = s.values.text(kept_->lines_[size_t(kept_->shown_)].odd);
+    r.badDate = badDate();
+    return r;
+}
+
+Result LineIndex::search(store::Database& db, const QString& key, bool withSunpou) {
+    Result r = begin(db, key, withSunpou);
+    if (!r.filling) return r;
+    // Read whole at once, the database cannot change in between.
+    r.filling = false;
+    if (readOn(db, 0, 0) != ReadState::Done) {
+        r.failed = true;
+        r.hits = std::make_shared<Hits>();
+        return r;
+    }
+    r.hits = kept_;
+    r.badDate = badDate();
     return r;
 }
 
@@ -520,28 +786,90 @@ Result search(store::Database& db, const QString& key, bool withSunpou) {
     return index.search(db, key, withSunpou);
 }
 
-int QHINMEI_KENSAKU(LineIndex& index, store::Database& db, StringGrid& grid, const QString& text, bool withSunpou,
-                    int slipHinmeiWidth, int slipSunpouWidth) {
+// A search that begins again after writes while it reads this often shows the rest at once.
+constexpr int kStreamedRestarts = 2;
+
+SearchFill::SearchFill(LineIndex& index, store::Database& db, StringGrid& grid, const QString& text, bool withSunpou,
+                       int slipHinmeiWidth, int slipSunpouWidth)
+    : index_(index), db_(db), grid_(grid), text_(text), withSunpou_(withSunpou) {
     // The rows below the title let go of what they showed before the next lines are read.
-    grid.releaseRows(1, grid.RowCount() - 1);
-    grid.setRowSource(std::make_shared<Hits>());
+    grid_.releaseRows(1, grid_.RowCount() - 1);
+    grid_.setRowSource(std::make_shared<Hits>());
+    start();
+    grid_.setColWidth(colHinmei, slipHinmeiWidth);
+    grid_.setColWidth(colSunpou, slipSunpouWidth);
+    if (grid_.RowCount() > 1) grid_.setRow(1);
+}
+
+int SearchFill::shown() const { return hits_ ? hits_->size() : 0; }
+
+void SearchFill::start() {
     Result r;
-    if (index.refresh(db)) {
-        r = index.search(db, text, withSunpou);
+    if (index_.refresh(db_)) {
+        r = index_.begin(db_, text_, withSunpou_);
     } else {
         r.failed = true;
         r.hits = std::make_shared<Hits>();
     }
-    const int n = r.hits->size();
+    hits_ = r.hits;
+    announced_ = 0;
     // Each row shows its number, the rows of the hits their line.
-    grid.setRowSource(r.hits);
-    if (n + 1 > grid.RowCount()) grid.setRowCount(n + 1);
-    grid.setColWidth(colHinmei, slipHinmeiWidth);
-    grid.setColWidth(colSunpou, slipSunpouWidth);
-    if (grid.RowCount() > 1) grid.setRow(1);
+    grid_.setRowSource(hits_);
+    showRows();
+    if (!r.filling) end(r);
+}
+
+void SearchFill::showRows() {
+    const int n = hits_->size();
+    if (n > announced_) grid_.releaseRows(1 + announced_, n - announced_);
+    announced_ = std::max(announced_, n);
+}
+
+void SearchFill::end(const Result& r) {
+    finished_ = true;
+    if (r.failed) {
+        grid_.setRowSource(std::make_shared<Hits>());
+        result_ = -1;
+        return;
+    }
+    showRows();
+    result_ = hits_->size();
     if (!r.badDate.isNull())
         dialogs::notice(QStringLiteral("日付を読み取れませんでした。(") + r.badDate + QStringLiteral(")"), kTag);
-    return r.failed ? -1 : n;
+}
+
+bool SearchFill::step(int shown, int ms, int rows) {
+    if (finished_) return true;
+    Result r;
+    r.hits = hits_;
+    switch (index_.readOn(db_, shown, ms, rows)) {
+    case LineIndex::ReadState::More:
+        showRows();
+        return false;
+    case LineIndex::ReadState::Done:
+        r.badDate = index_.badDate();
+        end(r);
+        return true;
+    case LineIndex::ReadState::Failed:
+        r.failed = true;
+        end(r);
+        return true;
+    case LineIndex::ReadState::Changed:
+        // What was shown came partly from before the write: the search begins again, and
+        // after a few writes reads the rest at once.
+        ++restarts_;
+        start();
+        if (finished_) return true;
+        return restarts_ >= kStreamedRestarts ? step(0, 0) : step(shown, ms, rows);
+    }
+    return finished_;
+}
+
+int QHINMEI_KENSAKU(LineIndex& index, store::Database& db, StringGrid& grid, const QString& text, bool withSunpou,
+                    int slipHinmeiWidth, int slipSunpouWidth) {
+    SearchFill fill(index, db, grid, text, withSunpou, slipHinmeiWidth, slipSunpouWidth);
+    fill.step(0, 0);
+    return fill.result();
 }
 
 int resultGridWidth(const StringGrid& grid) {

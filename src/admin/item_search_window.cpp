@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 
 #include "admin/history.h"
 #include "controls/aligned_edits.h"
@@ -17,6 +18,9 @@ using namespace itemsearch;
 namespace {
 const QColor kNavy(0, 0, 128);
 const QColor kNumberBlue(128, 128, 255);
+// The first screen waits at most this long for its lines; each later slice reads about this long.
+constexpr int kFirstSliceMs = 100;
+constexpr int kSliceMs = 40;
 }  // namespace
 
 TFKENSAKU::TFKENSAKU(Setup setup, QWidget* parent)
@@ -55,6 +59,9 @@ TFKENSAKU::TFKENSAKU(Setup setup, QWidget* parent)
     // A double click opens the menu where the grid was pressed.
     connect(SGSView, &GridView::cellDoubleClicked, this,
             [this](int, int) { PopupMenu11->popup(SGSView->viewport()->mapToGlobal(mouseDown_)); });
+    fillTimer_ = new QTimer(this);
+    fillTimer_->setInterval(0);
+    connect(fillTimer_, &QTimer::timeout, this, [this] { fillStep(); });
     place();
 }
 
@@ -77,22 +84,72 @@ void TFKENSAKU::QHINMEI_KENSAKU() {
 
 void TFKENSAKU::search(const QString& text, bool withSunpou) {
     SlipGrid* g = setup_.links.slipGrid;
+    stopFill();
     lastText_ = text;
     lastWithSunpou_ = withSunpou;
     released_ = false;
     SGSView->setFixedColor(gridcolors::clAqua);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     loading_ = true;
-    itemsearch::QHINMEI_KENSAKU(index_, *setup_.db, *SGS, text, withSunpou, g->SG1->colWidth(slipgrid::cHinmei),
-                                g->SG1->colWidth(slipgrid::cKeijou));
+    fill_ = std::make_unique<itemsearch::SearchFill>(index_, *setup_.db, *SGS, text, withSunpou,
+                                                     g->SG1->colWidth(slipgrid::cHinmei),
+                                                     g->SG1->colWidth(slipgrid::cKeijou));
+    // The first screen: as many lines as the grid shows.
+    fill_->step(history::rowsForHeight(SGSView->height(), SGS->rowHeight(), 1), kFirstSliceMs);
     loading_ = false;
+    fitGrid();
+    SGSView->viewport()->update();
+    QApplication::restoreOverrideCursor();
+    if (fill_->finished()) {
+        fill_.reset();
+    } else {
+        setCursor(Qt::BusyCursor);
+        fillTimer_->start();
+    }
+    QCoreApplication::processEvents();
+}
+
+void TFKENSAKU::fitGrid() {
+    const SlipGrid* g = setup_.links.slipGrid;
+    if (g) {
+        SGS->setColWidth(colHinmei, g->SG1->colWidth(slipgrid::cHinmei));
+        SGS->setColWidth(colSunpou, g->SG1->colWidth(slipgrid::cKeijou));
+    }
     fitTextColumns();
     SGSView->resize(resultGridWidth(*SGS), SGSView->height());
     // The window widens to hold every column, as it does whenever a width changes.
     fitWidths();
-    SGSView->viewport()->update();
+}
+
+void TFKENSAKU::fillStep() {
+    if (!fill_) {
+        fillTimer_->stop();
+        return;
+    }
+    if (fill_->step(0, kSliceMs, fillSliceLines)) fillDone();
+}
+
+void TFKENSAKU::fillDone() {
+    fillTimer_->stop();
+    fill_.reset();
+    unsetCursor();
+    // Texts wider than those of the first screen may have come.
+    fitGrid();
+}
+
+void TFKENSAKU::finishFill() {
+    if (!fill_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fill_->step(0, 0);
     QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
+    fillDone();
+}
+
+void TFKENSAKU::stopFill() {
+    fillTimer_->stop();
+    if (!fill_) return;
+    fill_.reset();
+    unsetCursor();
 }
 
 void TFKENSAKU::scaleColumns(double factor) {
@@ -132,6 +189,7 @@ void TFKENSAKU::fitTextColumns() {
 }
 
 void TFKENSAKU::releaseList() {
+    stopFill();
     SideGridWindow::releaseList();
     index_.release();
     released_ = true;

@@ -18,6 +18,7 @@ namespace parts {
 
 namespace {
 const QString kTag = QStringLiteral("FBUHIN");
+const QString kNotSaved = QStringLiteral("変更を保存できませんでした。");
 
 QByteArray readBytes(const QString& path, bool* existed) {
     QFile f(path);
@@ -123,7 +124,12 @@ SaveResult BUHIN_KAKIDASI(const StringGrid& grid, const QString& folder, int maj
                 QApplication::restoreOverrideCursor();
         });
     if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-        dialogs::notice(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"), kTag);
+        // A folder that cannot be written ends the lock at once: nothing timed out.
+        if (files::folderFault(folder) == files::Fault::ReadOnly)
+            dialogs::noticeWithCause(kNotSaved, files::writeFailureCause(files::resolve(folder, partsListName(major, minor))),
+                                     kTag);
+        else
+            dialogs::notice(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"), kTag);
         return SaveResult::TimedOut;
     }
     const QString path = files::resolve(folder, partsListName(major, minor));
@@ -137,7 +143,7 @@ SaveResult BUHIN_KAKIDASI(const StringGrid& grid, const QString& folder, int maj
     if (n == 0) {
         if (existed && !QFile::remove(path)) {
             lock.release();
-            dialogs::notice(QStringLiteral("変更を保存できませんでした。"), kTag);
+            dialogs::notice(kNotSaved, kTag);
             return SaveResult::Failed;
         }
         lock.release();
@@ -146,8 +152,9 @@ SaveResult BUHIN_KAKIDASI(const StringGrid& grid, const QString& folder, int maj
     }
     const QByteArray bytes = listBytes(grid);
     if (!files::writeWhole(path, bytes)) {
+        const QString cause = files::writeFailureCause(path);
         lock.release();
-        dialogs::notice(QStringLiteral("変更を保存できませんでした。"), kTag);
+        dialogs::noticeWithCause(kNotSaved, cause, kTag);
         return SaveResult::Failed;
     }
     lock.release();

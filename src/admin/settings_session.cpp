@@ -77,10 +77,12 @@ bool SettingsSession::SET_TOUROKU(const QString& name) {
     const QByteArray data = currentBytes();
     const QString p = path(name);
     const bool print = QFileInfo(p).fileName() == kPrint;
+    // A register stopped half-way (the program killed) left its temporary file beside this one.
+    files::removeWriteLeftovers(p);
     if (!writeFile(p, data)) {
-        dialogs::notice(QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + QDir::toNativeSeparators(p) +
-                            QStringLiteral(" ]"),
-                        kTag);
+        dialogs::noticeWithCause(QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + QDir::toNativeSeparators(p) +
+                                     QStringLiteral(" ]"),
+                                 files::writeFailureCause(p), kTag);
         // The settings in use stay as they were; the guard copy holds them when this register
         // could write it, and only then is it offered back.
         if (print && guardFresh_ && QFileInfo::exists(path(kBak))) recover(name);

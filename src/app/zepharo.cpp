@@ -135,6 +135,11 @@ void TZEPHARO::FormCreate() {
 
     // 6
     if (!openDatabase()) return stop();
+    // A database that cannot be written (a share given read-only) is said once, before anything
+    // else fails for it; the program stays open for reading, and each save says it again.
+    if (const QString readOnly = store::databaseReadOnlyCause(DB_OBJ, databaseFolder()); !readOnly.isEmpty())
+        dialogs::notice(readOnly);
+
     // From here start-up waits for a database that another start or installation is writing,
     // and tells the user so.
     PreparingWindow preparing(kCaption);

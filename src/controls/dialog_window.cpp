@@ -124,18 +124,21 @@ TFDLG::TFDLG(QWidget* parent) : QDialog(parent) {
 }
 
 QStringList TFDLG::splitLines(const QString& message) {
+    // Messages break their lines with CR LF, and some with a CR or an LF alone: a break left in
+    // a line would be drawn as nothing and the line measured too short.
     QStringList out;
-    QString rest = message;
-    const QString crlf = QStringLiteral("\r\n");
-    while (!rest.isEmpty()) {
-        const int at = int(rest.indexOf(crlf));
-        if (at < 0) {
-            out << rest;
-            break;
+    QString line;
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const QChar c = message.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            line += c;
+            continue;
         }
-        out << rest.left(at);
-        rest = rest.mid(at + 2);
+        if (c == QLatin1Char('\r') && i + 1 < message.size() && message.at(i + 1) == QLatin1Char('\n')) ++i;
+        out << line;
+        line.clear();
     }
+    if (!line.isEmpty()) out << line;
     return out;
 }
 

@@ -22,7 +22,8 @@ public:
     // caller tag.
     void prepare(const dialogs::Request& request);
 
-    // Splits at CR LF: "A\r\n\r\nB" gives A, "", B; a trailing CR LF adds no line.
+    // Splits at CR LF, a CR alone and an LF alone: "A\r\n\r\nB" and "A\r\rB" give A, "", B; a
+    // trailing break adds no line.
     static QStringList splitLines(const QString& message);
 
     // Lays the dialog out and places it, as when it is shown (runs once, from the show event).

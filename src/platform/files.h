@@ -19,10 +19,26 @@ bool exists(const QString& folder, const QString& name);
 // target. False on any error (a full disk included), with the target as it was.
 bool writeWhole(const QString& path, const QByteArray& bytes);
 
+// Removes what a rewrite of `path` that was stopped half-way (the process killed) left beside
+// it: its temporary files, named after the file with a dot and six letters or digits.
+void removeWriteLeftovers(const QString& path);
+
 // Lines encoded in CP932, each followed by CR LF, written whole.
 bool writeLines(const QString& path, const QStringList& lines);
 
 // The lines of a CP932 text file (CR LF, LF or CR ends a line); empty when missing.
 QStringList readLines(const QString& path, bool* ok = nullptr);
+
+// A failure whose cause lies outside the program.
+enum class Fault { None, Full, ReadOnly, Gone };
+// The fault a system error number tells: a full disk, a folder that cannot be written, or one
+// that is gone (a share no longer connected).
+Fault faultOf(int systemErrno);
+// The state of a folder: missing, read-only (or without write access) or full; None otherwise.
+Fault folderFault(const QString& folder);
+// Why `path` could not be written, in plain words, when the cause is one of these: the state of
+// its folder, or the error of this thread's last writeWhole when that was a failed write of
+// `path`; empty otherwise.
+QString writeFailureCause(const QString& path);
 
 }  // namespace files

@@ -9,9 +9,11 @@
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
 #include "reports/annual.h"
+#include "slip/slip_data.h"
 #include "store/gateway.h"
 #include "store/save_lock.h"
 #include "store/schema.h"
+#include "store/write_wait.h"
 
 namespace annual {
 
@@ -219,11 +221,21 @@ UpdateResult KOSIN(const UpdateInput& in, QDate* newStart) {
     const QDate next = in.start.addMonths(12);
     bool ok = false;
     {
-        store::Transaction tx(gw, store::Transaction::Kind::Immediate);
-        if (tx.active() && copyCustomers(in.db, *archive) && carryForward(in.db, in.start) &&
-            exec(in.db, QStringLiteral("DELETE FROM kaisi_date")) &&
-            exec(in.db, QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(next)}))
+        // Another PC may hold the database's write lock for longer than the busy timeout (its
+        // own update, a long save): the update waits for it as a save does. Its begin and commit
+        // are silent, so that no message box waits while the write lock is held.
+        slip::QuietTransaction tx(*in.db, in.writeWaitMs);
+        const auto waitFailed = [&] {
+            dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), store::waitFailureCause(*in.db), kTag);
+        };
+        if (!tx.active()) {
+            waitFailed();
+        } else if (copyCustomers(in.db, *archive) && carryForward(in.db, in.start) &&
+                   exec(in.db, QStringLiteral("DELETE FROM kaisi_date")) &&
+                   exec(in.db, QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(next)})) {
             ok = tx.commit();
+            if (!ok) waitFailed();
+        }
         // Anything not committed is rolled back here.
     }
     lock.release();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/money.h"
+#include "store/write_wait.h"
 
 namespace store {
 class Database;
@@ -38,6 +39,8 @@ struct UpdateInput {
     QDate today;
     // The display run of the annual table for the current year.
     std::function<void()> aggregate;
+    // How long the update waits for another installation's write to end.
+    int writeWaitMs = store::kWriteWaitMs;
 };
 
 enum class UpdateResult { Updated, Declined, Refused, Failed };

@@ -54,13 +54,15 @@ bool SlipContext::sharedDatabase() const {
 // Another installation may hold the database's write lock for longer than the connection's
 // busy timeout (a fiscal-year update, a long save): the save waits for it as a number does,
 // instead of failing while the file is only busy.
-QuietTransaction::QuietTransaction(store::Database& db) : db_(db) { began_ = store::beginImmediateWaiting(db_); }
+QuietTransaction::QuietTransaction(store::Database& db, int waitMs) : db_(db), waitMs_(waitMs) {
+    began_ = store::beginImmediateWaiting(db_, waitMs_);
+}
 
 QuietTransaction::~QuietTransaction() { rollback(); }
 
 bool QuietTransaction::commit() {
     if (!active()) return false;
-    if (store::commitWaiting(db_)) {
+    if (store::commitWaiting(db_, waitMs_)) {
         done_ = true;
         return true;
     }

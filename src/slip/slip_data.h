@@ -14,6 +14,7 @@
 #include "slip/calc.h"
 #include "store/gateway.h"
 #include "store/records.h"
+#include "store/write_wait.h"
 
 class StringGrid;
 
@@ -153,7 +154,8 @@ struct SlipContext {
 // committed.
 class QuietTransaction {
 public:
-    explicit QuietTransaction(store::Database& db);
+    // Begins, waiting up to `waitMs` for another installation's write to end.
+    explicit QuietTransaction(store::Database& db, int waitMs = store::kWriteWaitMs);
     ~QuietTransaction();
     QuietTransaction(const QuietTransaction&) = delete;
     QuietTransaction& operator=(const QuietTransaction&) = delete;
@@ -166,6 +168,7 @@ public:
 
 private:
     store::Database& db_;
+    int waitMs_;
     bool began_ = false;
     bool done_ = false;
 };

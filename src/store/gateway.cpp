@@ -1,16 +1,12 @@
 #include "store/gateway.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QRegularExpression>
-#include <cerrno>
 #include <climits>
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 
 namespace store {
 
@@ -161,36 +157,50 @@ const QString& goneText() {
 }
 }  // namespace
 
+namespace {
+QString databaseText(files::Fault fault) {
+    switch (fault) {
+    case files::Fault::Full:
+        return fullText();
+    case files::Fault::ReadOnly:
+        return readOnlyText();
+    case files::Fault::Gone:
+        return goneText();
+    case files::Fault::None:
+        break;
+    }
+    return QString();
+}
+}  // namespace
+
 QString outsideCause(int extendedCode, int systemErrno) {
     const int primary = extendedCode & 0xff;
-    const bool io = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
-                    primary == SQLITE_READONLY || primary == SQLITE_PERM;
     // The file was removed under the open connection: its folder is gone (a share disconnected).
     if (extendedCode == SQLITE_READONLY_DBMOVED) return goneText();
-    if (primary == SQLITE_FULL || (io && (systemErrno == ENOSPC || systemErrno == EDQUOT))) return fullText();
-    if (primary == SQLITE_READONLY || (io && (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM)))
-        return readOnlyText();
-    if (primary == SQLITE_CANTOPEN ||
-        (io && (systemErrno == ENOENT || systemErrno == ENOTDIR || systemErrno == ESTALE || systemErrno == ENOTCONN ||
-                systemErrno == EHOSTDOWN || systemErrno == EHOSTUNREACH || systemErrno == ENODEV || systemErrno == ENXIO)))
-        return goneText();
+    const bool io = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                    primary == SQLITE_READONLY || primary == SQLITE_PERM;
+    const files::Fault fault = io ? files::faultOf(systemErrno) : files::Fault::None;
+    if (primary == SQLITE_FULL || fault == files::Fault::Full) return fullText();
+    if (primary == SQLITE_READONLY || fault == files::Fault::ReadOnly) return readOnlyText();
+    if (primary == SQLITE_CANTOPEN || fault == files::Fault::Gone) return goneText();
     return QString();
 }
 
-QString folderCause(const QString& folder) {
-    const QByteArray f = QFile::encodeName(folder);
-    struct stat st {};
-    if (::stat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return goneText();
-    struct statvfs fs {};
-    const bool measured = ::statvfs(f.constData(), &fs) == 0;
-    if ((measured && (fs.f_flag & ST_RDONLY)) || ::access(f.constData(), W_OK) != 0) return readOnlyText();
-    if (measured && (fs.f_bfree == 0 || fs.f_ffree == 0)) return fullText();
-    return QString();
-}
+QString folderCause(const QString& folder) { return databaseText(files::folderFault(folder)); }
 
 int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag) {
-    return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"),
-                                    folderCause(databaseFolder), callerTag);
+    const QString cause = folderCause(databaseFolder);
+    // A read-only folder ends the lock at once: nothing timed out, and trying again is of no use.
+    if (cause == readOnlyText()) return dialogs::noticeWithCause(QStringLiteral("登録できませんでした。"), cause, callerTag);
+    return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"), cause,
+                                    callerTag);
+}
+
+QString databaseReadOnlyCause(const Database& db, const QString& databaseFolder) {
+    // A file that cannot be opened for writing is opened for reading only; a writable file in a
+    // folder that is not takes no journal, so it cannot be written either.
+    if (db.isOpen() && sqlite3_db_readonly(db.handle(), "main") == 1) return readOnlyText();
+    return folderCause(databaseFolder) == readOnlyText() ? readOnlyText() : QString();
 }
 
 std::function<QString()> failureCause(const Database* db) {

@@ -93,8 +93,12 @@ QString outsideCause(int extendedCode, int systemErrno);
 // empty when none of these.
 QString folderCause(const QString& folder);
 // "タイムアウトしました。\r\n\r\n再度、登録してください。" when the save lock could not be taken,
-// with the cause after it when the database folder is missing, read-only or full.
+// with the cause after it when the database folder is missing or full; "登録できませんでした。"
+// with the cause when the folder is read-only.
 int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag = QString());
+// The read-only cause when the database cannot be written at all: its file opened for reading
+// only, or its folder read-only; empty otherwise.
+QString databaseReadOnlyCause(const Database& db, const QString& databaseFolder);
 // For a dialogs::FaultScope around one operation: the outside cause of the connection's
 // failures from now on.
 std::function<QString()> failureCause(const Database* db);

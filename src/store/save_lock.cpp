@@ -186,7 +186,10 @@ SaveLock::Created SaveLock::createOwned(const QString& target, bool ownerRequire
     const QString staged = privatePath(QStringLiteral("new"), owner);
     const QByteArray stagedName = QFile::encodeName(staged);
     const QByteArray targetName = QFile::encodeName(target);
-    if (::mkdir(stagedName.constData(), 0777) != 0) return Created::Failed;
+    if (::mkdir(stagedName.constData(), 0777) != 0) {
+        unwritable_ = errno == EROFS || errno == EACCES || errno == EPERM;
+        return Created::Failed;
+    }
     step(Step::FolderStaged, target);
     if (!writeOwner(staged, owner, false)) {
         // Without its owner file the lock still works; others then keep the age rule for it.
@@ -372,7 +375,11 @@ SaveLock::TakeResult SaveLock::take() {
         }
         return false;
     };
+    unwritable_ = false;
     bool created = attempt();
+    // A folder that cannot be written to (a read-only share) will not let the lock be made
+    // however long one waits: the caller says so at once.
+    if (!created && unwritable_) return TakeResult::TimedOut;
     const bool waits = !created && retries_ > 0;
     if (waits && waitHook_) waitHook_(true);
     // The abandoned lock that last sent this taker back to waiting.

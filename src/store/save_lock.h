@@ -83,7 +83,8 @@ public:
     // folder found at least ten seconds old after the wait is taken over. A lock taken over is
     // moved aside and made anew, so that exactly one waiting process wins it; the others, having
     // seen it abandoned, wait once more as long for the one that won it. TimedOut: the
-    // caller shows its own message and writes nothing. Clears the leftovers beside the lock
+    // caller shows its own message and writes nothing; it comes at once, without waiting, when
+    // the folder cannot be written to at all (read-only). Clears the leftovers beside the lock
     // after a takeover, and otherwise at its first take in this process and then at most once
     // a minute.
     TakeResult take();
@@ -155,6 +156,8 @@ private:
     int retries_;
     int pauseMs_;
     bool held_ = false;
+    // The last attempt found the folder not writable (read-only or without write access).
+    bool unwritable_ = false;
     Identity mine_;
     LockOwner me_;
     std::function<void(bool)> waitHook_;

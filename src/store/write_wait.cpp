@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "store/database.h"
+#include "store/gateway.h"
 
 namespace store {
 
@@ -35,6 +36,14 @@ bool commitWaiting(Database& db, int waitMs) {
     if (runWaiting(db, QStringLiteral("COMMIT"), waitMs)) return true;
     if (db.inTransaction()) db.exec(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+QString waitFailureCause(const Database& db) {
+    if (db.failureCount() == 0) return QString();
+    if ((db.lastErrorCode() & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                              "しばらくしてから、もう一度行ってください。");
+    return outsideCause(db.lastErrorCode(), db.lastSystemErrno());
 }
 
 }  // namespace store

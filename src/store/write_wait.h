@@ -3,6 +3,8 @@
 // connection is one second, but another PC may hold the database's write lock for longer (a
 // fiscal-year update, a long save): a short write such as taking a number begins and commits
 // again while the database is busy, for about as long as a save waits for the save lock.
+#include <QString>
+
 #include "store/save_lock.h"
 
 namespace store {
@@ -16,5 +18,10 @@ constexpr int kWriteWaitMs = SaveLock::kDefaultRetries * SaveLock::kDefaultPause
 bool beginImmediateWaiting(Database& db, int waitMs = kWriteWaitMs);
 // "COMMIT" likewise; a commit that still fails rolls the transaction back. Silent.
 bool commitWaiting(Database& db, int waitMs = kWriteWaitMs);
+
+// Why a waiting begin or commit failed, in plain words: the cause outside the program
+// (outsideCause), or another installation that held the write lock beyond the wait; empty for
+// any other failure.
+QString waitFailureCause(const Database& db);
 
 }  // namespace store

@@ -24,11 +24,15 @@ using testsupport::TempFolder;
 
 namespace {
 
+const QString kFull = QStringLiteral("ディスクの空き容量が足りないため、ファイルに書き込めませんでした。");
+
 class FullSettingsFolder : public testsupport::FullDiskTest {
 protected:
     FullSettingsFolder() : FullDiskTest(128) {}
+    // The failure names the full disk as its cause.
     QString failedSave(const QString& name) {
-        return QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + disk.file(name) + QStringLiteral(" ]");
+        return QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + disk.file(name) + QStringLiteral(" ]\r\n\r\n") +
+               kFull;
     }
 };
 
@@ -74,30 +78,40 @@ TEST_F(FullSettingsFolder, RegisterKeepsPrintIxiAndItsGuardCopy) {
     EXPECT_FALSE(QFile::exists(disk.file("PRINT.BAK")));
 }
 
-TEST_F(FullSettingsFolder, PartsListKeepsItsRowsAndTheClassSwitchIsCancelled) {
-    SlipGrid slip;
+namespace {
+const QStringList kPartsRows{"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,丸ボルト,,M4,,本,90,30,,,",
+                             "3,,蝶ボルト,,M5,,本,60,20,,,", "4,,ナット,,M6,,個,10,4,,,", "5,,座金,,M6,,個,5,2,,,"};
+
+// The parts window on the folder's class 1 list of five parts, with a sixth row as if typed
+// (typing into the list is the window test's subject).
+std::unique_ptr<TFBUHIN> editedPartsWindow(const testsupport::FullDisk& disk, SlipGrid& slip) {
     slip.SetupGrid();
-    ASSERT_TRUE(files::writeLines(disk.file("BUMON0.LST"), {"工具", "部材"}));
-    ASSERT_TRUE(files::writeLines(disk.file("BUMON1.LST"), {"ボルト類", "ナット類"}));
-    const QStringList rows{"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,丸ボルト,,M4,,本,90,30,,,", "3,,蝶ボルト,,M5,,本,60,20,,,",
-                           "4,,ナット,,M6,,個,10,4,,,",       "5,,座金,,M6,,個,5,2,,,"};
-    ASSERT_TRUE(files::writeLines(disk.file("BUHIN1_1.LST"), rows));
-    const QByteArray list = disk.read("BUHIN1_1.LST");
+    EXPECT_TRUE(files::writeLines(disk.file("BUMON0.LST"), {"工具", "部材"}));
+    EXPECT_TRUE(files::writeLines(disk.file("BUMON1.LST"), {"ボルト類", "ナット類"}));
+    EXPECT_TRUE(files::writeLines(disk.file("BUHIN1_1.LST"), kPartsRows));
     TFBUHIN::Setup setup;
     setup.settingsFolder = disk.slashed();
     setup.slip = &slip;
     setup.workArea = QRect(0, 0, 1600, 1000);
     auto w = std::make_unique<TFBUHIN>(setup);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     QCoreApplication::processEvents();
-    // A sixth row, as if typed (typing into the list is the window test's subject).
     w->SG2->setCell(2, 6, QStringLiteral("追加"));
     w->BUHIN_EDIT_FLG = true;
+    return w;
+}
+}  // namespace
+
+TEST_F(FullSettingsFolder, PartsListKeepsItsRowsAndTheClassSwitchIsCancelled) {
+    SlipGrid slip;
+    auto w = editedPartsWindow(disk, slip);
+    const QStringList& rows = kPartsRows;
+    const QByteArray list = disk.read("BUHIN1_1.LST");
     disk.fill();
     {
         ScriptedDialogs d;
-        d.expect(QStringLiteral("変更を保存できませんでした。"));
+        d.expect(QStringLiteral("変更を保存できませんでした。\r\n\r\n") + kFull);
         click(w->BUHIN_BTN(2));
     }
     EXPECT_EQ(w->BUHIN_NO, 1);
@@ -116,6 +130,29 @@ TEST_F(FullSettingsFolder, PartsListKeepsItsRowsAndTheClassSwitchIsCancelled) {
     EXPECT_EQ(w->BUHIN_NO, 2);
     EXPECT_EQ(files::readLines(disk.file("BUHIN1_1.LST")), rows + QStringList{"6,,追加,,,,,,,,,"});
     ScriptedDialogs none;
+    w.reset();
+}
+
+// A parts folder that cannot be written (a share given read-only): the save says so at once,
+// without the parts lock's wait, and the rows stay on screen.
+TEST_F(FullSettingsFolder, PartsListOnAReadOnlyFolderSaysSo) {
+    SlipGrid slip;
+    auto w = editedPartsWindow(disk, slip);
+    const QByteArray list = disk.read("BUHIN1_1.LST");
+    ASSERT_TRUE(disk.makeReadOnly());
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("変更を保存できませんでした。\r\n\r\n"
+                                "フォルダが読み取り専用のため、ファイルに書き込めませんでした。"));
+        click(w->BUHIN_BTN(2));
+        EXPECT_EQ(d.shown().size(), 1);
+    }
+    EXPECT_EQ(w->BUHIN_NO, 1);
+    EXPECT_EQ(w->SG2->cell(2, 6), "追加");
+    EXPECT_TRUE(w->BUHIN_EDIT_FLG);
+    EXPECT_EQ(disk.read("BUHIN1_1.LST"), list);
+    ScriptedDialogs any;
+    any.allowAll(7);
     w.reset();
 }
 

@@ -73,11 +73,36 @@ TEST(DialogWindow, LinesSplitAtCrLf) {
     EXPECT_EQ(TFDLG::splitLines("タイムアウトしました。\r\n\r\n再度、登録してください。"),
               (QStringList{"タイムアウトしました。", "", "再度、登録してください。"}));
 
+    // A CR or an LF alone breaks a line as CR LF does.
+    EXPECT_EQ(TFDLG::splitLines("A\r\rB"), (QStringList{"A", "", "B"}));
+    EXPECT_EQ(TFDLG::splitLines("A\n\nB"), (QStringList{"A", "", "B"}));
+    EXPECT_EQ(TFDLG::splitLines("A\rB\nC\r\nD"), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(TFDLG::splitLines("A\n\rB"), (QStringList{"A", "", "B"}));
+    EXPECT_EQ(TFDLG::splitLines("A\r"), (QStringList{"A"}));
+    EXPECT_EQ(TFDLG::splitLines("\rA"), (QStringList{"", "A"}));
+
     TFDLG d;
     d.prepare(question("A\r\n\r\nB"));
     EXPECT_EQ(d.lines(), (QStringList{"A", "", "B"}));
     EXPECT_EQ(d.MSG_TXT->text(), "A\n\nB");
     EXPECT_EQ(d.MSG_TXT->height(), 3 * lineHeight(d));
+}
+
+// The annual window's question breaks its lines with CR alone: three lines, each shown whole.
+TEST(DialogWindow, AQuestionBrokenWithCrAloneShowsEveryLineWhole) {
+    const QString first = QStringLiteral("期中ですが年度更新をしますか？");
+    TFDLG d;
+    d.prepare(question(first + "\r\r" + QStringLiteral("よろしいですか？")));
+    d.show();
+    EXPECT_EQ(d.lines(), (QStringList{first, "", QStringLiteral("よろしいですか？")}));
+    EXPECT_EQ(d.MSG_TXT->text(), first + "\n\n" + QStringLiteral("よろしいですか？"));
+    const QFontMetrics fm(d.MSG_TXT->font());
+    EXPECT_EQ(d.MSG_TXT->width(), std::max(138, fm.horizontalAdvance(first)));
+    EXPECT_EQ(d.MSG_TXT->height(), 3 * lineHeight(d));
+    // The whole message lies inside the white area and the dialog.
+    EXPECT_TRUE(d.Panel3->rect().contains(d.MSG_TXT->geometry())) << d.MSG_TXT->geometry().x();
+    EXPECT_EQ(d.width(), d.MSG_TXT->width() + 100);
+    d.close();
 }
 
 TEST(DialogWindow, LookOfTheForm) {

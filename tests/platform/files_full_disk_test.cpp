@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "full_disk.h"
 #include "platform/files.h"
@@ -33,3 +34,26 @@ TEST_F(FullDiskFiles, AFailedRewriteKeepsTheOldBytesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(disk.read("NETWORK.ixi"), "[NETWORK]=/x\r\n");
 }
 
+
+// A failed rewrite tells why in plain words: a full disk, a read-only folder or one that is gone.
+TEST_F(FullDiskFiles, AFailedRewriteNamesItsCause) {
+    const QString file = disk.file("PRINT.ixi");
+    ASSERT_TRUE(files::writeWhole(file, "[A]=1\r\n"));
+    disk.fill();
+    EXPECT_FALSE(files::writeWhole(file, QByteArray(100000, 'x')));
+    EXPECT_EQ(files::writeFailureCause(file), QStringLiteral("ディスクの空き容量が足りないため、ファイルに書き込めませんでした。"));
+    disk.unfill();
+    // Some room left, but less than the file needs: the error of the write tells.
+    disk.fill();
+    QFile::resize(disk.file(".filler"), QFileInfo(disk.file(".filler")).size() - 8192);
+    EXPECT_FALSE(files::writeWhole(file, QByteArray(100000, 'x')));
+    EXPECT_EQ(files::writeFailureCause(file), QStringLiteral("ディスクの空き容量が足りないため、ファイルに書き込めませんでした。"));
+    disk.unfill();
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_FALSE(files::writeWhole(file, "[A]=2\r\n"));
+    EXPECT_EQ(files::writeFailureCause(file), QStringLiteral("フォルダが読み取り専用のため、ファイルに書き込めませんでした。"));
+    EXPECT_EQ(disk.read("PRINT.ixi"), "[A]=1\r\n");
+    const QString gone = disk.file("gone/PRINT.ixi");
+    EXPECT_FALSE(files::writeWhole(gone, "[A]=2\r\n"));
+    EXPECT_EQ(files::writeFailureCause(gone), QStringLiteral("フォルダが見つかりません。共有フォルダへの接続を確認してください。"));
+}

@@ -62,14 +62,14 @@ TEST_F(FullDatabaseDisk, ASlipSaveSaysOnceThatTheDiskIsFull) {
 }
 
 // A share without write access and a share that is gone: the save lock cannot be made, and the
-// time-out notice says why.
+// notice says why; a read-only share ends the save at once, so nothing timed out.
 TEST_F(FullDatabaseDisk, ALockOnAReadOnlyShareSaysWhy) {
     slip();
     ASSERT_TRUE(win->db.close());
     ASSERT_TRUE(disk.makeReadOnly());
     ASSERT_TRUE(win->db.open(dbPath()));
     ScriptedDialogs d;
-    d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。\r\n\r\n"
+    d.expect(QStringLiteral("登録できませんでした。\r\n\r\n"
                             "データベースのフォルダが読み取り専用のため、書き込めませんでした。"));
     EXPECT_FALSE(slip::SpeedButton5Click(win->ctx));
 }

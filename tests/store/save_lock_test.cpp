@@ -26,6 +26,9 @@
 #include "platform/keyfile.h"
 
 #include "child_processes.h"
+#include "full_disk.h"
+#include "scripted_dialogs.h"
+#include "store/gateway.h"
 #include "store/save_lock.h"
 #include "temp_folder.h"
 
@@ -231,6 +234,28 @@ TEST(SaveLock, MissingDatabaseFolderTimesOut) {
     auto lock = quickLock(t.file("gone"), c);
     EXPECT_EQ(lock->take(), SaveLock::TakeResult::TimedOut);
     EXPECT_FALSE(lock->held());
+}
+
+// A folder that cannot be written (a share mounted read-only) ends the take at once, without
+// the wait; the caller's notice then names the read-only folder instead of a timeout.
+TEST(SaveLock, AReadOnlyFolderEndsTheTakeWithoutWaiting) {
+    testsupport::FullDisk share;
+    if (!share.mounted()) GTEST_SKIP() << share.reason().toStdString();
+    ASSERT_TRUE(share.makeReadOnly());
+    Counts c;
+    auto lock = quickLock(share.path(), c, SaveLock::kDefaultRetries);
+    EXPECT_EQ(lock->take(), SaveLock::TakeResult::TimedOut);
+    EXPECT_TRUE(c.waits.isEmpty());  // the waiting never began
+    EXPECT_FALSE(lock->held());
+    EXPECT_TRUE(share.entries().isEmpty());
+    testsupport::ScriptedDialogs d;
+    d.expect(QStringLiteral("登録できませんでした。\r\n\r\n"
+                            "データベースのフォルダが読み取り専用のため、書き込めませんでした。"));
+    store::noticeLockTimeout(share.path());
+    // A writable folder whose lock is held is still waited for and said as a time-out.
+    d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
+    TempFolder t;
+    store::noticeLockTimeout(t.path());
 }
 
 TEST(SaveLock, OwnerIsWrittenIntoTheLockFolder) {
