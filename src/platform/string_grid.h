@@ -22,6 +22,7 @@ class StringGrid : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit StringGrid(int cols = 5, int rows = 5, QObject* parent = nullptr);
+    ~StringGrid() override;
 
     int RowCount() const { return rows_; }
     int ColCount() const { return cols_; }
@@ -74,7 +75,18 @@ public:
     // source again, the grid growing when they reach past its end; the views are told once.
     void releaseRows(int from, int count);
     // Whether a row holds cells of its own rather than reading them from the source.
-    bool rowStored(int row) const { return row >= 0 && row < rows_ && row < cells_.size() && !cells_[row].isEmpty(); }
+    bool rowStored(int row) const { return row >= 0 && row < rows_ && ((row < cells_.size() && !cells_[row].isEmpty()) || (compact_ && packedRow_[row] >= 0)); }
+
+    // A compact grid keeps its rows' cells in one block: a number that reads back as written
+    // (plain decimal, as Money writes it) as its value, any other text as an index into one
+    // table of distinct texts. Reading, writing and moving cells work as in any grid; a grid of
+    // tens of thousands of rows of many columns then costs a few megabytes instead of tens.
+    // Turning it on packs the rows held so far; a compact grid takes no row source.
+    void setCompact(bool on);
+    bool compact() const { return compact_; }
+    // Row from + i takes the row that was at order[i]; `order` lists each of the rows from
+    // `from` to from + order.size() − 1 once. Cells travel without being copied.
+    void permuteRows(int from, const std::vector<int>& order);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -87,6 +99,15 @@ signals:
     void rowHeightChanged(int height);
 
 private:
+    // Texts the source gave (or numbers formatted), by cell: a cell read again is not
+    // formatted again, and the reference cell() returns stays valid while other cells nearby
+    // are read.
+    struct CachedCell {
+        int col = -1;
+        int row = -1;
+        int slot = -1;  // a packed row's cells
+        QString text;
+    };
     int cols_;
     int rows_;
     int fixedRows_ = 1;
@@ -99,17 +120,25 @@ private:
     // the end of cells_ (a list of hundreds of thousands of rows read from a source stores
     // none of them).
     QList<QStringList> cells_;
-    QList<int> widths_;
-    std::shared_ptr<const GridRowSource> source_;
-    // Texts the source gave, by cell: a cell read again is not formatted again, and the
-    // reference cell() returns stays valid while other cells nearby are read.
-    struct CachedCell {
-        int col = -1;
-        int row = -1;
-        QString text;
-    };
-    mutable std::vector<CachedCell> cache_;
-    QStringList& storedRow(int row);
+    QStringList& rowEntry(int row);  // the row's entry, the list grown to it
     // Makes cells_ hold the rows up to `row` (the new ones without stored cells).
     void reach(int row);
+    // Per row of a compact grid, the index of its cells in the packed block; -1 for none.
+    QList<int> packedRow_;
+    bool compact_ = false;
+    struct Packed;
+    std::unique_ptr<Packed> packed_;
+    mutable std::vector<CachedCell> packedCache_;
+    const QString& packedCell(int col, int row) const;
+    void packRow(int row, const QStringList& cells);
+    // False when the cell held that text already.
+    bool setPackedCell(int row, int col, const QString& text);
+    void dropPacked(int row);
+    void trimPacked();
+    void forgetPackedTexts();
+    QList<QStringList> takeAllRows();
+    QList<int> widths_;
+    std::shared_ptr<const GridRowSource> source_;
+    mutable std::vector<CachedCell> cache_;
+    QStringList& storedRow(int row);
 };

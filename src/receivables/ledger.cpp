@@ -99,65 +99,50 @@ struct Builder {
     }
 
     // Sales lines joined with their slip headers, in date, slip and line order, and the tax
-    // row of each slip after its last line.
+    // row of each slip after its last line. The lines are taken as they are read (a busy
+    // customer's year is thousands of them), each once the next one tells whether it ends its
+    // slip.
     void QURIAGE_DATA() {
-        const int r0 = gw.SQL_EXE(
-            QStringLiteral("SELECT l.num AS num, l.sdate AS sdate, l.hinmei AS hinmei, l.sunpou AS sunpou, l.skazu AS skazu, "
-                           "l.tani AS tani, l.tanka AS tanka, l.skin AS skin, l.hikazei AS hikazei, h.num AS hnum, "
-                           "h.zeisyori AS zeisyori, h.date AS date, h.zei AS zei, h.name1 AS name1, h.old_num AS old_num "
-                           "FROM seq2 l LEFT JOIN seq1 h ON h.num = l.num "
-                           "WHERE l.skcode=? AND l.sdate>=? AND l.sdate<=? ORDER BY l.sdate, l.num, l.gyo"),
-            {qint64(k.kcode), firstDay(), lastDay()});
-        if (r0 < 0 || r0 == 255) {
-            gw.SQL_TABLE.clear();
-            say(QStringLiteral("「seq2」のデータを取得できませんでした。"));
-            return;
-        }
-        if (r0 != 1) return;
-        const store::SqlTable t = std::move(gw.SQL_TABLE);
-        gw.SQL_TABLE.clear();
-        const int cNum = t.columnIndex("num"), cSdate = t.columnIndex("sdate"), cHin = t.columnIndex("hinmei"),
-                  cSun = t.columnIndex("sunpou"), cKazu = t.columnIndex("skazu"), cTani = t.columnIndex("tani"),
-                  cTanka = t.columnIndex("tanka"), cSkin = t.columnIndex("skin"), cHika = t.columnIndex("hikazei"),
-                  cHnum = t.columnIndex("hnum"), cZs = t.columnIndex("zeisyori"), cDate = t.columnIndex("date"),
-                  cZei = t.columnIndex("zei"), cName = t.columnIndex("name1"), cOld = t.columnIndex("old_num");
+        enum { cNum, cSdate, cHin, cSun, cKazu, cTani, cTanka, cSkin, cHika, cHnum, cZs, cDate, cZei, cName, cOld };
+        static const QStringList columns{"num",  "sdate",    "hinmei", "sunpou", "skazu", "tani", "tanka",  "skin",
+                                         "hikazei", "hnum", "zeisyori", "date",  "zei",   "name1", "old_num"};
         int next = 2;
-        rows.reserve(t.RowCount() + t.RowCount() / 4 + 32);
-        const int n = t.RowCount();
-        for (int i = 0; i < n; ++i) {
-            const auto num = store::strictInt(t.text(i, cNum));
-            const auto sdate = store::strictInt(t.text(i, cSdate));
+        bool stopped = false;
+        QStringList pending;
+        // One line; `lastOfSlip` when the line after it belongs to another slip or there is none.
+        auto line = [&](const QStringList& t, bool lastOfSlip) {
+            const auto num = store::strictInt(t[cNum]);
+            const auto sdate = store::strictInt(t[cSdate]);
             if (!num || !sdate) {
                 say(QStringLiteral("Read Error(172)"));
+                stopped = true;
                 return;
             }
-            const bool header = !t.text(i, cHnum).isEmpty();
-            const QString name1 = header ? t.text(i, cName) : QString();
-            const QString oldNum = header ? t.text(i, cOld) : QString();
+            const bool header = !t[cHnum].isEmpty();
+            const QString name1 = header ? t[cName] : QString();
+            const QString oldNum = header ? t[cOld] : QString();
             QStringList& row = rowAt(next);
             row[lcol::Date] = QStringLiteral("  ") + mmdd(dateOf(*sdate)) + kCR + blank7(*num);
-            QString text = sundry ? t.text(i, cHin) + QLatin1Char(' ') + t.text(i, cSun) + kCR + name1
-                                  : t.text(i, cHin) + kCR + t.text(i, cSun);
+            QString text = sundry ? t[cHin] + QLatin1Char(' ') + t[cSun] + kCR + name1 : t[cHin] + kCR + t[cSun];
             if (!oldNum.isEmpty()) text += QStringLiteral("　(№") + oldNum + QLatin1Char(')');
             row[lcol::Text] = text;
             auto numberCell = [&](int col) {
-                const Money m = money(t.text(i, col));
+                const Money m = money(t[col]);
                 return m.isZero() ? QString() : moneyText(m);
             };
             row[lcol::Qty] = numberCell(cKazu);
-            row[lcol::Unit] = t.text(i, cTani);
+            row[lcol::Unit] = t[cTani];
             row[lcol::Price] = numberCell(cTanka);
             row[lcol::Debit] = numberCell(cSkin);
-            row[lcol::Hikazei] = t.text(i, cHika);
+            row[lcol::Hikazei] = t[cHika];
             row[lcol::Sort] = ymd(dateOf(*sdate)) + zero7(*num) + zero7(next);
             ++next;
 
-            const bool lastOfSlip = i + 1 == n || t.text(i + 1, cNum) != t.text(i, cNum);
-            if (!lastOfSlip || k.ikatu || !header) continue;
-            const QString mode = t.text(i, cZs);
-            if (mode != QLatin1String("0") && mode != QLatin1String("1")) continue;
-            const qint64 hdate = store::strictInt(t.text(i, cDate)).value_or(*sdate);
-            const Money zei = money(t.text(i, cZei));
+            if (!lastOfSlip || k.ikatu || !header) return;
+            const QString& mode = t[cZs];
+            if (mode != QLatin1String("0") && mode != QLatin1String("1")) return;
+            const qint64 hdate = store::strictInt(t[cDate]).value_or(*sdate);
+            const Money zei = money(t[cZei]);
             QStringList& tax = rowAt(next);
             tax[lcol::Date] = QStringLiteral("  ") + mmdd(dateOf(hdate)) + kCR + blank7(*num);
             const QString who = sundry ? name1 : QString();
@@ -170,7 +155,25 @@ struct Builder {
             }
             tax[lcol::Sort] = ymd(dateOf(hdate)) + zero7(*num) + QString::number(next) + QStringLiteral("8888888");
             ++next;
+        };
+        const int r0 = gw.SQL_EXE_ROWS(
+            QStringLiteral("SELECT l.num AS num, l.sdate AS sdate, l.hinmei AS hinmei, l.sunpou AS sunpou, l.skazu AS skazu, "
+                           "l.tani AS tani, l.tanka AS tanka, l.skin AS skin, l.hikazei AS hikazei, h.num AS hnum, "
+                           "h.zeisyori AS zeisyori, h.date AS date, h.zei AS zei, h.name1 AS name1, h.old_num AS old_num "
+                           "FROM seq2 l LEFT JOIN seq1 h ON h.num = l.num "
+                           "WHERE l.skcode=? AND l.sdate>=? AND l.sdate<=? ORDER BY l.sdate, l.num, l.gyo"),
+            {qint64(k.kcode), firstDay(), lastDay()}, columns, [&](const QStringList& t) {
+                if (stopped) return;
+                if (!pending.isEmpty()) line(pending, t[cNum] != pending[cNum]);
+                pending = t;
+            });
+        if (r0 == 255) {
+            // Lines taken before the read failed are not shown: the ledger has none of them.
+            for (int r = 2; r < next; ++r) rows[r] = emptyRow();
+            say(QStringLiteral("「seq2」のデータを取得できませんでした。"));
+            return;
         }
+        if (!stopped && !pending.isEmpty()) line(pending, true);
     }
 
     // The taxable sums of the twelve months in one grouped statement; one tax row per month

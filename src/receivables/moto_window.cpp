@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -171,6 +172,8 @@ void TMOTO::buildUi() {
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
 
     SG1 = new StringGrid(lcol::Count, 20, this);
+    // The busiest customer's year is thousands of rows.
+    SG1->setCompact(true);
     SG1View = new GridView(c);
     SG1View->setGrid(SG1);
     SG1View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -287,6 +290,17 @@ void TMOTO::closeEvent(QCloseEvent* e) {
         writeColumnWidths(folder + QLatin1Char('/') + kWidthFile, widths);
     }
     QMainWindow::closeEvent(e);
+    // A closed ledger is never shown again (元帳 makes a new one): its rows go now. Only the
+    // customer list's range print still reaches it, and that reads the customer anew.
+    if (e->isAccepted()) {
+        emptyGrid();
+        rowsReleased_ = true;
+        // Never shown again (the next press makes a new window): once hidden, what the window
+        // system holds for it, the picture of its contents, goes as well.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) destroy();
+        });
+    }
     if (links_.showMainWindow) links_.showMainWindow();
 }
 
@@ -416,6 +430,7 @@ void TMOTO::SpeedButton6Click() {
     const QString month = QStringLiteral("\r\n\r\n") + selectedCaption() + QStringLiteral("分");
     if (n == 0) {
         if (!ask(QStringLiteral("[ ") + KNAME->text() + QStringLiteral(" ]を印刷します。") + month)) return;
+        if (rowsReleased_) DATA_YOMIKOMI(KCODE->text().toLongLong());
         if (HANI()) INSATU();
         return;
     }

@@ -121,6 +121,8 @@ private:
     Links links_;
     bool yearFound_ = false;
     bool resizing_ = false;
+    // Closed: the grid gave its rows back.
+    bool rowsReleased_ = false;
     bool fitting_ = false;
     fitwidth::GridColumns columnFit_;
     std::unique_ptr<preview::SenderRegistration> sender_;

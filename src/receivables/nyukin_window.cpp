@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -355,6 +356,17 @@ void TNYUKIN::closeEvent(QCloseEvent* e) {
         writeColumnWidths(folder + QLatin1Char('/') + kWidthFile, widths);
     }
     QMainWindow::closeEvent(e);
+    // A closed payment window is never shown again (the next 入金 makes a new one): what it
+    // loaded goes now rather than when the next one is made.
+    if (e->isAccepted()) {
+        receivables::HAKUSI(*SG1, gridRows());
+        ctx.loaded.clear();
+        // Never shown again (the next press makes a new window): once hidden, what the window
+        // system holds for it, the picture of its contents, goes as well.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) destroy();
+        });
+    }
     if (links_.showMainWindow) links_.showMainWindow();
 }
 

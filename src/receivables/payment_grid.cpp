@@ -33,6 +33,8 @@ bool isDateCol(int col) { return col == ncol::Date || col == ncol::Due; }
 
 PaymentGrid::PaymentGrid(QWidget* parent) : QWidget(parent) {
     SG1 = new StringGrid(ncol::Count, 30, this);
+    // A year of payments is tens of thousands of rows.
+    SG1->setCompact(true);
     SG1View = new GridView(this);
     SG1View->setGrid(SG1);
     SG1View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/kana.h"
 #include "platform/string_grid.h"
+#include "platform/text_table.h"
 #include "slip/slip_data.h"
 #include "store/gateway.h"
 #include "store/save_lock.h"
@@ -68,8 +69,8 @@ Stored storedState(store::Database& db, const PaymentContext& c, qint64 num) {
     store::SqlTable t;
     if (!db.query(QStringLiteral("SELECT * FROM newkin WHERE num=?"), t, {num})) return Stored::Unreadable;
     if (t.RowCount() == 0) return Stored::Missing;
-    const auto before = c.loaded.constFind(num);
-    if (before != c.loaded.constEnd() && storedFrom(t, NewkinColumns(t), 0) != *before) return Stored::Changed;
+    const auto before = c.loaded.find(num);
+    if (before && storedFrom(t, NewkinColumns(t), 0) != *before) return Stored::Changed;
     return Stored::AsLoaded;
 }
 
@@ -81,6 +82,88 @@ QString changedElsewhere(qint64 num, const QString& what) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- loaded rows
+
+struct LoadedPayments::Texts {
+    QStringList list;
+    TextTable table{list};
+};
+
+LoadedPayments::LoadedPayments() = default;
+LoadedPayments::~LoadedPayments() = default;
+LoadedPayments::LoadedPayments(LoadedPayments&&) noexcept = default;
+LoadedPayments& LoadedPayments::operator=(LoadedPayments&&) noexcept = default;
+
+void LoadedPayments::clear() {
+    std::vector<Entry>().swap(entries_);
+    texts_.reset();
+}
+
+LoadedPayments::Entry LoadedPayments::entryOf(qint64 num, const StoredPayment& p) {
+    if (!texts_) texts_ = std::make_unique<Texts>();
+    Entry e;
+    e.num = num;
+    e.nkcode = p.nkcode;
+    e.ndate = p.ndate;
+    e.nkin = p.nkin.raw();
+    e.kijitu = p.kijitu;
+    e.nkname = texts_->table.intern(p.nkname);
+    e.n_name = texts_->table.intern(p.n_name);
+    e.biko = texts_->table.intern(p.biko);
+    return e;
+}
+
+namespace {
+template <typename V>
+auto byNumber(V& v, qint64 num) {
+    return std::lower_bound(v.begin(), v.end(), num, [](const auto& e, qint64 n) { return e.num < n; });
+}
+}  // namespace
+
+std::optional<StoredPayment> LoadedPayments::find(qint64 num) const {
+    const auto it = byNumber(entries_, num);
+    if (it == entries_.end() || it->num != num) return std::nullopt;
+    StoredPayment p;
+    p.nkcode = it->nkcode;
+    p.nkname = texts_->list[it->nkname];
+    p.ndate = it->ndate;
+    p.nkin = Money::fromRaw(it->nkin);
+    p.n_name = texts_->list[it->n_name];
+    p.kijitu = it->kijitu;
+    p.biko = texts_->list[it->biko];
+    return p;
+}
+
+void LoadedPayments::insert(qint64 num, const StoredPayment& p) {
+    const Entry e = entryOf(num, p);
+    const auto it = byNumber(entries_, num);
+    if (it != entries_.end() && it->num == num)
+        *it = e;
+    else
+        entries_.insert(it, e);
+}
+
+void LoadedPayments::remove(qint64 num) {
+    const auto it = byNumber(entries_, num);
+    if (it != entries_.end() && it->num == num) entries_.erase(it);
+}
+
+void LoadedPayments::append(qint64 num, const StoredPayment& p) { entries_.push_back(entryOf(num, p)); }
+
+void LoadedPayments::finishLoad() {
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.num < b.num; });
+    // A number met twice keeps its last row, as an insert would.
+    std::vector<Entry> unique;
+    for (const Entry& e : entries_) {
+        if (!unique.empty() && unique.back().num == e.num)
+            unique.back() = e;
+        else
+            unique.push_back(e);
+    }
+    unique.shrink_to_fit();
+    entries_.swap(unique);
+}
 
 // ---------------------------------------------------------------- grid helpers
 
@@ -326,23 +409,44 @@ void QITIRAN(PaymentContext& c, qint64 code, qint64 from, qint64 to, int rows) {
     }
     sql += QStringLiteral(" ORDER BY ndate, num");
     Money total;
-    if (c.gw->SQL_EXE(sql, params) == 1) {
-        const store::SqlTable t = std::move(c.gw->SQL_TABLE);
-        c.gw->SQL_TABLE.clear();
-        const int n = t.RowCount();
-        if (2 + n > g.RowCount()) g.setRowCount(2 + n);
-        const NewkinColumns col(t);
-        for (int i = 0; i < n; ++i) {
-            const StoredPayment sp = storedFrom(t, col, i);
-            const QString num = t.text(i, col.num);
-            const QString kin = t.text(i, col.nkin);
-            g.setRowCells(2 + i, {num, t.text(i, col.nkcode), sp.nkname, dateText(sp.ndate), kin, QString(), sp.n_name,
-                                  dateText(sp.kijitu), sp.biko});
-            if (!kin.isEmpty()) total += cellMoney(kin);
-            if (const auto number = store::strictInt(num)) c.loaded.insert(*number, sp);
-        }
-    } else {
-        c.gw->SQL_TABLE.clear();
+    // The rows go into the grid a part at a time as they are read: a year of payments is
+    // never held whole beside the grid.
+    enum { Num, Code, Name, Date, Amount, Class, Due, Note };
+    static const QStringList columns{QStringLiteral("num"),    QStringLiteral("nkcode"), QStringLiteral("nkname"),
+                                     QStringLiteral("ndate"),  QStringLiteral("nkin"),   QStringLiteral("n_name"),
+                                     QStringLiteral("kijitu"), QStringLiteral("biko")};
+    constexpr int kPart = 1024;
+    QList<QStringList> part;
+    int next = 2;
+    auto flush = [&] {
+        const int n = int(part.size());
+        if (n > 0) g.replaceRows(next, std::move(part));
+        next += n;
+        part = QList<QStringList>();
+    };
+    const int r = c.gw->SQL_EXE_ROWS(sql, params, columns, [&](const QStringList& f) {
+        StoredPayment sp;
+        sp.nkcode = store::strictInt(f[Code]).value_or(0);
+        sp.nkname = f[Name];
+        sp.ndate = store::strictInt(f[Date]).value_or(0);
+        sp.nkin = Money::fromText(f[Amount]).value_or(Money());
+        sp.n_name = f[Class];
+        sp.kijitu = store::strictInt(f[Due]).value_or(0);
+        sp.biko = f[Note];
+        part.append({f[Num], f[Code], sp.nkname, dateText(sp.ndate), f[Amount], QString(), sp.n_name,
+                     dateText(sp.kijitu), sp.biko});
+        if (!f[Amount].isEmpty()) total += cellMoney(f[Amount]);
+        if (const auto number = store::strictInt(f[Num])) c.loaded.append(*number, sp);
+        if (part.size() == kPart) flush();
+    });
+    flush();
+    c.loaded.finishLoad();
+    if (r == 255) {
+        // A failed read leaves the grid empty with a total of 0.
+        g.setRowCount(std::max(rows, 3));
+        g.clearAll(1);
+        c.loaded.clear();
+        total = Money();
     }
     g.setCell(ncol::Class, 1, kTotalCaption);
     g.setCell(ncol::Amount, 1, total.toString());
@@ -382,26 +486,32 @@ void SortBUNRI(int col, StringGrid& g) {
     };
     struct Entry {
         QString key;
-        QStringList cells;
+        int row;
     };
     QList<Entry> entries;
+    std::vector<int> emptied;
     const int first = g.FixedRows();
     for (int r = first; r < g.RowCount(); ++r) {
         if (KARA_CHK(g, r)) {
             // Emptied rows between data rows go after the sorted ones.
+            emptied.push_back(r);
             continue;
         }
         const QString key = pad(g.cell(ncol::Class, r), 50, true) + g.cell(col, r) + pad(g.cell(ncol::Date, r), 7, false) +
                             pad(g.cell(ncol::Num, r), 7, false);
-        entries.append({key, g.rowCells(r)});
+        entries.append({key, r});
     }
     QCollator coll{QLocale(QLocale::Japanese, QLocale::Japan)};
     coll.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(),
                      [&](const Entry& a, const Entry& b) { return coll.compare(a.key, b.key) < 0; });
-    int r = first;
-    for (const Entry& e : entries) g.setRowCells(r++, e.cells);
-    for (; r < g.RowCount(); ++r) g.clearRow(r);
+    // The rows move as they are; none is copied.
+    std::vector<int> order;
+    order.reserve(std::size_t(g.RowCount() - first));
+    for (const Entry& e : entries) order.push_back(e.row);
+    order.insert(order.end(), emptied.begin(), emptied.end());
+    g.permuteRows(first, order);
+    for (int r = first + int(entries.size()); r < g.RowCount(); ++r) g.clearRow(r);
 }
 
 // ---------------------------------------------------------------- search and copy

@@ -7,11 +7,14 @@
 // Every value reaches SQLite as a bound parameter. Saves and deletes run in one immediate
 // transaction that is rolled back on every failure path before the save lock is released,
 // and the messages come only after both.
-#include <QHash>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/money.h"
 
@@ -57,6 +60,36 @@ struct StoredPayment {
     bool operator==(const StoredPayment&) const = default;
 };
 
+// The stored state of every numbered row the window holds, kept compactly (a year of payments
+// is tens of thousands of rows): numbers as numbers, texts as indexes into one table of
+// distinct texts, the rows in order of their number.
+class LoadedPayments {
+public:
+    LoadedPayments();
+    ~LoadedPayments();
+    LoadedPayments(LoadedPayments&&) noexcept;
+    LoadedPayments& operator=(LoadedPayments&&) noexcept;
+
+    void clear();
+    int size() const { return int(entries_.size()); }
+    std::optional<StoredPayment> find(qint64 num) const;
+    void insert(qint64 num, const StoredPayment& p);
+    void remove(qint64 num);
+    // A load appends its rows in any order and then puts them in order once.
+    void append(qint64 num, const StoredPayment& p);
+    void finishLoad();
+
+private:
+    struct Entry {
+        qint64 num = 0, nkcode = 0, ndate = 0, nkin = 0, kijitu = 0;
+        std::int32_t nkname = 0, n_name = 0, biko = 0;
+    };
+    struct Texts;
+    Entry entryOf(qint64 num, const StoredPayment& p);
+    std::vector<Entry> entries_;
+    std::unique_ptr<Texts> texts_;
+};
+
 struct PaymentContext {
     store::SqlGateway* gw = nullptr;  // the window's gateway (tag "NEWKIN")
     StringGrid* SG1 = nullptr;
@@ -66,7 +99,7 @@ struct PaymentContext {
     // BUSY_HELD: the save lock is held (the window's destruction releases it).
     bool lockHeld = false;
     // Stored state of every numbered row, by payment number.
-    QHash<qint64, StoredPayment> loaded;
+    LoadedPayments loaded;
     std::function<void(bool)> busyCursor;  // hourglass while waiting for the save lock
     std::function<void()> beep;
 };

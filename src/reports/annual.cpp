@@ -269,15 +269,22 @@ RunResult aggregate(store::Database* db, StringGrid& g, const QDate& start, int 
     const auto sums = sumPeriods(
         db, *customers, [&](const Customer&) -> const Periods& { return periods; }, periods[0].first, periods[11].last);
     if (!sums) return res;
+    // The rows go into the grid a thousand at a time: a compact grid then never holds every
+    // row as text at once.
     QList<QStringList> rows;
-    rows.reserve(customers->size());
     const int total = int(customers->size());
+    int next = 2;
     for (int i = 0; i < total; ++i) {
         const Customer& c = (*customers)[i];
         rows.append(customerRow(c, sums->value(c.kcode), 2 + i));
-        if (progress && (i % 1000 == 999 || i == total - 1)) progress(i + 1, total);
+        if (i % 1000 == 999 || i == total - 1) {
+            const int n = int(rows.size());
+            g.replaceRows(next, std::move(rows));
+            rows = QList<QStringList>();
+            next += n;
+            if (progress) progress(i + 1, total);
+        }
     }
-    g.replaceRows(2, std::move(rows));
     KEI(g);
     res.customers = total;
     res.nextRow = 2 + total;
@@ -305,8 +312,17 @@ bool emptyRowAt(const StringGrid& g, int r) {
     return true;
 }
 
-// Rows `rows` written back from row 2 in `order`.
+// Rows `rows` written back from row 2 in `order`. When they are the rows from 2 on, each
+// once, they move as they are; otherwise (rows left out between them) they are copied.
 void writeBack(StringGrid& g, const std::vector<int>& order) {
+    std::vector<int> sorted(order);
+    std::sort(sorted.begin(), sorted.end());
+    bool moves = true;
+    for (std::size_t i = 0; i < sorted.size() && moves; ++i) moves = sorted[i] == 2 + int(i);
+    if (moves) {
+        g.permuteRows(2, order);
+        return;
+    }
     QList<QStringList> rows;
     rows.reserve(qsizetype(order.size()));
     for (int r : order) rows.append(g.rowCells(r));

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <vector>
 
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -137,31 +138,44 @@ bool carryForward(store::Database* db, const QDate& start) {
     const auto customers = readCustomers(db, QString(), &skipped);
     if (!customers || skipped > 0) return false;
     // kzan: the year-end balance over the calendar months, from the year's opening balance.
-    const Periods months = KIKAN(start, 0);
-    const auto monthSums = sumPeriods(
-        db, *customers, [&](const Customer&) -> const Periods& { return months; }, months[0].first, months[11].last);
+    // Each set of sums goes once its balances are taken: a set is some hundred bytes for every
+    // customer.
+    std::vector<qint64> kzan, szan;
+    kzan.reserve(std::size_t(customers->size()));
+    szan.reserve(std::size_t(customers->size()));
+    {
+        const Periods months = KIKAN(start, 0);
+        const auto monthSums = sumPeriods(
+            db, *customers, [&](const Customer&) -> const Periods& { return months; }, months[0].first,
+            months[11].last);
+        if (!monthSums) return false;
+        for (const Customer& c : *customers) kzan.push_back(wholeYen(yearEnd(c, monthSums->value(c.kcode), c.kzan)));
+    }
     // szan: the statement balance at the year's last closing day, over the statement periods,
     // from the balance at the previous year's last closing day.
-    QHash<int, Periods> byClosingDay;
-    for (const Customer& c : *customers)
-        if (!byClosingDay.contains(c.sime)) byClosingDay.insert(c.sime, statementPeriods(start, c.sime));
-    qint64 from = months[0].first, to = months[11].last;
-    for (const Periods& p : byClosingDay) {
-        from = std::min(from, p[0].first);
-        to = std::max(to, p[11].last);
+    {
+        const Periods months = KIKAN(start, 0);
+        QHash<int, Periods> byClosingDay;
+        for (const Customer& c : *customers)
+            if (!byClosingDay.contains(c.sime)) byClosingDay.insert(c.sime, statementPeriods(start, c.sime));
+        qint64 from = months[0].first, to = months[11].last;
+        for (const Periods& p : byClosingDay) {
+            from = std::min(from, p[0].first);
+            to = std::max(to, p[11].last);
+        }
+        const auto statementSums = sumPeriods(
+            db, *customers, [&](const Customer& c) -> const Periods& { return byClosingDay[c.sime]; }, from, to);
+        if (!statementSums) return false;
+        for (const Customer& c : *customers)
+            szan.push_back(wholeYen(yearEnd(c, statementSums->value(c.kcode), c.szan)));
     }
-    const auto statementSums = sumPeriods(
-        db, *customers, [&](const Customer& c) -> const Periods& { return byClosingDay[c.sime]; }, from, to);
-    if (!monthSums || !statementSums) return false;
 
     Prepared update(db->handle(), QStringLiteral("UPDATE kokyaku SET kzan=?, szan=? WHERE kcode=?"));
     if (!update.ok()) return false;
-    for (const Customer& c : *customers) {
-        const qint64 kzan = wholeYen(yearEnd(c, monthSums->value(c.kcode), c.kzan));
-        const qint64 szan = wholeYen(yearEnd(c, statementSums->value(c.kcode), c.szan));
-        sqlite3_bind_int64(update.get(), 1, kzan);
-        sqlite3_bind_int64(update.get(), 2, szan);
-        sqlite3_bind_int64(update.get(), 3, c.kcode);
+    for (qsizetype i = 0; i < customers->size(); ++i) {
+        sqlite3_bind_int64(update.get(), 1, kzan[std::size_t(i)]);
+        sqlite3_bind_int64(update.get(), 2, szan[std::size_t(i)]);
+        sqlite3_bind_int64(update.get(), 3, (*customers)[i].kcode);
         if (!update.run()) {
             db->noteFailure();
             notice(QString());

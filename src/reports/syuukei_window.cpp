@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -154,6 +155,8 @@ void TSYUUKEI::buildUi() {
     });
 
     SG1 = new StringGrid(kColumns, kCreateRows, this);
+    // Every customer's row of 57 columns: tens of megabytes as plain text cells.
+    SG1->setCompact(true);
     SG1View = new GridView(this);
     SG1View->setObjectName(QStringLiteral("SG1"));
     SG1View->setGrid(SG1);
@@ -311,6 +314,14 @@ void TSYUUKEI::closeEvent(QCloseEvent* e) {
                             {y() - area.top(), x() - area.left(), width(), height(), SG1View->width(), SG1View->height()});
     }
     e->accept();
+    // A closed table is never shown again (年間 makes a new one): its rows go now.
+    SG1->setRowCount(kCreateRows);
+    emptyTable(*SG1, true);
+    // Never shown again (the next press makes a new window): once hidden, what the window
+    // system holds for it, the picture of its contents, goes as well.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) destroy();
+    });
 }
 
 bool TSYUUKEI::eventFilter(QObject* o, QEvent* e) {

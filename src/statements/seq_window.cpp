@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -603,6 +604,11 @@ void TSEQ::closeEvent(QCloseEvent* e) {
     }
     e->accept();
     hide();
+    // Never shown again (the next press makes a new window): once hidden, what the window
+    // system holds for it, the picture of its contents, goes as well.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) destroy();
+    });
     if (links_.closed) links_.closed();
 }
 

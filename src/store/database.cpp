@@ -353,7 +353,7 @@ bool Database::queryColumns(const QString& sql, const QStringList& columns,
         row(cells);
     }
     if (rc != SQLITE_DONE) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        noteFailure();
         return false;
     }
     return true;

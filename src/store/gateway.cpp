@@ -55,6 +55,23 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
     return 1;
 }
 
+int SqlGateway::SQL_EXE_ROWS(const QString& sql, const QVariantList& params, const QStringList& columns,
+                             const std::function<void(const QStringList& cells)>& row) {
+    qint64 rows = 0;
+    const bool ok = db_ && db_->queryColumns(
+                               sql, columns,
+                               [&](const QStringList& cells) {
+                                   ++rows;
+                                   row(cells);
+                               },
+                               params);
+    if (!ok) {
+        dialogs::noticeWithCause(QStringLiteral("SQL Error(001)"), failureNow(db_), tag_);
+        return 255;
+    }
+    return rows > 0 ? 1 : 0;
+}
+
 bool SqlGateway::TABLE_CHK(const QString& name) { return tablePresence(name) == TablePresence::Present; }
 
 SqlGateway::TablePresence SqlGateway::tablePresence(const QString& name) {

@@ -32,6 +32,12 @@ public:
     int SQL_EXE(const QString& sql);
     int SQL_EXE(const QString& sql, const QVariantList& params);
 
+    // A query whose rows go one at a time to `row` (the texts of the `columns` named, as
+    // SQL_TABLE reads them) instead of into SQL_TABLE, which it leaves alone: a long list is
+    // then never held twice. Results and notices as SQL_EXE gives them for a query.
+    int SQL_EXE_ROWS(const QString& sql, const QVariantList& params, const QStringList& columns,
+                     const std::function<void(const QStringList& cells)>& row);
+
     // Result of the last query that returned rows.
     SqlTable SQL_TABLE;
 

@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "app/zepharo.h"
+#include <QDateEdit>
+#include "platform/daynum.h"
 #include "controls/grid_view.h"
 #include "receivables/moto_window.h"
 #include "receivables/nyukin_window.h"
@@ -124,4 +126,68 @@ TEST(ReceivablesWindows, LedgerWindowFromTheSlipWindowWithTheListsLedgerMenu) {
 
     moto->close();
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST(ReceivablesWindows, ClosedPaymentAndLedgerWindowsGiveTheirRowsBack) {
+    TempFolder t;
+    std::unique_ptr<TZEPHARO> w = startMain(t);
+    // A fiscal year from April 2024 and sixty payments of the sundry customer in May.
+    w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
+    ASSERT_EQ(w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
+                                   {daynum::fromDate(QDate(2024, 4, 1))}),
+              1);
+    const qint64 may1 = daynum::fromDate(QDate(2024, 5, 1));
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(w->gateway().SQL_EXE(QStringLiteral("INSERT INTO newkin VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                                       {i + 1, QString(), 999, QStringLiteral("諸口"), may1 + i % 28,
+                                        QString::number(1000 + i), 0, QStringLiteral("現　　金"), 0, QString()}),
+                  1);
+
+    clickButton(w.get(), w->speedButton(QStringLiteral("SpeedButton29")));
+    ASSERT_TRUE(w->NYUKIN);
+    TNYUKIN* pay = w->NYUKIN;
+    pay->DTP1->setDate(QDate(2024, 5, 1));
+    pay->DTP2->setDate(QDate(2024, 5, 31));
+    pay->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pay));
+    QTest::keyClick(pay->windowHandle(), Qt::Key_F4);
+    ASSERT_GE(pay->SG1->RowCount(), 62);
+    EXPECT_EQ(pay->SG1->cell(0, 2), "1");
+    EXPECT_EQ(pay->SG1->cell(0, 61), "56");  // the last day, the 28th, holds numbers 28 and 56
+    EXPECT_EQ(pay->SG1->cell(4, 61), "1055");
+    EXPECT_EQ(pay->SG1->cell(4, 1), "61770");
+    EXPECT_EQ(pay->ctx.loaded.size(), 60);
+    const int screenRows = pay->grid->height() / pay->SG1->rowHeight() + 2;
+
+    QTest::keyClick(pay->windowHandle(), Qt::Key_F1);
+    EXPECT_FALSE(pay->isVisible());
+    EXPECT_EQ(pay->SG1->RowCount(), std::max(screenRows, 3));
+    for (int r = 1; r < pay->SG1->RowCount(); ++r)
+        for (int c = 0; c < pay->SG1->ColCount(); ++c) ASSERT_TRUE(pay->SG1->cell(c, r).isEmpty()) << r << "," << c;
+    EXPECT_EQ(pay->SG1->cell(0, 0), QStringLiteral("入金№"));
+    EXPECT_EQ(pay->ctx.loaded.size(), 0);
+    // Once hidden, the picture of its contents goes too.
+    QApplication::processEvents();
+    EXPECT_FALSE(pay->testAttribute(Qt::WA_WState_Created));
+
+    // The ledger of the sundry customer holds its payments until it is closed.
+    ScriptedDialogs none;
+    clickButton(w.get(), w->speedButton(QStringLiteral("SpeedButton14")));
+    ASSERT_TRUE(w->MOTO);
+    TMOTO* moto = w->MOTO;
+    moto->DATA_YOMIKOMI(999);
+    int payments = 0;
+    for (int r = 1; r < moto->SG1->RowCount(); ++r)
+        if (!moto->SG1->cell(6, r).isEmpty() && !moto->SG1->cell(1, r).contains(QStringLiteral("月計"))) ++payments;
+    EXPECT_EQ(payments, 60);
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto));
+    clickButton(moto, moto->toolButtons.value(QStringLiteral("閉じる")));
+    EXPECT_FALSE(moto->isVisible());
+    EXPECT_EQ(moto->KCODE->text(), "999");
+    for (int r = 1; r < moto->SG1->RowCount(); ++r)
+        for (int c = 0; c < moto->SG1->ColCount(); ++c) ASSERT_TRUE(moto->SG1->cell(c, r).isEmpty()) << r << "," << c;
+    EXPECT_LT(moto->SG1->RowCount(), 62);
+    QApplication::processEvents();
+    EXPECT_FALSE(moto->testAttribute(Qt::WA_WState_Created));
 }

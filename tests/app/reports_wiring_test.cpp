@@ -10,6 +10,7 @@
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/string_grid.h"
+#include "reports/annual.h"
 #include "reports/sales_lists.h"
 #include "reports/syuukei2_window.h"
 #include "reports/syuukei_window.h"
@@ -35,6 +36,12 @@ struct Started {
         w->FormActivate();
         w->show();
         QApplication::processEvents();
+    }
+    // The annual table needs a fiscal year: one from 2024-04-01.
+    bool yearFromApril2024() {
+        w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
+        return w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
+                                    QVariantList{daynum::fromDate(QDate(2024, 4, 1))}) == 1;
     }
 };
 
@@ -85,10 +92,7 @@ TEST(ReportsWiring, AggregationReplacesTheSlipWindowUntilItCloses) {
 
 TEST(ReportsWiring, AnnualTableTakesTheCustomerListsPick) {
     Started s;
-    s.w->gateway().SQL_EXE(QStringLiteral("DELETE FROM kaisi_date"));
-    ASSERT_EQ(s.w->gateway().SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES (?)"),
-                                     QVariantList{daynum::fromDate(QDate(2024, 4, 1))}),
-              1);
+    ASSERT_TRUE(s.yearFromApril2024());
     reportstest::click(s.w->speedButton(QStringLiteral("SpeedButton13")));
     TSYUUKEI* a = s.w->SYUUKEI;
     ASSERT_NE(a, nullptr);
@@ -105,4 +109,37 @@ TEST(ReportsWiring, AnnualTableTakesTheCustomerListsPick) {
 
     reportstest::click(a->SpeedButton4);
     EXPECT_TRUE(s.w->isVisible());
+}
+
+TEST(ReportsWiring, ClosedAnnualTableGivesItsRowsBack) {
+    Started s;
+    ASSERT_TRUE(s.yearFromApril2024());
+    // Forty customers besides the sundry one, each with an opening balance.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(s.w->gateway().SQL_EXE(
+                      QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, "
+                                     "tantou, tel, fax, hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) "
+                                     "VALUES (?, '', 'ｶﾅ', ?, '', '', '', '', '様', '', '', '', 0, 0, 31, ?, 0, 0, '', '', '')"),
+                      QVariantList{2000 + i, QStringLiteral("顧客%1").arg(i), 100 * i}),
+                  1);
+    reportstest::click(s.w->speedButton(QStringLiteral("SpeedButton13")));
+    TSYUUKEI* a = s.w->SYUUKEI;
+    ASSERT_NE(a, nullptr);
+    reportstest::click(a->SpeedButton2);
+    ASSERT_EQ(a->SG1->cell(1, 2), "999");
+    ASSERT_EQ(a->SG1->cell(1, 42), "2039");
+    EXPECT_EQ(a->SG1->cell(4, 42), "3900");
+    EXPECT_EQ(a->SG1->cell(4, 1), "78000");
+
+    reportstest::click(a->SpeedButton4);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_EQ(a->SG1->RowCount(), annual::kCreateRows);
+    for (int r = 2; r < a->SG1->RowCount(); ++r) {
+        EXPECT_EQ(a->SG1->cell(0, r), QString::number(r - 1));
+        for (int c = 1; c < a->SG1->ColCount(); ++c) ASSERT_TRUE(a->SG1->cell(c, r).isEmpty()) << r << "," << c;
+    }
+    EXPECT_EQ(a->SG1->cell(3, 1), annual::kTotalCaption);
+    QApplication::processEvents();
+    EXPECT_FALSE(a->testAttribute(Qt::WA_WState_Created));
 }

@@ -92,4 +92,7 @@ TEST(StatementWindow, OpensPicksAndCloses) {
     click(seq->SpeedButton4);
     EXPECT_FALSE(seq->isVisible());
     EXPECT_TRUE(s.w->isVisible());
+    // Never shown again: once hidden, the picture of its contents goes.
+    QApplication::processEvents();
+    EXPECT_FALSE(seq->testAttribute(Qt::WA_WState_Created));
 }

@@ -95,6 +95,19 @@ protected:
                           control->mapTo(window, control->rect().center()));
     }
     QToolButton* button(const char* caption) { return moto->toolButtons.value(QString::fromUtf8(caption)); }
+    // 範囲印刷開始 of the menu the right button opens on the customer's row of the list.
+    void rangePrintFromTheMenuOf(const QString& code) {
+        GridView* v = list->SG_KView;
+        const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf(code)).center());
+        QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
+        QAction* start = nullptr;
+        for (QAction* a : list->PopupMenu1->actions())
+            if (a->text() == QStringLiteral("範囲印刷開始")) start = a;
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(list->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          list->PopupMenu1->actionGeometry(start).center());
+    }
 
     std::unique_ptr<TMOTO> moto;
     TFKOKYAKU* list = nullptr;
@@ -282,18 +295,9 @@ TEST_F(LedgerWindowTest, RangePrintFromTheCustomerListsMenu) {
     printtest::FakePrinterScope printer;
     list->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(list));
-    GridView* v = list->SG_KView;
-    const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf("1002")).center());
-    QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
-    QAction* start = nullptr;
-    for (QAction* a : list->PopupMenu1->actions())
-        if (a->text() == QStringLiteral("範囲印刷開始")) start = a;
-    ASSERT_NE(start, nullptr);
     ScriptedDialogs d;
     d.expect(QStringLiteral("選択数[ 1 ]を連続印刷します。\r\n\r\n5月分")).expect(QStringLiteral("終了しました。"));
-    QTest::mouseClick(list->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      list->PopupMenu1->actionGeometry(start).center());
+    rangePrintFromTheMenuOf("1002");
     EXPECT_EQ(d.pending(), 0);
     EXPECT_EQ(printer->jobsEnded, 1);
     EXPECT_EQ(list->SG_K->cell(9, rowOf("1002")), "");
@@ -303,6 +307,37 @@ TEST_F(LedgerWindowTest, RangePrintFromTheCustomerListsMenu) {
     EXPECT_NE(page.findText(QStringLiteral("  繰　越　残　高")), nullptr);
     EXPECT_NE(page.findText(QStringLiteral("【 5月計 】")), nullptr);
     EXPECT_NE(page.findText("60"), nullptr);  // 100 − 40
+}
+
+// A closed ledger gives its rows back; the customer list's print, which still reaches it, reads
+// the customer it showed again and prints what it showed.
+TEST_F(LedgerWindowTest, ClosedLedgerGivesItsRowsBackAndTheListStillPrintsItsCustomer) {
+    open();
+    openList();
+    list->SG_K->setCurrent(2, rowOf("1001"));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(moto->KCODE->text(), "1001");
+    ASSERT_EQ(moto->SG1->cell(lcol::Balance, 2), "70");
+    moto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(moto.get()));
+    click(moto.get(), button("閉じる"));
+    ASSERT_FALSE(moto->isVisible());
+    for (int r = 1; r < moto->SG1->RowCount(); ++r)
+        for (int c = 0; c < lcol::Count; ++c) ASSERT_TRUE(moto->SG1->cell(c, r).isEmpty()) << r << "," << c;
+
+    openList();
+    list->SG_K->setCurrent(2, rowOf("1003"));
+    printtest::FakePrinterScope printer;
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("[ 顧客1001 ]を印刷します。\r\n\r\n年間分"));
+    rangePrintFromTheMenuOf("1003");
+    EXPECT_EQ(d.pending(), 0);
+    ASSERT_EQ(printer->jobsEnded, 1);
+    const TMetafileEx& page = printer->job().GetPage(0);
+    EXPECT_NE(page.findText(QStringLiteral("  繰　越　残　高")), nullptr);
+    EXPECT_NE(page.findText(QStringLiteral("【 4月計 】")), nullptr);
+    EXPECT_NE(page.findText("70"), nullptr);  // 100 − 30
+    EXPECT_EQ(moto->SG1->cell(lcol::Balance, 2), "70");
 }
 
 // The grid as a user sees it: the column-0 title shows both its lines, and the unit column

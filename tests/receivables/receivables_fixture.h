@@ -30,6 +30,7 @@ struct Payments {
     Payments(const QString& dbPath, const QString& dbFolder, int busyMs = 5000) {
         EXPECT_TRUE(db.open(dbPath, busyMs));
         gw.setDatabase(&db);
+        grid.setCompact(true);  // as the payment window's grid
         receivables::setTitles(grid);
         receivables::HAKUSI(grid, 30);
         ctx.gw = &gw;

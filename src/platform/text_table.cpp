@@ -1,4 +1,4 @@
-#include "slip/text_table.h"
+#include "platform/text_table.h"
 
 #include <QByteArray>
 #include <cstring>
