@@ -278,6 +278,9 @@ TEST_F(CustomerListTest, NoticeFileIsLaterOnlyWithAPositiveLaterNumber) {
     QThread::msleep(5);
     ASSERT_TRUE(slip::KOKYAKU_NOTIFY(c()));
     EXPECT_TRUE(list->KOKYAKU_NTTFY_TIME(list->loadTime));
+    // A load in the same millisecond as the notice may read as older than the notice's 15
+    // written digits (it is then only loaded once more): the load comes a moment later.
+    QThread::msleep(5);
     {
         ScriptedDialogs none;
         list->QKYAKU_ITIRAN(QString());
