@@ -9,7 +9,6 @@
 // loading a slip, next and previous slip, saving a slip of 100 lines after the sales list was
 // opened once, opening the customer list and the sales list, and the memory the two lists add.
 #include <fcntl.h>
-#include <malloc.h>
 #include <time.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -188,8 +187,9 @@ int main(int argc, char** argv) {
     TZEPHARO w(dir.path());
     w.show();
     QCoreApplication::processEvents();
-    ::malloc_trim(0);
-    const long rssBefore = benchbook::statusKb("VmRSS:");
+    // What the lists hold: the heap in use, which falls when rows are given back whether or not
+    // the allocator returns its pages to the system.
+    const double heapBefore = benchbook::heapMb();
 
     // ---- load, next, previous
     std::vector<double> load, loadRaw, next, nextRaw, prev, prevRaw;
@@ -249,8 +249,7 @@ int main(int argc, char** argv) {
         line("  of which the list's load alone, no window (median of 5)", median(reload), median(rawAgain));
     }
 
-    ::malloc_trim(0);
-    const long rssCustomers = benchbook::statusKb("VmRSS:");
+    const double heapCustomers = benchbook::heapMb();
 
     // ---- sales list
     double salesMs = 0;
@@ -271,14 +270,13 @@ int main(int argc, char** argv) {
                                   {}}},
                                 &salesBytes);
     line("open the sales list (all slips), shown and painted", salesMs, salesRaw);
-    ::malloc_trim(0);  // what the lists keep, not what their loading left free in the heap
-    const long rssAfter = benchbook::statusKb("VmRSS:");
+    const double heapAfter = benchbook::heapMb();
     const long peak = benchbook::statusKb("VmHWM:");
-    line("memory the customer list adds (RSS, MB)", double(rssCustomers - rssBefore) / 1024.0,
+    line("memory the customer list adds (heap in use, MB)", heapCustomers - heapBefore,
          double(customerBytes) / (1024.0 * 1024.0), "MB");
-    line("memory the sales list adds (RSS, MB)", double(rssAfter - rssCustomers) / 1024.0,
+    line("memory the sales list adds (heap in use, MB)", heapAfter - heapCustomers,
          double(salesBytes) / (1024.0 * 1024.0), "MB");
-    line("memory the two lists add (RSS, MB)", double(rssAfter - rssBefore) / 1024.0,
+    line("memory the two lists add (heap in use, MB)", heapAfter - heapBefore,
          double(customerBytes + salesBytes) / (1024.0 * 1024.0), "MB");
     std::printf("  (raw: the bytes of the listed values; peak RSS of the process %.1f MB)\n", double(peak) / 1024.0);
 

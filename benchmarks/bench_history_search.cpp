@@ -10,7 +10,6 @@
 //
 // The book is copied into a temporary folder first: start-up adds its indexes to it, and the
 // slips saved here are written to it.
-#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -83,20 +82,21 @@ Took median(std::vector<Took> v) {
     return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
-// Memory around an action: the peak over it (the peak is reset first) and what stays held
-// after it, both above the resident size before it.
+// Memory around an action: the peak over it (the peak is reset first) above the resident size
+// before it, and what the heap holds in use after it above what it held before. Nothing is
+// given back to the system here that the program would not give back itself.
 struct Memory {
     long before = 0, peak = 0, after = 0;
+    long heapBefore = 0;
     void start() {
-        ::malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly)) clear.write("5");
         before = benchbook::statusKb("VmRSS:");
+        heapBefore = long(benchbook::heapMb() * 1024);
     }
     void stop() {
         peak = std::max(peak, benchbook::statusKb("VmHWM:") - before);
-        ::malloc_trim(0);
-        after = benchbook::statusKb("VmRSS:") - before;
+        after = long(benchbook::heapMb() * 1024) - heapBefore;
     }
 };
 
@@ -411,6 +411,7 @@ int main(int argc, char** argv) {
             const bool filling = w.FKENSAKU->filling();
             Memory mf;
             mf.before = m.before;
+            mf.heapBefore = m.heapBefore;
             while (w.FKENSAKU->filling()) QApplication::processEvents();
             const Took all = fromAlt.took();
             mf.stop();
