@@ -4,7 +4,6 @@
 // is named after the save's own messages, as is a delete's or a customer registration's.
 #include <gtest/gtest.h>
 
-
 #include "child_processes.h"
 #include "write_holder.h"
 #include "slip/customer_store.h"
@@ -65,39 +64,23 @@ TEST(SlipLongWriteChild, HoldUntilReleased) {
 }
 
 TEST(SlipLongWrite, ASaveWaitsForAnotherPcsLongWrite) {
-    TempFolder folder;
-    const QString path = folder.file("selvo.qdb");
-    Window win(path, folder.path(), folder.path());
-    ASSERT_TRUE(win.db.close());
-    ASSERT_TRUE(win.db.open(path, kSharedBusyMs));
-    {
-        ScriptedDialogs none;
-        ASSERT_TRUE(store::SYOKIKA(win.gw, path));
-    }
-    win.header(QStringLiteral("山田商店"), day(2011, 5, 10));
-    win.data.Bangou = QStringLiteral("1");
-    win.data.SINKI_FLG = true;
-    win.line(1, QStringLiteral("ボルト"), QStringLiteral("10"), QStringLiteral("120"));
-
-    auto holder = startChild("SlipLongWriteChild.HoldTheWriteLock", {{kDbVar, path}});
+    SharedBook book;
+    auto holder = startChild("SlipLongWriteChild.HoldTheWriteLock", {{kDbVar, book.path}});
     ASSERT_TRUE(holder->waitForStarted(10000));
     QByteArray out;
     ASSERT_TRUE(waitForOutput(*holder, out, "holding")) << out.toStdString();
     {
         ScriptedDialogs d;
         d.expect(QStringLiteral("『 売上げ伝票 』 を登録しました。"));
-        EXPECT_TRUE(slip::SpeedButton5Click(win.ctx));
+        EXPECT_TRUE(slip::SpeedButton5Click(book.win.ctx));
         EXPECT_EQ(d.shown().size(), 1);
     }
     ASSERT_TRUE(holder->state() == QProcess::NotRunning || holder->waitForFinished(20000));
     out += holder->readAllStandardOutput();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    store::SqlTable t;
-    ASSERT_TRUE(win.db.query("SELECT count(*) FROM seq1 WHERE num = 1", t));
-    EXPECT_EQ(t.text(0, 0), "1");
-    ASSERT_TRUE(win.db.query("SELECT hinmei FROM seq2 WHERE num = 1 AND gyo = 1", t));
-    EXPECT_EQ(t.text(0, 0), QStringLiteral("ボルト"));
-    EXPECT_FALSE(win.db.inTransaction());
+    EXPECT_EQ(book.scalar("SELECT count(*) FROM seq1 WHERE num = 1"), "1");
+    EXPECT_EQ(book.scalar("SELECT hinmei FROM seq2 WHERE num = 1 AND gyo = 1"), QStringLiteral("ボルト"));
+    EXPECT_FALSE(book.win.db.inTransaction());
 }
 
 // The save cannot begin (another PC writes) or cannot commit (another PC reads) within the
