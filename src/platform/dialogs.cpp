@@ -70,6 +70,20 @@ int noticeWithCause(const QString& message, const QString& cause, const QString&
     return notice(message + QStringLiteral("\r\n\r\n") + cause, callerTag);
 }
 
+void noticesWithCause(const QStringList& messages, const QString& cause, const QString& callerTag) {
+    // Gathers them itself when no scope around it does; a scope around it names one cause only.
+    const FaultScope scope(nullptr, callerTag);
+    bool first = true;
+    for (const QString& m : messages) {
+        if (m.isEmpty()) continue;
+        if (first)
+            noticeWithCause(m, cause, callerTag);
+        else
+            notice(m, callerTag);
+        first = false;
+    }
+}
+
 FaultScope::FaultScope(std::function<QString()> cause, QString callerTag) {
     Gathering& g = gathering();
     if (g.active) return;

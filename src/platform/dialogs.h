@@ -2,6 +2,7 @@
 // Every message and question of the program goes through DIALOG_CALL. The real dialog
 // window registers itself as the handler; tests install a scripted one.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace dialogs {
@@ -31,6 +32,9 @@ int notice(const QString& message, const QString& callerTag = QString());
 // missing share, a read-only folder; empty when there is none): the cause follows the message
 // after a blank line, or, inside a FaultScope, after the notices gathered with it.
 int noticeWithCause(const QString& message, const QString& cause, const QString& callerTag = QString());
+// The notices of one failure in their order (empty ones left out), with the cause after the
+// last of them: one dialog when there is a cause, each as it comes when there is none.
+void noticesWithCause(const QStringList& messages, const QString& cause, const QString& callerTag = QString());
 // A question: caption "確認", buttons "はい(Y)" and "いいえ(N)"; true only for 6.
 bool ask(const QString& message, const QString& callerTag = QString());
 

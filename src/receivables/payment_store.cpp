@@ -289,6 +289,7 @@ bool QTOUROKU(PaymentContext& c) {
 
     enum class Outcome { Saved, Failed, NoNumber, ChangedElsewhere, DeletedElsewhere } outcome = Outcome::Failed;
     qint64 num = givenNum;
+    QString cause;
     try {
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
             store::noticeLockTimeout(c.databaseFolder, kNewkinTag);
@@ -296,7 +297,7 @@ bool QTOUROKU(PaymentContext& c) {
         }
         c.lockHeld = true;
         {
-            slip::QuietTransaction tx(*db);
+            slip::QuietTransaction tx(*db, c.writeWaitMs);
             auto body = [&]() -> Outcome {
                 if (!tx.active()) return Outcome::Failed;
                 if (resave) {
@@ -319,6 +320,7 @@ bool QTOUROKU(PaymentContext& c) {
                 return tx.commit() ? Outcome::Saved : Outcome::Failed;
             };
             outcome = body();
+            cause = tx.failureCause();
         }  // rolled back here unless committed
     } catch (const std::exception&) {
         outcome = Outcome::Failed;
@@ -347,7 +349,7 @@ bool QTOUROKU(PaymentContext& c) {
     case Outcome::Failed:
         break;
     }
-    say(kSaveFailed);
+    dialogs::noticesWithCause({kSaveFailed}, cause, kNewkinTag);
     return false;
 }
 
@@ -365,8 +367,9 @@ bool deleteCurrentRow(PaymentContext& c) {
     if (!asked(QStringLiteral("入金№[ ") + QString::number(*num) + QStringLiteral(" ]のデータを削除します。"))) return false;
     store::Database* db = c.gw->database();
     enum class Outcome { Deleted, Failed, ChangedElsewhere } outcome = Outcome::Failed;
+    QString cause;
     if (db) {
-        slip::QuietTransaction tx(*db);
+        slip::QuietTransaction tx(*db, c.writeWaitMs);
         auto body = [&]() -> Outcome {
             if (!tx.active()) return Outcome::Failed;
             // Only the payment as this window shows it is deleted: one another PC changed since
@@ -378,13 +381,14 @@ bool deleteCurrentRow(PaymentContext& c) {
             return tx.commit() ? Outcome::Deleted : Outcome::Failed;
         };
         outcome = body();
+        cause = tx.failureCause();
     }  // rolled back here unless committed; the messages come after
     if (outcome == Outcome::ChangedElsewhere) {
         say(changedElsewhere(*num, QStringLiteral("削除")));
         return false;
     }
     if (outcome != Outcome::Deleted) {
-        say(QStringLiteral("削除できませんでした。"));
+        dialogs::noticesWithCause({QStringLiteral("削除できませんでした。")}, cause, kNewkinTag);
         return false;
     }
     c.loaded.remove(*num);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/money.h"
+#include "store/write_wait.h"
 
 class StringGrid;
 namespace store {
@@ -96,6 +97,8 @@ struct PaymentContext {
     QString databaseFolder;           // holds the save lock __BUSY__
     int lockRetries = 344;
     int lockPauseMs = 34;
+    // How long a save or delete waits for another installation's write to end (tests shorten it).
+    int writeWaitMs = store::kWriteWaitMs;
     // BUSY_HELD: the save lock is held (the window's destruction releases it).
     bool lockHeld = false;
     // Stored state of every numbered row, by payment number.

@@ -13,7 +13,6 @@
 #include "store/gateway.h"
 #include "store/save_lock.h"
 #include "store/schema.h"
-#include "store/write_wait.h"
 
 namespace annual {
 
@@ -226,7 +225,7 @@ UpdateResult KOSIN(const UpdateInput& in, QDate* newStart) {
         // are silent, so that no message box waits while the write lock is held.
         slip::QuietTransaction tx(*in.db, in.writeWaitMs);
         const auto waitFailed = [&] {
-            dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), store::waitFailureCause(*in.db), kTag);
+            dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), tx.failureCause(), kTag);
         };
         if (!tx.active()) {
             waitFailed();

@@ -156,11 +156,11 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
         }
         d.BUSY_HELD = true;
 
-        QString gatewayNotice, failure;
+        QString gatewayNotice, failure, cause;
         qint64 newCode = 0;
         bool stored = false;
         {
-            QuietTransaction tx(*db);
+            QuietTransaction tx(*db, c.writeWaitMs);
             const QString statementFailed = QStringLiteral("SQL Error(002)");
             auto body = [&]() -> bool {
                 if (!tx.active()) {
@@ -210,12 +210,12 @@ bool QKOKYAKU_TOUROKU(SlipContext& c, const QString& code) {
                 return false;
             };
             stored = body();
+            cause = tx.failureCause();
         }
         lock.release();
         d.BUSY_HELD = false;
         if (!stored) {
-            if (!gatewayNotice.isEmpty()) say(gatewayNotice);
-            if (!failure.isEmpty()) say(failure);
+            dialogs::noticesWithCause({gatewayNotice, failure}, cause);
             return false;
         }
         if (!givenCode) d.KCODE = QString::number(newCode);

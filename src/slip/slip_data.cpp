@@ -56,6 +56,7 @@ bool SlipContext::sharedDatabase() const {
 // instead of failing while the file is only busy.
 QuietTransaction::QuietTransaction(store::Database& db, int waitMs) : db_(db), waitMs_(waitMs) {
     began_ = store::beginImmediateWaiting(db_, waitMs_);
+    if (!began_) cause_ = store::waitFailureCause(db_);
 }
 
 QuietTransaction::~QuietTransaction() { rollback(); }
@@ -66,6 +67,7 @@ bool QuietTransaction::commit() {
         done_ = true;
         return true;
     }
+    cause_ = store::waitFailureCause(db_);
     rollback();
     return false;
 }

@@ -130,6 +130,8 @@ struct SlipContext {
     // Save-lock waiting: further attempts and the pause between them (tests shorten them).
     int lockRetries = 344;
     int lockPauseMs = 34;
+    // How long a save waits for another installation's write to end (tests shorten it).
+    int writeWaitMs = store::kWriteWaitMs;
 
     SlipData& d() const { return *data; }
     store::SqlGateway& g() const { return *gw; }
@@ -150,8 +152,8 @@ struct SlipContext {
 // One write transaction that says nothing: "BEGIN IMMEDIATE TRANSACTION" at construction and
 // a checked "COMMIT", neither shown through the gateway, so that no message box ever waits
 // while this installation holds the database's write lock (or the save lock around it). The
-// caller reports a failure after the rollback. The destructor rolls back whatever was not
-// committed.
+// caller reports a failure after the rollback, with failureCause() after its messages. The
+// destructor rolls back whatever was not committed.
 class QuietTransaction {
 public:
     // Begins, waiting up to `waitMs` for another installation's write to end.
@@ -165,12 +167,17 @@ public:
     // COMMIT; on failure the transaction is rolled back and false returned.
     bool commit();
     void rollback();
+    // Why BEGIN or COMMIT failed, in plain words (store::waitFailureCause as it stood then):
+    // another installation's write that outlasted the wait, or a cause outside the program.
+    // Empty while neither failed, so a save that waited and then went through names nothing.
+    const QString& failureCause() const { return cause_; }
 
 private:
     store::Database& db_;
     int waitMs_;
     bool began_ = false;
     bool done_ = false;
+    QString cause_;
 };
 
 // Last row of the grid holding anything in columns 1 and up; 0 when none (END_GYO).

@@ -28,6 +28,7 @@ const QString kSaveFailed = QStringLiteral("登録エラー(R202)");
 struct TxFailure {
     QString gatewayNotice;  // "SQL Error(001)" / "SQL Error(002)", or empty
     QString stepMessage;
+    QString cause;  // why the begin or commit failed, said after the messages; or empty
 };
 
 class SilentSteps {
@@ -35,17 +36,20 @@ public:
     explicit SilentSteps(store::Database& db) : db_(db) {}
     bool exec(const QString& sql, const QVariantList& params, const QString& failure) {
         if (db_.exec(sql, params)) return true;
-        fail_ = TxFailure{QStringLiteral("SQL Error(002)"), failure};
+        fail_ = TxFailure{QStringLiteral("SQL Error(002)"), failure, QString()};
         return false;
     }
     bool query(const QString& sql, const QVariantList& params, store::SqlTable& out, const QString& failure) {
         if (db_.query(sql, out, params)) return true;
-        fail_ = TxFailure{QStringLiteral("SQL Error(001)"), failure};
+        fail_ = TxFailure{QStringLiteral("SQL Error(001)"), failure, QString()};
         return false;
     }
-    void failWith(const QString& failure) { fail_ = TxFailure{QString(), failure}; }
-    // BEGIN or COMMIT failed: the gateway's notice alone.
-    void failStatement() { fail_ = TxFailure{QStringLiteral("SQL Error(002)"), QString()}; }
+    void failWith(const QString& failure) { fail_ = TxFailure{QString(), failure, QString()}; }
+    // BEGIN or COMMIT failed: the gateway's notice alone, and what kept the transaction from
+    // beginning or ending (another installation's write that outlasted the wait, say).
+    void failStatement(const QuietTransaction& tx) {
+        fail_ = TxFailure{QStringLiteral("SQL Error(002)"), QString(), tx.failureCause()};
+    }
     const TxFailure& failure() const { return fail_; }
 
 private:
@@ -328,10 +332,10 @@ SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
         qint64 num = given;
         StoredRows written;
         {
-            QuietTransaction tx(*db);
+            QuietTransaction tx(*db, c.writeWaitMs);
             auto body = [&]() -> SaveOutcome {
                 if (!tx.active()) {
-                    steps.failStatement();
+                    steps.failStatement(tx);
                     return SaveOutcome::Failed;
                 }
                 store::SqlTable t;
@@ -366,7 +370,7 @@ SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
                             // The number on screen went to someone else: keep the one reserved
                             // for this slip and show it, so that the next press saves under it.
                             if (tx.commit()) return SaveOutcome::NumberChanged;
-                            steps.failStatement();
+                            steps.failStatement(tx);
                             return SaveOutcome::Failed;
                         }
                     }
@@ -411,7 +415,7 @@ SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
                     return SaveOutcome::Failed;
                 // A failed COMMIT is rolled back and reported as a failed save.
                 if (tx.commit()) return SaveOutcome::Saved;
-                steps.failStatement();
+                steps.failStatement(tx);
                 return SaveOutcome::Failed;
             };
             outcome = body();
@@ -428,9 +432,7 @@ SaveOutcome saveSlip(SlipContext& c, qint64 given, NumberRule rule) {
         case SaveOutcome::Failed: {
             c.refresh();
             const TxFailure& f = steps.failure();
-            if (!f.gatewayNotice.isEmpty()) say(f.gatewayNotice);
-            if (!f.stepMessage.isEmpty()) say(f.stepMessage);
-            say(kSaveFailed);
+            dialogs::noticesWithCause({f.gatewayNotice, f.stepMessage, kSaveFailed}, f.cause);
             return outcome;
         }
         case SaveOutcome::Saved:
@@ -686,24 +688,25 @@ bool SpeedButton44Click(SlipContext& c) {
     bool done = false;
     Stored state = Stored::Unreadable;
     QString notice = QStringLiteral("SQL Error(002)");
+    QString cause;
     if (store::Database* db = gw.database()) {
         // Only the slip that was read is deleted: one changed or deleted meanwhile by another
         // installation stays as that one left it.
-        QuietTransaction tx(*db);
+        QuietTransaction tx(*db, c.writeWaitMs);
         SilentSteps steps(*db);
         StoredRows now;
         if (tx.active()) state = storedState(steps, d, *n, now, QString());
         if (!steps.failure().gatewayNotice.isEmpty()) notice = steps.failure().gatewayNotice;
         done = state == Stored::AsRead && db->exec(QStringLiteral("DELETE FROM seq1 WHERE num=?"), {*n}) &&
                db->exec(QStringLiteral("DELETE FROM seq2 WHERE num=?"), {*n}) && tx.commit();
+        cause = tx.failureCause();
     }  // rolled back unless committed; the messages come after
     if (state == Stored::Changed || state == Stored::Deleted) {
         say(state == Stored::Deleted ? kDeletedElsewhere : kChangedElsewhere);
         return false;
     }
     if (!done) {
-        say(notice);
-        say(QStringLiteral("削除できませんでした。"));
+        dialogs::noticesWithCause({notice, QStringLiteral("削除できませんでした。")}, cause);
         return false;
     }
     d.STORED = StoredRows();

@@ -110,6 +110,7 @@ TEST_F(PaymentStore, ValuesThatAreNotNumbersWriteNothing) {
 
 TEST_F(PaymentStore, FailedCommitIsReportedAfterRollbackAndLockRelease) {
     p = std::make_unique<rtest::Payments>(path, folder.path(), 200);
+    p->ctx.writeWaitMs = 300;
     auto reader = other();
     // Another connection inside a read transaction keeps this one from committing.
     ASSERT_TRUE(reader->db.exec("BEGIN"));
@@ -123,7 +124,9 @@ TEST_F(PaymentStore, FailedCommitIsReportedAfterRollbackAndLockRelease) {
             if (r.message == kNew) return 6;
             inTxAtMessage = p->db.inTransaction();
             lockAtMessage = lockFolderExists();
-            EXPECT_EQ(r.message, kFailed);
+            // The reader that kept the commit from ending is named after the save's message.
+            EXPECT_EQ(r.message, kFailed + QStringLiteral("\r\n\r\n他のパソコンがデータベースに書き込み中のため、"
+                                                          "処理できませんでした。\r\nしばらくしてから、もう一度行ってください。"));
             return 6;
         });
         EXPECT_FALSE(QTOUROKU(p->ctx));

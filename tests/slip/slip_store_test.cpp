@@ -660,13 +660,17 @@ TEST_F(SlipStoreTest, AFailedBeginIsReportedOnlyAfterTheLockIsReleased) {
         slip::SpeedButton11Click(c(), false);
     }
     win->header(QStringLiteral("A"), day(2011, 5, 1));
-    // Another installation is writing; this connection does not wait for it.
+    // Another installation is writing; this connection waits for it only briefly.
     auto b = other();
     ASSERT_TRUE(b->db.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")));
     sqlite3_busy_timeout(win->db.handle(), 0);
+    c().writeWaitMs = 100;
     StateRecorder rec(win->db, folder.file(QStringLiteral("__BUSY__")));
     EXPECT_FALSE(slip::SpeedButton5Click(c()));
-    EXPECT_EQ(rec.messages(), QStringList({QStringLiteral("SQL Error(002)"), kR202}));
+    // The cause that kept the save from beginning follows the save's own messages.
+    EXPECT_EQ(rec.messages(), QStringList({QStringLiteral("SQL Error(002)\r\n") + kR202 +
+                                           QStringLiteral("\r\n\r\n他のパソコンがデータベースに書き込み中のため、"
+                                                          "処理できませんでした。\r\nしばらくしてから、もう一度行ってください。")}));
     rec.expectAllFree();
     EXPECT_FALSE(d().BUSY_HELD);
     EXPECT_TRUE(d().SINKI_FLG);

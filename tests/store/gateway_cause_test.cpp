@@ -93,3 +93,32 @@ TEST(GatewayCause, AScopeGathersTheNoticesAfterTheFault) {
     d.expect(QStringLiteral("SQL Error(002)"));
     EXPECT_EQ(s.gw.SQL_EXE(QStringLiteral("INSERT INTO no_such_table VALUES (1)")), 255);
 }
+
+// The notices of one failed write with the cause of its begin or commit: after all of them in
+// one dialog, named once even when the scope around them has found it too; without a cause
+// each notice comes as always.
+TEST(GatewayCause, TheNoticesOfOneFailureNameTheirCauseOnceAfterThem) {
+    const QString busy = QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。");
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("SQL Error(002)")).expect(QStringLiteral("削除できませんでした。"));
+        dialogs::noticesWithCause({QStringLiteral("SQL Error(002)"), QString(), QStringLiteral("削除できませんでした。")},
+                                  QString());
+    }
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("SQL Error(002)\r\n削除できませんでした。\r\n\r\n") + busy);
+        dialogs::noticesWithCause({QStringLiteral("SQL Error(002)"), QString(), QStringLiteral("削除できませんでした。")},
+                                  busy);
+        EXPECT_EQ(d.shown().size(), 1);
+    }
+    ScriptedDialogs d;
+    {
+        const dialogs::FaultScope scope([] { return kFull; });
+        dialogs::notice(QStringLiteral("SQL Error(002)"));
+        dialogs::noticesWithCause({QString(), QStringLiteral("登録エラー(R202)")}, kFull);
+        EXPECT_TRUE(d.shown().isEmpty());
+        d.expect(QStringLiteral("SQL Error(002)\r\n登録エラー(R202)\r\n\r\n") + kFull);
+    }
+    EXPECT_EQ(d.shown().size(), 1);
+}

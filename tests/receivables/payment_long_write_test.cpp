@@ -1,0 +1,104 @@
+// Payments saved and deleted while another installation holds the database longer than the
+// shared connection's busy timeout: the save waits for it, and when the other PC outlasts the
+// wait the notice names it after the save's or the delete's own message.
+#include "receivables_fixture.h"
+#include "write_holder.h"
+
+using namespace receivables;
+using testsupport::HeldLock;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+constexpr int kSharedBusyMs = 1000;  // the busy timeout of a shared connection
+const char kHoldDbVar[] = "ZEPH_PAYMENT_LONG_WRITE_DB";
+const QString kNew = QStringLiteral("新規データを登録します。");
+const QString kSaved = QStringLiteral("登録しました。");
+const QString kBusy = QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                                     "しばらくしてから、もう一度行ってください。");
+const QString kHeldChild = QStringLiteral("PaymentLongWriteChild.HoldUntilReleased");
+
+class PaymentLongWrite : public rtest::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        p = std::make_unique<rtest::Payments>(path, folder.path(), kSharedBusyMs);
+    }
+    void newRow(int row) {
+        p->grid.setCurrent(ncol::Code, row);
+        p->row("999", QStringLiteral("諸口様"), "2024/05/01", "100", QStringLiteral("現金"));
+    }
+};
+
+}  // namespace
+
+// Run only inside child processes started by the tests below.
+TEST(PaymentLongWriteChild, HoldTheWriteLockTwoSeconds) {
+    const QString dbPath = qEnvironmentVariable(kHoldDbVar);
+    if (dbPath.isEmpty()) GTEST_SKIP() << "started by ASaveThatWaitedSaysOnlyThatItSaved";
+    testsupport::holdWriteLock(dbPath, kSharedBusyMs, 2000);
+}
+
+TEST(PaymentLongWriteChild, HoldUntilReleased) {
+    if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by the PaymentLongWrite tests";
+}
+
+TEST_F(PaymentLongWrite, ASaveThatWaitedSaysOnlyThatItSaved) {
+    newRow(2);
+    auto holder = testsupport::startChild("PaymentLongWriteChild.HoldTheWriteLockTwoSeconds", {{kHoldDbVar, path}});
+    ASSERT_TRUE(holder->waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testsupport::waitForOutput(*holder, out, "holding")) << out.toStdString();
+    {
+        ScriptedDialogs d;
+        d.expect(kNew).expect(kSaved);
+        EXPECT_TRUE(QTOUROKU(p->ctx));
+        EXPECT_EQ(d.shown().size(), 2);
+    }
+    ASSERT_TRUE(holder->state() == QProcess::NotRunning || holder->waitForFinished(20000));
+    out += holder->readAllStandardOutput();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_EQ(p->grid.cell(ncol::Num, 2), "1");
+    EXPECT_EQ(scalar("SELECT group_concat(num||':'||nkin) FROM newkin"), "1:100");
+}
+
+// Another PC writing (the begin gives up) or reading (the commit gives up) beyond the wait: the
+// message and then the cause in one dialog, nothing written, no number used up, no lock left.
+TEST_F(PaymentLongWrite, ASaveOrDeleteBeyondTheWaitNamesTheOtherPc) {
+    for (const HeldLock::Kind kind : {HeldLock::Write, HeldLock::Read}) {
+        SCOPED_TRACE(kind == HeldLock::Write ? "begin" : "commit");
+        run("DELETE FROM newkin");
+        payment(7, 999, QStringLiteral("諸口様"), rtest::day(2024, 5, 2), "200", QStringLiteral("現金"));
+        QITIRAN(p->ctx, -1, rtest::day(2024, 5, 1), rtest::day(2024, 5, 31), 30);
+        ASSERT_EQ(p->grid.cell(ncol::Num, 2), "7");
+        newRow(3);
+        p->ctx.writeWaitMs = 300;
+        const QString counter = scalar("SELECT MAX(id) FROM newkin_bangou");
+        HeldLock other(kHeldChild, path, kind);
+        ASSERT_TRUE(other.held());
+        {
+            ScriptedDialogs d;
+            d.expect(kNew).expect(QStringLiteral("登録できませんでした。\r\n\r\n") + kBusy);
+            EXPECT_FALSE(QTOUROKU(p->ctx));
+        }
+        p->grid.setCurrent(ncol::Name, 2);
+        {
+            ScriptedDialogs d;
+            d.expect(QStringLiteral("入金№[ 7 ]のデータを削除します。"), 6)
+                .expect(QStringLiteral("削除できませんでした。\r\n\r\n") + kBusy);
+            EXPECT_FALSE(deleteCurrentRow(p->ctx));
+        }
+        other.release();
+        EXPECT_EQ(scalar("SELECT group_concat(num||':'||nkin) FROM newkin"), "7:200");
+        EXPECT_EQ(scalar("SELECT MAX(id) FROM newkin_bangou"), counter);
+        EXPECT_EQ(p->grid.cell(ncol::Num, 2), "7");
+        EXPECT_EQ(p->grid.cell(ncol::Num, 3), "");
+        EXPECT_FALSE(p->db.inTransaction());
+        EXPECT_FALSE(lockFolderExists());
+
+        p->grid.setCurrent(ncol::Name, 3);
+        ScriptedDialogs d;
+        d.expect(kNew).expect(kSaved);
+        EXPECT_TRUE(QTOUROKU(p->ctx));
+    }
+}
