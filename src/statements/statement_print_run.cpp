@@ -26,8 +26,11 @@ qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve, int waitMs) {
     store::Database* db = gw.database();
     // Another PC may write for longer than the busy timeout (a fiscal-year update, a save): the
     // number waits for it. Read and taken in one write transaction, it is never given twice.
+    // A wait that gave up says why after the print's own notice: another PC still writing, or
+    // a cause outside the program.
     if (!db || !store::beginImmediateWaiting(*db, waitMs)) {
-        dialogs::notice(QStringLiteral("SQL Error(002)"), gw.callerTag());
+        dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), db ? store::waitFailureCause(*db) : QString(),
+                                 gw.callerTag());
         return -2;
     }
     const qint64 n = gw.GET_ID_SQL(QStringLiteral("meisai_bangou"), true);
@@ -36,7 +39,7 @@ qint64 takeStatementNumber(store::SqlGateway& gw, bool reserve, int waitMs) {
         return -2;
     }
     if (!store::commitWaiting(*db, waitMs)) {
-        dialogs::notice(QStringLiteral("SQL Error(002)"), gw.callerTag());
+        dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), store::waitFailureCause(*db), gw.callerTag());
         return -2;
     }
     return n;

@@ -87,6 +87,38 @@ TEST_F(NumberConcurrency, AWriteLongerThanTheBusyTimeoutIsWaitedFor) {
     EXPECT_FALSE(db.inTransaction());
 }
 
+// Runs only inside a child process started by the test below: another PC holds a lock until the
+// test lets it go.
+TEST(NumberConcurrencyChild, HoldUntilReleased) {
+    if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by AWriteBeyondTheWait";
+}
+
+// Another PC that writes (or reads, so that the commit cannot) for longer than the number waits:
+// the number is not taken, and the notice names the other PC after the gateway's own.
+TEST_F(NumberConcurrency, AWriteBeyondTheWaitIsNamedAndNoNumberIsTaken) {
+    const QString busy = QStringLiteral(
+        "SQL Error(002)\r\n\r\n他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+        "しばらくしてから、もう一度行ってください。");
+    for (const auto kind : {testsupport::HeldLock::Write, testsupport::HeldLock::Read}) {
+        SCOPED_TRACE(kind == testsupport::HeldLock::Write ? "write" : "read");
+        const int before = scalar("SELECT COUNT(*) FROM meisai_bangou").toInt();
+        testsupport::HeldLock other("NumberConcurrencyChild.HoldUntilReleased", path, kind);
+        ASSERT_TRUE(other.held());
+        {
+            ScriptedDialogs d;
+            d.expect(busy);
+            EXPECT_EQ(statements::takeStatementNumber(gw, true, 300), -2);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        other.release();
+        // Only the number the writing PC took by hand is there.
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM meisai_bangou").toInt(), before + (kind == testsupport::HeldLock::Write));
+    }
+    ScriptedDialogs none;
+    EXPECT_EQ(statements::takeStatementNumber(gw, true, 300), 2) << "the next number, once the other PC is done";
+    EXPECT_EQ(scalar("SELECT group_concat(id) FROM meisai_bangou"), "1,2,3");
+}
+
 // Runs only inside a child process started by the test below: takes statement numbers back to
 // back once the start file exists, and prints them with the messages it was shown.
 TEST(NumberConcurrencyChild, TakeNumbers) {
