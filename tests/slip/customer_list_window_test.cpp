@@ -148,6 +148,9 @@ TEST_F(CustomerListWindowTest, ANoticeOfAnotherInstallationReloadsAtTheNextActiv
     EXPECT_EQ(g().cell(2, 0), QStringLiteral("顧客名　　　[ 4 件 ]")) << "no notice: no reload";
     QThread::msleep(5);
     ASSERT_TRUE(slip::KOKYAKU_NOTIFY(c()));
+    // A reload in the same millisecond as the notice may read as older than the notice's 15
+    // written digits and reload once more at the next activation: it comes a moment later.
+    QThread::msleep(5);
     {
         ScriptedDialogs none;
         w->FormActivate();

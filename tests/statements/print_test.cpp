@@ -143,7 +143,9 @@ TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
     {
         ScriptedDialogs d;
-        d.expect("SQL Error(002)");  // the begin refused for as long as the number waits
+        // The begin refused for as long as the number waits, and why.
+        d.expect(QStringLiteral("SQL Error(002)\r\n\r\n他のパソコンがデータベースに書き込み中のため、処理できませんでした。"
+                                "\r\nしばらくしてから、もう一度行ってください。"));
         EXPECT_EQ(statements::takeStatementNumber(core->gw, true, 100), -2);
     }
     ASSERT_TRUE(other.exec("ROLLBACK"));
