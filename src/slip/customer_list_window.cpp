@@ -356,8 +356,13 @@ void TFKOKYAKU::SG_KDrawCell(QPainter& p, const QRect& rect, int col, int row, i
         if (col < SG_K->FixedCols() || (row < SG_K->FixedRows() && col <= slip::kcol::Kana)) {
             CENTERYOSE(p, rect, text);
         } else {
+            // A title the window cannot give the room (the name's with its count on a small
+            // screen at a large font) is drawn whole at a smaller size.
             p.fillRect(rect, p.brush());
+            const QFont gridFont = p.font();
+            FitFontToWidth(p, rect.width() - 4 - fitwidth::kLeftAligned / 2, text);
             DrawTextAt(p, rect, QPoint(rect.x() + 4, rect.y() + 4), text);
+            p.setFont(gridFont);
         }
         return;
     }
