@@ -68,10 +68,14 @@ TMOTO::TMOTO(Links links, QWidget* parent) : QMainWindow(parent), gw(links.db, k
     QList<int> widths = ledgerWidths();
     if (const auto w = readColumnWidths(links_.settingsFolder + QLatin1Char('/') + kWidthFile, lcol::Count)) widths = *w;
     for (int c = 0; c < lcol::Count; ++c) SG1->setColWidth(c, widths[c]);
-    // The figure columns' titles fit whatever the grid's font; widths the user set stay.
+    // The figure columns' titles fit whatever the grid's font; widths the user set stay. On a
+    // screen too narrow for the grid at the layout's widths beside the print-month choice (the
+    // largest font widens column 0), the description gives room, down to half its width.
     QList<fitwidth::GridColumns::Column> fitted;
     for (int c : {lcol::Qty, lcol::Unit, lcol::Price, lcol::Debit, lcol::Credit, lcol::Balance})
         fitted.append({c, ledgerWidths().value(c)});
+    fitted.append({lcol::Text, ledgerWidths().value(lcol::Text)});
+    fitted.back().least = ledgerWidths().value(lcol::Text) / 2;
     columnFit_.setColumns(fitted);
 
     DTP_BEGIN = QDate::currentDate();

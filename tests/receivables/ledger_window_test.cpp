@@ -400,7 +400,7 @@ TEST_F(LedgerWindowTest, TitleLinesAndUnitCellsAsPainted) {
 namespace {
 
 // On a 1024-wide work area the figure columns cannot grow for their titles at the largest
-// font (the window keeps its print-month choice): each title is drawn whole at a smaller size,
+// font (the window keeps its print-month choice beside the grid): each title is drawn whole at a smaller size,
 // its ink inside its cell and clear of both edges, as are column 0's two title lines and a
 // seven-digit slip number under its date. At the default font the titles keep the grid's size
 // and stand where they always stood.
@@ -451,7 +451,15 @@ TEST_F(LedgerWindowTest, TitlesAndSlipNumbersWholeInTheirCells) {
         const Ink number = inkIn(shot, date, QColor(223, 223, 255));
         EXPECT_GT(number.left, date.left());
         EXPECT_LT(number.right, date.right());
+        // The print-month choice and 前回データ stay within the window: at the largest font the
+        // description gives the room that column 0 took, and is stored at its own width.
+        EXPECT_LE(moto->width(), 1024);
+        for (QWidget* beside : {static_cast<QWidget*>(moto->SENTAKU), static_cast<QWidget*>(moto->SpeedButton1)})
+            EXPECT_LE(beside->mapTo(moto.get(), QPoint(beside->width() - 1, 0)).x(), moto->width() - 1);
+        if (size == 9) EXPECT_EQ(g->colWidth(lcol::Text), 330);
+        if (size == 21) EXPECT_LT(g->colWidth(lcol::Text), 330);
         moto->close();
+        EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Text), 330);
         moto.reset();
     }
 }
