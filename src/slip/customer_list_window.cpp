@@ -371,11 +371,18 @@ void TFKOKYAKU::SG_KDrawCell(QPainter& p, const QRect& rect, int col, int row, i
     p.fillRect(rect, back);
     if (row == SG_K->Row()) SelectedRowBox(p, rect);
     p.setPen(gridcolors::clBlack);
-    const QFontMetrics fm(p.font());
     const bool centred = col == slip::kcol::Kana || col == slip::kcol::Zip;
-    const QPoint at =
-        centred ? CenterYosePos(rect, fm.horizontalAdvance(text)) : QPoint(rect.x() + 2, rect.y() + 4);
+    // The key, the postcode and the telephone number are shown whole, smaller where the window
+    // cannot give their column the room; names and addresses are cut at the edge as ever.
+    const QFont gridFont = p.font();
+    int width = p.fontMetrics().horizontalAdvance(text);
+    if (centred)
+        width = FitFontToWidth(p, rect.width() - fitwidth::kCentred, text);
+    else if (col == slip::kcol::Tel)
+        FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned, text);
+    const QPoint at = centred ? CenterYosePos(rect, width) : QPoint(rect.x() + 2, rect.y() + 4);
     DrawTextAt(p, rect, at, text);
+    p.setFont(gridFont);
 }
 
 void TFKOKYAKU::SG_KDblClick() {

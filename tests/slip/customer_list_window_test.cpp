@@ -583,7 +583,8 @@ TEST_F(CustomerListWindowTest, KeysPostcodesAndTelephoneNumbersShowWholeAtTheLar
 
 // On a screen too narrow for the name's column to grow for its title at the largest font,
 // the title with its count is drawn whole at a smaller size: its ink ends before the cell's
-// right edge. At the default font it keeps the grid's size.
+// right edge; so is the reading's key in its column. At the default font they keep the
+// grid's size.
 TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
     for (int size : {21, 9}) {
         SCOPED_TRACE(size);
@@ -609,6 +610,12 @@ TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
             drawn.setPointSizeF(s - 0.5);
         if (size == 9) EXPECT_EQ(drawn.pointSizeF(), 9);
         EXPECT_NEAR(ink.width(), QFontMetrics(drawn).tightBoundingRect(title).width(), 2);
+        // The reading's key of a striped row, likewise whole inside its cell.
+        ASSERT_FALSE(g().cell(slip::kcol::Kana, 2).isEmpty());
+        const QRect key = w->SG_KView->CellRect(slip::kcol::Kana, 2);
+        const testsupport::Ink keyInk = testsupport::inkIn(shot, key, QColor(238, 255, 238));
+        EXPECT_GT(keyInk.left, key.left());
+        EXPECT_LT(keyInk.right, key.right());
         w.reset();
     }
 }
