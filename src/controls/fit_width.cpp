@@ -90,7 +90,7 @@ void GridColumns::setColumns(QList<Column> columns) {
 
 void GridColumns::fit(StringGrid& grid, const QFont& font, int room) {
     QList<const Column*> ours;
-    QList<int> asked;
+    QList<int> asked, gives;
     for (const Column& c : columns_) {
         if (c.col < 0 || c.col >= grid.ColCount()) continue;
         const int now = grid.colWidth(c.col);
@@ -99,15 +99,22 @@ void GridColumns::fit(StringGrid& grid, const QFont& font, int room) {
             grown_.remove(c.col);
             continue;
         }
-        int w = cellWidth(c.layoutWidth, font, c.texts, c.margins);
-        if (c.title && grid.RowCount() > 0) w = std::max(w, cellWidth(0, font, {grid.cell(c.col, 0)}, c.titleMargins));
+        const int title = c.title && grid.RowCount() > 0 ? cellWidth(0, font, {grid.cell(c.col, 0)}, c.titleMargins) : 0;
+        int w = std::max(cellWidth(c.layoutWidth, font, c.texts, c.margins), title);
         if (!c.heldSample.isEmpty()) w = std::max(w, heldAtDefault(c.layoutWidth, font, c.heldSample));
         ours << &c;
         asked << w - c.layoutWidth;
+        gives << (c.least > 0 ? std::max(0, c.layoutWidth - std::max(c.least, title)) : 0);
     }
     const QList<int> given = shareRoom(asked, room);
+    int owed = std::max(0, -room);
     for (int i = 0; i < ours.size(); ++i) {
-        const int w = ours[i]->layoutWidth + given[i];
+        int w = ours[i]->layoutWidth + given[i];
+        if (given[i] == 0 && owed > 0 && gives[i] > 0) {
+            const int give = std::min(owed, gives[i]);
+            w -= give;
+            owed -= give;
+        }
         grown_.insert(ours[i]->col, w);
         if (grid.colWidth(ours[i]->col) != w) grid.setColWidth(ours[i]->col, w);
     }

@@ -71,6 +71,9 @@ public:
         bool title = true;     // the title in row 0 must fit as well
         int titleMargins = kCentred;
         QString heldSample;    // when set: the column holds at any font what it held at the default
+        // When above 0: a wide column of free text that gives up to its layout width less this
+        // (never its title's room) where the window cannot hold even the layout's widths.
+        int least = 0;
     };
     GridColumns() = default;
     explicit GridColumns(QList<Column> columns) : columns_(std::move(columns)) {}
@@ -78,10 +81,10 @@ public:
 
     // Sets each column to its layout width grown for `font`, unless the user set its width.
     // The columns together grow by at most `room` pixels (a window that follows its grid
-    // stays within the work area).
+    // stays within the work area); a `room` below 0 is taken from the columns that give room.
     void fit(StringGrid& grid, const QFont& font, int room = std::numeric_limits<int>::max());
     // How much wider than their layout widths fit() made the columns that still have the
-    // width it gave them.
+    // width it gave them (less what the columns that gave room gave).
     int grownBy(const StringGrid& grid) const;
     // The width to store in a width file: the layout's while the column keeps the width
     // fit() gave it, so that a larger font never becomes the width at the default one.

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QRegularExpression>
 
 #include "platform/numfmt.h"
 
@@ -102,15 +103,27 @@ void DrawTextAt(QPainter& p, const QRect& clip, const QPoint& pos, const QString
 namespace {
 int textWidth(QPainter& p, const QString& text) { return p.fontMetrics().horizontalAdvance(ScreenText(text)); }
 
-// A text wider than its cell (less `slack`) is drawn in a smaller size of the same face, so
-// that a number never loses digits to the cell's edge. Leaves the painter with that size and
-// returns the text's width in it; `before` receives the font to restore.
+int widestLine(QPainter& p, const QStringList& lines) {
+    int w = 0;
+    for (const QString& line : lines) w = std::max(w, textWidth(p, line));
+    return w;
+}
+
+// A number wider than its cell (less `slack`) is drawn smaller, so that it never loses digits
+// to the cell's edge. Returns the text's width in the size taken; `before` receives the font
+// to restore.
 int fitFont(QPainter& p, const QRect& rect, const QString& text, int slack, QFont& before) {
     before = p.font();
-    int width = textWidth(p, text);
-    const int room = rect.width() - slack;
+    return FitFontToWidth(p, rect.width() - slack, text);
+}
+}  // namespace
+
+int FitFontToWidth(QPainter& p, int room, const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lines = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ? text.split(breaks) : QStringList{text};
+    int width = widestLine(p, lines);
     if (room <= 0 || width <= room) return width;
-    QFont f = before;
+    QFont f = p.font();
     const bool points = f.pointSizeF() > 0;
     qreal size = points ? f.pointSizeF() : f.pixelSize();
     while (size > 4 && width > room) {
@@ -120,11 +133,10 @@ int fitFont(QPainter& p, const QRect& rect, const QString& text, int slack, QFon
         else
             f.setPixelSize(int(size));
         p.setFont(f);
-        width = textWidth(p, text);
+        width = widestLine(p, lines);
     }
     return width;
 }
-}  // namespace
 
 void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text) {
     p.fillRect(rect, p.brush());

@@ -66,6 +66,13 @@ void LEFTYOSE(QPainter& p, const QRect& rect, const QString& text);
 // cell's edge. Leaves that pen and brush set.
 void SelectedRowBox(QPainter& p, const QRect& rect);
 
+// A title or figure that its cell cannot show whole at the grid's size is drawn whole at a
+// smaller one: sets the painter's font to the largest size of its face, from its own size
+// down in steps of half a point, in which every line of `text` (broken at CR, LF or CR LF)
+// is at most `room` pixels wide, and returns the widest line's width in it. A text that fits
+// leaves the painter's font as it is.
+int FitFontToWidth(QPainter& p, int room, const QString& text);
+
 // Draws `text` with its top-left corner at `pos`, clipped to `clip` (screen text mapping
 // applied). Used by the painters above.
 void DrawTextAt(QPainter& p, const QRect& clip, const QPoint& pos, const QString& text);

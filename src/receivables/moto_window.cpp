@@ -68,10 +68,14 @@ TMOTO::TMOTO(Links links, QWidget* parent) : QMainWindow(parent), gw(links.db, k
     QList<int> widths = ledgerWidths();
     if (const auto w = readColumnWidths(links_.settingsFolder + QLatin1Char('/') + kWidthFile, lcol::Count)) widths = *w;
     for (int c = 0; c < lcol::Count; ++c) SG1->setColWidth(c, widths[c]);
-    // The figure columns' titles fit whatever the grid's font; widths the user set stay.
+    // The figure columns' titles fit whatever the grid's font; widths the user set stay. On a
+    // screen too narrow for the grid at the layout's widths beside the print-month choice (the
+    // largest font widens column 0), the description gives room, down to half its width.
     QList<fitwidth::GridColumns::Column> fitted;
     for (int c : {lcol::Qty, lcol::Unit, lcol::Price, lcol::Debit, lcol::Credit, lcol::Balance})
         fitted.append({c, ledgerWidths().value(c)});
+    fitted.append({lcol::Text, ledgerWidths().value(lcol::Text)});
+    fitted.back().least = ledgerWidths().value(lcol::Text) / 2;
     columnFit_.setColumns(fitted);
 
     DTP_BEGIN = QDate::currentDate();
@@ -308,16 +312,36 @@ void TMOTO::keyPressEvent(QKeyEvent* e) { QMainWindow::keyPressEvent(e); }
 
 // ---------------------------------------------------------------- painting
 
+// Column 0's lines (date and number, or its title), broken at the CR, 2 pixels from the left
+// and 3 below the top; smaller where the column is too narrow for them.
+void TMOTO::drawLines(QPainter& p, const QRect& rect, const QString& text) {
+    const QFont gridFont = p.font();
+    const QString lines = QString(text).replace(kCR, QLatin1Char('\n'));
+    FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned, lines);
+    p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, lines);
+    p.setFont(gridFont);
+}
+
 void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
     const QString text = SG1->cell(col, row);
+    // Where the window cannot give a column the room for its title or its date and number at
+    // a large font, they are drawn whole at a smaller size instead of cut at the cell's edge.
     if (row == 0) {
         p.fillRect(rect, QColor(128, 128, 255));
         p.setPen(Qt::white);
-        if (col == 0)  // two lines, broken at the CR as the data cells below are
-            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                       QString(text).replace(kCR, QLatin1Char('\n')));
-        else
-            p.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("\n") + text);
+        if (col == 0) {  // two lines, broken at the CR as the data cells below are
+            drawLines(p, rect, text);
+        } else {
+            // On the second line; a smaller title stands on the same base line as the others.
+            const QFont gridFont = p.font();
+            const QFontMetrics fm = p.fontMetrics();
+            const int width = FitFontToWidth(p, rect.width() - fitwidth::kCentred, text);
+            if (p.font() == gridFont)
+                p.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("\n") + text);
+            else
+                p.drawText(rect.left() + (rect.width() - width) / 2, rect.top() + fm.lineSpacing() + fm.ascent(), text);
+            p.setFont(gridFont);
+        }
         return;
     }
     const bool total = SG1->cell(lcol::Text, row).contains(QStringLiteral("月計 】"));
@@ -332,8 +356,10 @@ void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
             p.drawText(rect.adjusted(2, 7, 0, 0), Qt::AlignLeft | Qt::AlignTop, t.trimmed());
             return;
         }
-        t.replace(kCR, QLatin1Char('\n'));
-        p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, t);
+        if (col == lcol::Date)
+            drawLines(p, rect, t);
+        else
+            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, t.replace(kCR, QLatin1Char('\n')));
         return;
     }
     // The painters fill their rectangle with the brush: the row's own background.

@@ -72,6 +72,14 @@ TNYUKIN::TNYUKIN(Links links, QWidget* parent) : QMainWindow(parent), gw(links.d
     grid->setGridFont(links_.gridFont, links_.rowHeight > 0 ? links_.rowHeight : 20);
     if (const auto w = readColumnWidths(links_.settingsFolder + QLatin1Char('/') + kWidthFile, ncol::Count))
         for (int c = 0; c < ncol::Count; ++c) SG1->setColWidth(c, (*w)[c]);
+    // On a screen too narrow for the grid at its widths (the largest font widens its first two
+    // columns), the name, class and note columns give the room, never their titles'.
+    QList<fitwidth::GridColumns::Column> giving;
+    for (int c : {ncol::Name, ncol::Class, ncol::Note}) {
+        giving.append({c, PaymentGrid::defaultWidths().value(c)});
+        giving.back().least = PaymentGrid::defaultWidths().value(c) / 2;
+    }
+    columnFit_.setColumns(giving);
     QStringList cls = defaultClasses();
     slipfiles::COMBO_YOMIKOMI(links_.settingsFolder, kClassFile, cls);
     cls.sort();
@@ -333,11 +341,15 @@ void TNYUKIN::FRESIZE() {
 }
 
 void TNYUKIN::fitWidth() {
-    if (creating_) return;
+    if (creating_ || fittingWidth_) return;
+    fittingWidth_ = true;
+    const int frame = frameGeometry().width() - geometry().width();
+    const int room = workArea().width() - 2 * frame - 39 - (grid->FittedWidth() - columnFit_.grownBy(*SG1));
+    columnFit_.fit(*SG1, grid->SG1View->font(), std::min(room, 0));
     const int w = grid->FittedWidth();
     grid->resize(w, grid->height());
-    const int frame = frameGeometry().width() - geometry().width();
     resize(std::min(w + frame + 39, workArea().width() - frame), height());
+    fittingWidth_ = false;
 }
 
 void TNYUKIN::closeEvent(QCloseEvent* e) {
@@ -352,7 +364,7 @@ void TNYUKIN::closeEvent(QCloseEvent* e) {
         writeGeometry(folder, kGeometryFile, g);
         writePeriod(folder + QLatin1Char('/') + kPeriodFile, dayOf(DTP1), dayOf(DTP2));
         QList<int> widths;
-        for (int c = 0; c < ncol::Count; ++c) widths << SG1->colWidth(c);
+        for (int c = 0; c < ncol::Count; ++c) widths << columnFit_.storedWidth(*SG1, c);
         writeColumnWidths(folder + QLatin1Char('/') + kWidthFile, widths);
     }
     QMainWindow::closeEvent(e);

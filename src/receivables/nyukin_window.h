@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/fit_width.h"
 #include "platform/page_store.h"
 #include "receivables/payment_report.h"
 #include "receivables/payment_store.h"
@@ -126,5 +127,7 @@ private:
     QLabel* periodLabel_ = nullptr;  // から
     bool creating_ = true;
     bool resizing_ = false;
+    bool fittingWidth_ = false;
+    fitwidth::GridColumns columnFit_;
     std::unique_ptr<preview::SenderRegistration> sender_;
 };

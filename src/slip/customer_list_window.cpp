@@ -356,8 +356,13 @@ void TFKOKYAKU::SG_KDrawCell(QPainter& p, const QRect& rect, int col, int row, i
         if (col < SG_K->FixedCols() || (row < SG_K->FixedRows() && col <= slip::kcol::Kana)) {
             CENTERYOSE(p, rect, text);
         } else {
+            // A title the window cannot give the room (the name's with its count on a small
+            // screen at a large font) is drawn whole at a smaller size.
             p.fillRect(rect, p.brush());
+            const QFont gridFont = p.font();
+            FitFontToWidth(p, rect.width() - 4 - fitwidth::kLeftAligned / 2, text);
             DrawTextAt(p, rect, QPoint(rect.x() + 4, rect.y() + 4), text);
+            p.setFont(gridFont);
         }
         return;
     }
@@ -366,11 +371,18 @@ void TFKOKYAKU::SG_KDrawCell(QPainter& p, const QRect& rect, int col, int row, i
     p.fillRect(rect, back);
     if (row == SG_K->Row()) SelectedRowBox(p, rect);
     p.setPen(gridcolors::clBlack);
-    const QFontMetrics fm(p.font());
     const bool centred = col == slip::kcol::Kana || col == slip::kcol::Zip;
-    const QPoint at =
-        centred ? CenterYosePos(rect, fm.horizontalAdvance(text)) : QPoint(rect.x() + 2, rect.y() + 4);
+    // The key, the postcode and the telephone number are shown whole, smaller where the window
+    // cannot give their column the room; names and addresses are cut at the edge as ever.
+    const QFont gridFont = p.font();
+    int width = p.fontMetrics().horizontalAdvance(text);
+    if (centred)
+        width = FitFontToWidth(p, rect.width() - fitwidth::kCentred, text);
+    else if (col == slip::kcol::Tel)
+        FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned, text);
+    const QPoint at = centred ? CenterYosePos(rect, width) : QPoint(rect.x() + 2, rect.y() + 4);
     DrawTextAt(p, rect, at, text);
+    p.setFont(gridFont);
 }
 
 void TFKOKYAKU::SG_KDblClick() {

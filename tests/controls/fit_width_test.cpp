@@ -82,6 +82,35 @@ TEST(FitWidth, GridColumnsGrowOnlyWhereTheLayoutsWidthStands) {
     EXPECT_EQ(shared.grownBy(narrow), 20);
 }
 
+// Where the room is below none (the window cannot hold even the layout's widths), a column
+// that gives room narrows by what is missing, never below its least width nor its title's;
+// it is stored at its layout width and counted as negative growth. Columns that only grow
+// stay at their layout widths.
+TEST(FitWidth, AColumnThatGivesRoomNarrowsWhereTheLayoutDoesNotFit) {
+    StringGrid grid(2, 2);
+    grid.setRowCells(0, {"摘要", "単価"});
+    grid.setColWidth(0, 300);
+    grid.setColWidth(1, 40);
+    QList<GridColumns::Column> cols = {{0, 300}, {1, 40}};
+    cols[0].least = 150;
+    GridColumns fit(cols);
+    ASSERT_GT(QFontMetrics(sized(21)).horizontalAdvance("単価") + kCentred, 40);
+    fit.fit(grid, sized(21), -40);
+    EXPECT_EQ(grid.colWidth(0), 260);
+    EXPECT_EQ(grid.colWidth(1), 40);  // no room to grow for its title
+    EXPECT_EQ(fit.grownBy(grid), -40);
+    EXPECT_EQ(fit.storedWidths(grid), (QList<int>{300, 40}));
+    fit.fit(grid, sized(21), -400);
+    EXPECT_EQ(grid.colWidth(0), 150);  // its least
+    fit.fit(grid, sized(kDefaultPointSize), 0);
+    EXPECT_EQ(grid.colWidth(0), 300);  // room again: the layout's
+    // Its title stays whole.
+    cols[0].least = 10;
+    GridColumns titled(cols);
+    titled.fit(grid, sized(21), -400);
+    EXPECT_EQ(grid.colWidth(0), QFontMetrics(sized(21)).horizontalAdvance("摘要") + kCentred);
+}
+
 // What a column of free text held at the default font it holds at a larger one; at the
 // default font the layout's width stands.
 TEST(FitWidth, HeldAtDefaultKeepsWhatTheLayoutHeld) {

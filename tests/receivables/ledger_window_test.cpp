@@ -17,11 +17,14 @@
 #include "print/preview.h"
 #include "receivables/moto_window.h"
 #include "receivables/window_files.h"
+#include "painted_ink.h"
 #include "receivables_fixture.h"
 #include "slip/customer_list_window.h"
 
 using namespace receivables;
 using rtest::day;
+using testsupport::Ink;
+using testsupport::inkIn;
 using testsupport::ScriptedDialogs;
 
 namespace {
@@ -395,6 +398,71 @@ TEST_F(LedgerWindowTest, TitleLinesAndUnitCellsAsPainted) {
 }
 
 namespace {
+
+// On a 1024-wide work area the figure columns cannot grow for their titles at the largest
+// font (the window keeps its print-month choice beside the grid): each title is drawn whole at a smaller size,
+// its ink inside its cell and clear of both edges, as are column 0's two title lines and a
+// seven-digit slip number under its date. At the default font the titles keep the grid's size
+// and stand where they always stood.
+TEST_F(LedgerWindowTest, TitlesAndSlipNumbersWholeInTheirCells) {
+    TMOTO::workArea = [] { return QRect(0, 0, 1024, 768); };
+    const QColor titleBack(128, 128, 255);
+    for (int size : {21, 9}) {
+        SCOPED_TRACE(size);
+        QFont font;
+        font.setPointSize(size);
+        open(font);
+        ScriptedDialogs none;
+        moto->DATA_YOMIKOMI(1001);
+        GridView* v = moto->SG1View;
+        StringGrid* g = moto->SG1;
+        ASSERT_EQ(v->font().pointSize(), size);
+        g->setCell(lcol::Date, 2, QStringLiteral("  12/25\r1234567"));
+        g->setCurrent(lcol::Text, 1);
+        const QImage shot = v->viewport()->grab().toImage();
+        const QFontMetrics fm(v->font());
+        bool smaller = false;
+        for (int col : {lcol::Date, lcol::Qty, lcol::Unit, lcol::Price, lcol::Debit, lcol::Credit, lcol::Balance}) {
+            const QString title = g->cell(col, 0);
+            SCOPED_TRACE(title.toStdString());
+            const QRect cell = v->CellRect(col, 0);
+            const Ink ink = inkIn(shot, cell, titleBack);
+            ASSERT_GT(ink.width(), 0);
+            EXPECT_GT(ink.left, cell.left());
+            EXPECT_LT(ink.right, cell.right());
+            int from = INT_MAX, to = INT_MIN;  // the title's ink at the grid's size, its lines one under the other
+            for (const QString& line : title.split(QChar(13))) {
+                const QString inked = line.trimmed();
+                const int lead = fm.horizontalAdvance(line.left(line.indexOf(inked)));
+                const QRect r = fm.tightBoundingRect(inked);
+                from = std::min(from, lead + r.left());
+                to = std::max(to, lead + r.right());
+            }
+            const int whole = to - from + 1;
+            if (size == 9) {
+                EXPECT_NEAR(ink.width(), whole, 2);
+            } else {
+                EXPECT_GT(ink.width(), whole / 2);  // smaller, but every character there
+                smaller = smaller || ink.width() < whole - 2;
+            }
+        }
+        if (size == 21) EXPECT_TRUE(smaller);
+        const QRect date = v->CellRect(lcol::Date, 2);
+        const Ink number = inkIn(shot, date, QColor(223, 223, 255));
+        EXPECT_GT(number.left, date.left());
+        EXPECT_LT(number.right, date.right());
+        // The print-month choice and 前回データ stay within the window: at the largest font the
+        // description gives the room that column 0 took, and is stored at its own width.
+        EXPECT_LE(moto->width(), 1024);
+        for (QWidget* beside : {static_cast<QWidget*>(moto->SENTAKU), static_cast<QWidget*>(moto->SpeedButton1)})
+            EXPECT_LE(beside->mapTo(moto.get(), QPoint(beside->width() - 1, 0)).x(), moto->width() - 1);
+        if (size == 9) EXPECT_EQ(g->colWidth(lcol::Text), 330);
+        if (size == 21) EXPECT_LT(g->colWidth(lcol::Text), 330);
+        moto->close();
+        EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Text), 330);
+        moto.reset();
+    }
+}
 
 // At the largest font the figure columns' titles are shown whole: a column grows from its
 // layout width to its title's advance and the 2 pixels the centred text keeps, while a width

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QAction>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -532,4 +533,47 @@ TEST_F(PaymentWindowTest, APointTypedIntoAnAmountBeeps) {
     type(win, "-");
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(win.SG1->cell(ncol::Amount, 2), "-15005");
+}
+
+// On a 1024-wide work area at the largest font the first two columns widen for their titles:
+// the name, class and note columns give the room, so that the grid with its scroll bar stays
+// within the window; the width file keeps their own widths. At the default font, and where the
+// screen has the room, they keep them.
+TEST_F(PaymentWindowTest, TheGridStaysWithinTheWindowOnASmallScreenAtTheLargestFont) {
+    struct Case {
+        int size, areaWidth;
+        bool gives;
+    } cases[] = {{21, 1024, true}, {9, 1024, false}, {21, 1280, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.size << " pt on " << k.areaWidth);
+        const int areaWidth = k.areaWidth;
+        TNYUKIN::workArea = [areaWidth] { return QRect(0, 0, areaWidth, 768); };
+        TNYUKIN::Links l;
+        l.db = &p->db;
+        l.settingsFolder = folder.path();
+        l.databaseFolder = folder.path();
+        l.gridFont.setPointSize(k.size);
+        auto w = std::make_unique<TNYUKIN>(l);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        StringGrid* g = w->grid->SG1;
+        const QList<int> layout = PaymentGrid::defaultWidths();
+        EXPECT_LE(w->width(), areaWidth);
+        QWidget* bar = w->grid->SG1View->verticalScrollBar();
+        EXPECT_LE(bar->mapTo(w.get(), QPoint(bar->width() - 1, 0)).x(), w->width() - 1);
+        const QFontMetrics fm(w->grid->SG1View->font());
+        for (int c : {ncol::Name, ncol::Class, ncol::Note}) {
+            if (k.gives)
+                EXPECT_LE(g->colWidth(c), layout[c]) << c;
+            else
+                EXPECT_EQ(g->colWidth(c), layout[c]) << c;
+            EXPECT_GE(g->colWidth(c), fm.horizontalAdvance(g->cell(c, 0)) + 2) << "its title stays whole: " << c;
+        }
+        if (k.gives) EXPECT_LT(g->colWidth(ncol::Name), layout[ncol::Name]);
+        w->close();
+        const auto stored = readColumnWidths(folder.file("kokyaku_cell.ixi"), ncol::Count);
+        ASSERT_TRUE(stored.has_value());
+        for (int c : {ncol::Name, ncol::Class, ncol::Note}) EXPECT_EQ(stored->value(c), layout[c]) << c;
+        QFile::remove(folder.file("kokyaku_cell.ixi"));
+    }
 }

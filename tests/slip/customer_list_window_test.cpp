@@ -17,6 +17,7 @@
 #include "platform/windows.h"
 #include "slip/customer_list_window.h"
 #include "slip/customer_store.h"
+#include "painted_ink.h"
 #include "slip_store_fixture.h"
 
 using sliptest::day;
@@ -579,6 +580,45 @@ TEST_F(CustomerListWindowTest, KeysPostcodesAndTelephoneNumbersShowWholeAtTheLar
         }
         EXPECT_LE(w->width(), areaWidth);
         EXPECT_EQ(w->width(), std::min(areaWidth, columns + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 3));
+        w.reset();
+    }
+}
+
+// On a screen too narrow for the name's column to grow for its title at the largest font,
+// the title with its count is drawn whole at a smaller size: its ink ends before the cell's
+// right edge; so is the reading's key in its column. At the default font they keep the
+// grid's size.
+TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
+    for (int size : {21, 9}) {
+        SCOPED_TRACE(size);
+        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
+        QFont font = QApplication::font();
+        font.setPointSize(size);
+        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
+        ScriptedDialogs none;
+        w->show();
+        const QString title = g().cell(slip::kcol::Name, 0);
+        ASSERT_EQ(title, QStringLiteral("顧客名　　　[ 4 件 ]"));  // with the sundry customer
+        const QFontMetrics fm(w->SG_KView->font());
+        const QRect cell = w->SG_KView->CellRect(slip::kcol::Name, 0);
+        if (size == 21) ASSERT_LT(cell.width(), fm.horizontalAdvance(title) + 6) << "the column did not grow enough";
+        const QImage shot = w->SG_KView->viewport()->grab().toImage();
+        const testsupport::Ink ink = testsupport::inkIn(shot, cell, QColor(196, 255, 196));
+        EXPECT_NEAR(ink.left, cell.left() + 4 + fm.tightBoundingRect(title).left(), 1) << "the title starts 4 pixels in";
+        EXPECT_LT(ink.right, cell.right());
+        // The whole title, in the largest size by half points that leaves 4 pixels before it
+        // and 2 after it: the grid's own at the default font.
+        QFont drawn = w->SG_KView->font();
+        for (qreal s = drawn.pointSizeF(); QFontMetrics(drawn).horizontalAdvance(title) > cell.width() - 6; s -= 0.5)
+            drawn.setPointSizeF(s - 0.5);
+        if (size == 9) EXPECT_EQ(drawn.pointSizeF(), 9);
+        EXPECT_NEAR(ink.width(), QFontMetrics(drawn).tightBoundingRect(title).width(), 2);
+        // The reading's key of a striped row, likewise whole inside its cell.
+        ASSERT_FALSE(g().cell(slip::kcol::Kana, 2).isEmpty());
+        const QRect key = w->SG_KView->CellRect(slip::kcol::Kana, 2);
+        const testsupport::Ink keyInk = testsupport::inkIn(shot, key, QColor(238, 255, 238));
+        EXPECT_GT(keyInk.left, key.left());
+        EXPECT_LT(keyInk.right, key.right());
         w.reset();
     }
 }

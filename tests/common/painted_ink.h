@@ -1,0 +1,29 @@
+#pragma once
+// Where text was painted in a grabbed cell: the first and last pixel columns holding ink,
+// that is pixels whose red differs from the cell's background by more than a faint smoothing
+// step. A text cut at the cell's edge has ink in the edge's column.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <cstdlib>
+
+namespace testsupport {
+
+struct Ink {
+    int left = -1, right = -1;
+    int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+
+inline Ink inkIn(const QImage& shot, const QRect& cell, const QColor& back) {
+    Ink ink;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (std::abs(shot.pixelColor(x, y).red() - back.red()) > 12) {
+                if (ink.left < 0) ink.left = x;
+                ink.right = x;
+                break;
+            }
+    return ink;
+}
+
+}  // namespace testsupport
