@@ -75,7 +75,10 @@ public:
     // source again, the grid growing when they reach past its end; the views are told once.
     void releaseRows(int from, int count);
     // Whether a row holds cells of its own rather than reading them from the source.
-    bool rowStored(int row) const { return row >= 0 && row < rows_ && ((row < cells_.size() && !cells_[row].isEmpty()) || (compact_ && packedRow_[row] >= 0)); }
+    bool rowStored(int row) const {
+        return row >= 0 && row < rows_ &&
+               ((row < cells_.size() && !cells_[row].isEmpty()) || (compact_ && packedRow_[row] >= 0));
+    }
 
     // A compact grid keeps its rows' cells in one block: a number that reads back as written
     // (plain decimal, as Money writes it) as its value, any other text as an index into one

@@ -9,7 +9,7 @@
 #include "platform/daynum.h"
 #include "reports/row_stream.h"
 #include "reports/sales_lists.h"
-#include "slip/text_table.h"
+#include "platform/text_table.h"
 #include "store/database.h"
 
 namespace sales {

@@ -11,7 +11,7 @@
 
 #include "platform/daynum.h"
 #include "slip/sales_list.h"
-#include "slip/text_table.h"
+#include "platform/text_table.h"
 #include "store/database.h"
 #include "store/gateway.h"
 
