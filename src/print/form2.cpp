@@ -407,6 +407,7 @@ private:
             b_.numberFace();
             c.Font.Size = numSize();
             const QString price = slipnum::priceText(cell(7, L));
+            const printfit::FittedFigure fit(c, price, b_.figureRoom(2100, 2390));
             b_.textRight(2390, b_.middleY(yr, kRowHeight, c.TextHeight(price)), price);
         }
 
@@ -431,7 +432,10 @@ private:
         } else if (tl.printed) {
             amount = slipnum::lineAmount(tl.value);
         }
-        if (!amount.isEmpty()) b_.textRight(2690, b_.middleY(yr, kRowHeight, c.TextHeight(amount)), amount);
+        if (!amount.isEmpty()) {
+            const printfit::FittedFigure fit(c, amount, b_.figureRoom(2400, 2690));
+            b_.textRight(2690, b_.middleY(yr, kRowHeight, c.TextHeight(amount)), amount);
+        }
         return false;
     }
 
