@@ -399,7 +399,11 @@ void printfit::shrinkToFit(Canvas& c, const QString& t, int limitPx) {
 }
 
 printfit::FittedFigure::FittedFigure(Canvas& c, const QString& figure, int limitPx) : c_(c), size_(c.Font.Size) {
-    shrinkToFit(c, figure.trimmed(), limitPx);
+    const QString ink = figure.trimmed();
+    if (c.TextWidth(ink) <= limitPx) return;
+    const int height = c.TextHeight(ink);
+    shrinkToFit(c, ink, limitPx);
+    drop_ = (height - c.TextHeight(ink)) / 2;
 }
 
 void SlipBlocks::shrinkToFit(const QString& t, int limitPx) { printfit::shrinkToFit(*c_, t, limitPx); }
@@ -478,7 +482,7 @@ void SlipBlocks::pageTotals(const PageSums& sums) {
     // Each figure stays inside its box of the totals strip (1440, 1890 and 2340 to 2700).
     auto put = [this, &c](int boxLeft, int right, const QString& t) {
         const printfit::FittedFigure fit(c, t, figureRoom(boxLeft, right));
-        textRight(right, 3880, t);
+        c.TextOut(X(rightX(right, c.TextWidth(t))), Y(3880) + fit.drop(), t);
     };
     if (!A.isNegative()) {
         if (A.isZero() && !d_.ZERO_PRINT) return;

@@ -27,12 +27,16 @@ class FittedFigure {
 public:
     FittedFigure(Canvas& c, const QString& figure, int limitPx);
     ~FittedFigure() { c_.Font.Size = size_; }
+    // Device pixels by which a figure placed by its top moves down so that, drawn smaller, it
+    // keeps the middle it had at the size in effect (0 when it kept that size).
+    int drop() const { return drop_; }
     FittedFigure(const FittedFigure&) = delete;
     FittedFigure& operator=(const FittedFigure&) = delete;
 
 private:
     Canvas& c_;
     int size_;
+    int drop_ = 0;
 };
 }  // namespace printfit
 

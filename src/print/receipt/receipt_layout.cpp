@@ -184,7 +184,7 @@ private:
         auto right = [&](int y, const QString& widthOf, const QString& t) {
             const int end = int(std::trunc(1100.0L * sc_.fx())) + ox_;
             const printfit::FittedFigure fit(c, widthOf, detail::figureRoom(captionEnd, end, sc_.fx()));
-            c.TextOut(int(std::trunc(1100.0L * sc_.fx() - c.TextWidth(widthOf))) + ox_, Y(y), t);
+            c.TextOut(int(std::trunc(1100.0L * sc_.fx() - c.TextWidth(widthOf))) + ox_, Y(y) + fit.drop(), t);
         };
         if (st) {
             using B = StatementReceiptValues::Breakdown;

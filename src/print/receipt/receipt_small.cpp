@@ -165,15 +165,15 @@ private:
         return int(std::trunc((800.0L * sc_.fx() - c.TextWidth(t)) / 2));
     }
     void centred(Canvas& c, int y, const QString& t) { c.TextOut(centreX(c, t), Y(y), t); }
-    // Ends at logical x `right` by the width of `widthOf`.
-    void rightAt(Canvas& c, int right, int y, const QString& widthOf, const QString& t) {
-        c.TextOut(int(std::trunc(right * static_cast<long double>(sc_.fx()) - c.TextWidth(widthOf))), Y(y), t);
+    // Ends at logical x `right` by the width of `widthOf`; `drop` device pixels lower.
+    void rightAt(Canvas& c, int right, int y, const QString& widthOf, const QString& t, int drop = 0) {
+        c.TextOut(int(std::trunc(right * static_cast<long double>(sc_.fx()) - c.TextWidth(widthOf))), Y(y) + drop, t);
     }
     // The same for a breakdown figure of the receipt part, kept clear of its caption.
     void figureAt(Canvas& c, int y, const QString& widthOf, const QString& t) {
         const int end = int(std::trunc(1400 * static_cast<long double>(sc_.fx())));
         const printfit::FittedFigure fit(c, widthOf, detail::figureRoom(captionEnd_, end, sc_.fx()));
-        rightAt(c, 1400, y, widthOf, t);
+        rightAt(c, 1400, y, widthOf, t, fit.drop());
     }
 
     void breakdown(Canvas& c) {

@@ -493,7 +493,7 @@ void DrawTotals(const SlipSetRun& run, Canvas& c) {
     // Each figure stays inside its box (1440, 1890 or 2340 to the right).
     auto put = [&](int boxLeft, int right, int y, const QString& text) {
         const printfit::FittedFigure fit(c, text, figureRoom(run, boxLeft, right));
-        c.TextOut(rightX(run, c, right, text), run.Y(y), text);
+        c.TextOut(rightX(run, c, right, text), run.Y(y) + fit.drop(), text);
     };
     if (t.single) {
         put(2340, 2670, run.sevenRows() ? 1820 : 1580, t.third);
