@@ -149,10 +149,47 @@ TEST_F(LargeAmountsTest, FiguresStayInsideTheirColumnsOfEveryLayout) {
             printtest::expectFiguresClear(ordinaryPages.GetPage(p), where + " (ordinary)");
             printtest::expectFiguresClear(largePages.GetPage(p), where);
             ASSERT_EQ(ordinary.at(p).size(), large.at(p).size()) << l.name << " page " << p;
+            // Figures ending where they end at ordinary amounts (a left-aligned total has a test
+            // of its own).
             for (int i = 0; i < large.at(p).size(); ++i)
-                printtest::expectLargestFit(largePages.GetPage(p), large.at(p).at(i), ordinary.at(p).at(i).font.Size);
+                if (printtest::inkOf(large.at(p).at(i)).right == printtest::inkOf(ordinary.at(p).at(i)).right)
+                    printtest::expectLargestFit(largePages.GetPage(p), large.at(p).at(i), ordinary.at(p).at(i).font.Size);
         }
     }
 }
 
 }  // namespace
+
+// Form No. 2's total box (250 to 1500, the caption to 700): the total and the note after it
+// stay inside it, the total at 14 points where it fits with the note.
+TEST_F(LargeAmountsTest, Form2TotalAndItsNoteStayInsideTheirBox) {
+    const Layout& form2 = layouts().at(6);
+    ASSERT_EQ(form2.name, std::string("form No. 2"));
+    for (const Amounts* a : {&kOrdinary, &kLarge}) {
+        TPrintPreview pp;
+        SlipPrintData d = slip(form2, *a);
+        ASSERT_TRUE(form2.record(d, pp));
+        const TMetafileEx& page = pp.GetPage(0);
+        const CanvasOp* note = page.findText(QStringLiteral("(消費税込み)"));
+        ASSERT_NE(note, nullptr);
+        const QList<CanvasOp> boxes = page.ofKind(CanvasOp::Kind::RoundRect);
+        const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const CanvasOp& b) {
+            return b.x1 < note->x1 && b.y1 < note->y1 && b.y2 > note->y1 + note->h;
+        });
+        ASSERT_NE(box, boxes.end());
+        EXPECT_EQ(box->x2, 1500);
+        EXPECT_LT(note->x1 + note->w, box->x2 - box->pen.Width / 2 - 1) << a->net;
+        const CanvasOp total = printtest::figuresOf(page).at(0);
+        EXPECT_TRUE(total.y1 < note->y1 + note->h && note->y1 < total.y1 + total.h);  // on the note's line
+        EXPECT_LT(total.x1 + total.w, note->x1) << a->net;
+        if (a == &kOrdinary) {
+            EXPECT_EQ(total.font.Size, 14);
+        } else {
+            EXPECT_LT(total.font.Size, 14);
+            // One point larger, the total and the note (60 units after it) would pass 1495.
+            CanvasFont larger = total.font;
+            larger.Size += 1;
+            EXPECT_GT(800 + canvas::textWidth(larger, total.text) + 60 + note->w, 1495);
+        }
+    }
+}
