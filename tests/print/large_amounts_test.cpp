@@ -51,6 +51,14 @@ bool slipSet(SlipPrintData& d, TPrintPreview& pp, bool seven) {
     return (seven ? PP_PRINT7(in, pp, &cancel) : PP_PRINTA4(in, pp, &cancel)) && !cancel;
 }
 
+// A full-page slip's preview routine as a layout's recording.
+std::function<bool(SlipPrintData&, TPrintPreview&)> fullPage(bool (*routine)(const SlipPrintData&, TPrintPreview&, bool*)) {
+    return [routine](SlipPrintData& d, TPrintPreview& pp) {
+        bool cancel = true;
+        return routine(d, pp, &cancel) && !cancel;
+    };
+}
+
 bool receiptOf(SlipPrintData& d, TPrintPreview& pp, bool small) {
     ReceiptPrintData r;
     r.slip = d;
@@ -64,22 +72,8 @@ const QList<Layout>& layouts() {
         {"5-row A5", {"[A5縦]=1"}, [](SlipPrintData& d, TPrintPreview& pp) { return slipSet(d, pp, false); }, false, atTwelve(7)},
         {"7-row A4", {}, [](SlipPrintData& d, TPrintPreview& pp) { return slipSet(d, pp, true); }, false, atTwelve(14)},
         {"7-row A5", {"[A5縦]=1"}, [](SlipPrintData& d, TPrintPreview& pp) { return slipSet(d, pp, true); }, false, atTwelve(7)},
-        {"24-row",
-         {},
-         [](SlipPrintData& d, TPrintPreview& pp) {
-             bool cancel = true;
-             return PP_PRINT24(d, pp, &cancel) && !cancel;
-         },
-         false,
-         atTwelve(7)},
-        {"36-row",
-         {},
-         [](SlipPrintData& d, TPrintPreview& pp) {
-             bool cancel = true;
-             return PP_PRINT36(d, pp, &cancel) && !cancel;
-         },
-         true,
-         atTwelve(7)},
+        {"24-row", {}, fullPage(PP_PRINT24), false, atTwelve(7)},
+        {"36-row", {}, fullPage(PP_PRINT36), true, atTwelve(7)},
         {"form No. 2",
          {},
          [](SlipPrintData& d, TPrintPreview& pp) {
