@@ -61,7 +61,7 @@ TEST_F(PaymentConcurrency, ThreeProcessesSavingAtOnceLoseNothing) {
         proc->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PaymentConcurrencyChild.*")});
         children << proc;
     }
-    for (QProcess* proc : children) ASSERT_TRUE(proc->waitForStarted(10000));
+    for (QProcess* proc : children) ASSERT_TRUE(proc->waitForStarted(testsupport::kChildWaitMs));
     for (QProcess* proc : children) {
         const bool finished = proc->waitForFinished(300000);
         const QByteArray out = proc->readAll();
@@ -118,7 +118,7 @@ TEST_F(PaymentConcurrency, AStaleDeleteIsRefused) {
 
     auto pcB = testsupport::startChild(QStringLiteral("PaymentConcurrencyChild.ChangeAndDeleteOnAnotherPc"),
                                        {{QLatin1String(kOtherPcVar), path}});
-    ASSERT_TRUE(pcB->waitForFinished(60000));
+    ASSERT_TRUE(pcB->waitForFinished(testsupport::kChildWaitMs));
     const QByteArray out = pcB->readAllStandardOutput();
     ASSERT_EQ(pcB->exitCode(), 0) << out.toStdString();
     ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
