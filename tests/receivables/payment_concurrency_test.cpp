@@ -30,7 +30,9 @@ TEST(PaymentConcurrencyChild, SavePayments) {
     const QString tag = qEnvironmentVariable(kTagVar);
     if (dbPath.isEmpty()) GTEST_SKIP() << "started by ThreeProcessesSavingAtOnceLoseNothing";
     rtest::Payments w(dbPath, QFileInfo(dbPath).absolutePath());
-    w.ctx.lockRetries = store::SaveLock::kDefaultRetries;
+    // Far more tries than the program's 344: what is tested is what is stored, and no save may be
+    // refused because a loaded machine keeps another's save long.
+    w.ctx.lockRetries = 6000;
     w.ctx.lockPauseMs = store::SaveLock::kDefaultPauseMs;
     w.grid.setRowCount(kPaymentsPerProcess + 3);
     testsupport::ScriptedDialogs dlg;

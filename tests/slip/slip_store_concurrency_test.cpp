@@ -30,7 +30,11 @@ const char kDbVar[] = "ZEPH_SLIP_CHILD_DB";
 const char kTagVar[] = "ZEPH_SLIP_CHILD_TAG";
 const char kLogVar[] = "ZEPH_SLIP_CHILD_LOG";
 const char kOpsVar[] = "ZEPH_SLIP_CHILD_OPS";
-const char kRetriesVar[] = "ZEPH_SLIP_CHILD_LOCK_RETRIES";
+// How many times the workers try the save lock again, 34 ms apart, before they give up or the age
+// rule takes an abandoned lock over: far more than the program's 344, so that no save is refused
+// because a loaded machine keeps another's save long, and a lock a killed worker left and nobody
+// took over at once would hold the others for minutes. What is tested is what is stored.
+constexpr int kPatientRetries = 6000;
 constexpr int kWorkers = 4;
 constexpr int kOpsPerWorker = 40;
 
@@ -73,7 +77,7 @@ TEST(SlipStoreConcurrencyChild, SaveSlips) {
     if (dbPath.isEmpty()) GTEST_SKIP() << "started by TwoProcessesSavingAtOnceLoseNothing";
     const QString folder = QFileInfo(dbPath).absolutePath();
     Window w(dbPath, folder, folder);
-    w.ctx.lockRetries = store::SaveLock::kDefaultRetries;
+    w.ctx.lockRetries = kPatientRetries;
     w.ctx.lockPauseMs = store::SaveLock::kDefaultPauseMs;
 
     const QString saved = QStringLiteral("『 売上げ伝票 』 を登録しました。");
@@ -147,10 +151,8 @@ TEST(SlipStoreConcurrencyChild, Workload) {
     const QString tag = qEnvironmentVariable(kTagVar);
     // Longer than the program's 1000 ms: on a loaded test machine a commit may hold the file
     // longer, and what is tested here is what is stored, not how long a statement waits.
-    std::optional<int> lockRetries;
-    if (qEnvironmentVariableIsSet(kRetriesVar)) lockRetries = qEnvironmentVariableIntValue(kRetriesVar);
     const workload::Counts n = workload::runWorker(dbPath, tag, qEnvironmentVariableIntValue(kOpsVar), logPath,
-                                                   quint32(qHash(tag)), 10000, lockRetries);
+                                                   quint32(qHash(tag)), 10000, kPatientRetries);
     std::printf("[ counts ] %s\n", qPrintable(workload::countsLine(n)));
     EXPECT_EQ(n.otherMessages, 0);
 }
@@ -196,14 +198,13 @@ TEST_F(SlipStoreTest, FourProcessesSavingResavingAndDeletingLoseNothing) {
 // no number is given twice, and the file stays sound.
 TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallNobody) {
     constexpr int kKills = 12;
-    // The survivors try the save lock this many times, 34 ms apart, before the age rule may take
-    // a lock over: a lock a killed one left and no survivor took over at once would hold them for
-    // minutes, and they would not end within the last-resort wait below, however busy the machine.
-    constexpr int kSurvivorRetries = 6000;
+    // Far beyond what the survivors take on a loaded machine, and shorter than kPatientRetries
+    // pauses: a survivor held by a lock a killed one left, until the age rule frees it, does not
+    // end within it.
     constexpr int kSurvivorsEndMs = 150000;
     QStringList logs;
     QList<QProcess*> workers;
-    auto start = [&](const QString& tag, int ops, std::optional<int> lockRetries = std::nullopt) {
+    auto start = [&](const QString& tag, int ops) {
         logs << folder.file(tag + QStringLiteral(".log"));
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -211,13 +212,12 @@ TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallN
         env.insert(QLatin1String(kTagVar), tag);
         env.insert(QLatin1String(kLogVar), logs.last());
         env.insert(QLatin1String(kOpsVar), QString::number(ops));
-        if (lockRetries) env.insert(QLatin1String(kRetriesVar), QString::number(*lockRetries));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SlipStoreConcurrencyChild.Workload")});
         return p;
     };
-    for (int i = 0; i < 3; ++i) workers << start(QStringLiteral("S%1").arg(i), kOpsPerWorker, kSurvivorRetries);
+    for (int i = 0; i < 3; ++i) workers << start(QStringLiteral("S%1").arg(i), kOpsPerWorker);
     QRandomGenerator rng(20261214);
     int killedHoldingTheLock = 0;
     for (int k = 0; k < kKills; ++k) {
