@@ -30,6 +30,7 @@ const char kDbVar[] = "ZEPH_SLIP_CHILD_DB";
 const char kTagVar[] = "ZEPH_SLIP_CHILD_TAG";
 const char kLogVar[] = "ZEPH_SLIP_CHILD_LOG";
 const char kOpsVar[] = "ZEPH_SLIP_CHILD_OPS";
+const char kUntilVar[] = "ZEPH_SLIP_CHILD_UNTIL";
 // How many times the workers try the save lock again, 34 ms apart, before they give up or the age
 // rule takes an abandoned lock over: far more than the program's 344, so that no save is refused
 // because a loaded machine keeps another's save long, and a lock a killed worker left and nobody
@@ -152,7 +153,7 @@ TEST(SlipStoreConcurrencyChild, Workload) {
     // Longer than the program's 1000 ms: on a loaded test machine a commit may hold the file
     // longer, and what is tested here is what is stored, not how long a statement waits.
     const workload::Counts n = workload::runWorker(dbPath, tag, qEnvironmentVariableIntValue(kOpsVar), logPath,
-                                                   quint32(qHash(tag)), 10000, kPatientRetries);
+                                                   quint32(qHash(tag)), 10000, kPatientRetries, qEnvironmentVariable(kUntilVar));
     std::printf("[ counts ] %s\n", qPrintable(workload::countsLine(n)));
     EXPECT_EQ(n.otherMessages, 0);
 }
@@ -202,9 +203,11 @@ TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallN
     // pauses: a survivor held by a lock a killed one left, until the age rule frees it, does not
     // end within it.
     constexpr int kSurvivorsEndMs = 150000;
+    // The survivors work on until every kill is done, however the machine's load spreads them.
+    const QString killsDone = folder.file(QStringLiteral("kills-done"));
     QStringList logs;
     QList<QProcess*> workers;
-    auto start = [&](const QString& tag, int ops) {
+    auto start = [&](const QString& tag, int ops, const QString& until = QString()) {
         logs << folder.file(tag + QStringLiteral(".log"));
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -212,12 +215,13 @@ TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallN
         env.insert(QLatin1String(kTagVar), tag);
         env.insert(QLatin1String(kLogVar), logs.last());
         env.insert(QLatin1String(kOpsVar), QString::number(ops));
+        if (!until.isEmpty()) env.insert(QLatin1String(kUntilVar), until);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SlipStoreConcurrencyChild.Workload")});
         return p;
     };
-    for (int i = 0; i < 3; ++i) workers << start(QStringLiteral("S%1").arg(i), kOpsPerWorker);
+    for (int i = 0; i < 3; ++i) workers << start(QStringLiteral("S%1").arg(i), kOpsPerWorker, killsDone);
     QRandomGenerator rng(20261214);
     int killedHoldingTheLock = 0;
     for (int k = 0; k < kKills; ++k) {
@@ -230,6 +234,7 @@ TEST_F(SlipStoreTest, ProcessesKilledWhileSavingLeaveNothingHalfWrittenAndStallN
             ++killedHoldingTheLock;
         delete victim;
     }
+    EXPECT_TRUE(QFile(killsDone).open(QIODevice::WriteOnly));
     workload::Counts survivors;
     for (QProcess* p : workers) {
         EXPECT_TRUE(p->waitForFinished(kSurvivorsEndMs)) << "a survivor stalled behind a lock a killed one left";
