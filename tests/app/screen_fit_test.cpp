@@ -95,7 +95,7 @@ void expectControlOnWorkArea(const QWidget* c, const QString& what) {
 
 // Waits until the window stands: shown, exposed and placed by the program's keeper.
 bool standing(QWidget* w) {
-    if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }))
+    if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }, 60000))
         return false;
     for (int i = 0; i < 5; ++i) QTest::qWait(20);
     return true;

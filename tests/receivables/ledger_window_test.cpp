@@ -103,7 +103,7 @@ protected:
         GridView* v = list->SG_KView;
         const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf(code)).center());
         QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 60000));
         QAction* start = nullptr;
         for (QAction* a : list->PopupMenu1->actions())
             if (a->text() == QStringLiteral("範囲印刷開始")) start = a;

@@ -2,7 +2,6 @@
 // menus, the delete, the geometry file, painting and a long list.
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -19,9 +18,11 @@
 #include "slip/customer_store.h"
 #include "painted_ink.h"
 #include "slip_store_fixture.h"
+#include "statement_counter.h"
 
 using sliptest::day;
 using testsupport::ScriptedDialogs;
+using testsupport::StatementCounter;
 
 namespace {
 
@@ -509,23 +510,34 @@ TEST_F(CustomerListWindowTest, TheCurrentRowIsAYellowBoxFramedInWhiteFourPixelsI
     EXPECT_EQ(img.pixelColor(r.center().x(), r.top() + 1).rgb(), QColor(238, 255, 238).rgb());
 }
 
+// Ten thousand customers cost the window no more statements than four: the list is read in one
+// go, never a query per customer; a search by name reads the grid, not the database.
 TEST_F(CustomerListWindowTest, TenThousandCustomersShowAtOnce) {
+    int fewStatements = 0;
+    {
+        StatementCounter counter(win->db.handle());
+        shown();
+        QApplication::processEvents();
+        fewStatements = counter.count;
+        ASSERT_GT(fewStatements, 0) << "the list reads this connection";
+        EXPECT_EQ(g().cell(2, 0), QStringLiteral("顧客名　　　[ 4 件 ]"));
+    }
+    w.reset();
     run(QStringLiteral("BEGIN"));
     for (int i = 0; i < 10000; ++i) addCustomer(5000 + i, QStringLiteral("ﾊ%1").arg(i, 5, 10, QChar('0')), "x");
     run(QStringLiteral("COMMIT"));
-    QElapsedTimer t;
-    t.start();
+    StatementCounter counter(win->db.handle());
     shown();
     QApplication::processEvents();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(counter.count, fewStatements);
     EXPECT_EQ(g().cell(2, 0), QStringLiteral("顧客名　　　[ 10,004 件 ]"));
     EXPECT_EQ(g().RowCount(), 10005);
-    t.restart();
+    counter.count = 0;
     {
         ScriptedDialogs none;
         w->K_SERCH(w->SG_K, 2, QStringLiteral("山田"), 1);
     }
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(codeAt(g().Row()), QStringLiteral("1001"));
 }
 

@@ -3,10 +3,7 @@
 // name-2 switch, fitting, a list of a year of slips, the 売上 button and the reload after a save.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -24,9 +21,11 @@
 #include "slip/sales_list_window.h"
 #include "slip/slip_store.h"
 #include "slip_store_fixture.h"
+#include "statement_counter.h"
 
 using sliptest::day;
 using testsupport::ScriptedDialogs;
+using testsupport::StatementCounter;
 
 namespace {
 
@@ -336,32 +335,43 @@ TEST_F(SalesListWindowTest, TheFontSizeOfTheSlipGridIsFollowed) {
     EXPECT_EQ(w->SGGView->height(), (w->height() / 24) * 24 + 2);
 }
 
+// A year of slips costs no more statements than one slip: the list is read in one go, never a
+// query per slip.
 TEST_F(SalesListWindowTest, AYearOfSlipsOpensAtOnce) {
     constexpr int kSlips = 20000;
+    auto slip = [this](int i) {
+        addSlip(i, day(2011, 4, 1) + i % 365, 1000 + i % 300, QStringLiteral("株式会社テスト") + QString::number(i),
+                QString(), QStringLiteral("東京都千代田区丸の内一丁目"), 10000 + i, QString());
+    };
+    slip(1);
+    ScriptedDialogs none;
+    int openOne = 0, reloadOne = 0;
+    {
+        StatementCounter counter(win->db.handle());
+        auto w = open();
+        ASSERT_EQ(w->SGG->cell(2, 1), "1");
+        openOne = counter.count;
+        w->QDATA_ITIRAN();
+        reloadOne = counter.count - openOne;
+        ASSERT_GT(reloadOne, 0) << "the list reads this connection";
+    }
     {
         store::Transaction tx(win->gw);
-        for (int i = 1; i <= kSlips; ++i)
-            addSlip(i, day(2011, 4, 1) + i % 365, 1000 + i % 300, QStringLiteral("株式会社テスト") + QString::number(i),
-                    QString(), QStringLiteral("東京都千代田区丸の内一丁目"), 10000 + i, QString());
+        for (int i = 2; i <= kSlips; ++i) slip(i);
         ASSERT_TRUE(tx.commit());
     }
-    ScriptedDialogs none;
-    QElapsedTimer t;
-    t.start();
+    StatementCounter counter(win->db.handle());
     auto w = open();
-    const qint64 openMs = t.elapsed();
+    EXPECT_EQ(counter.count, openOne);
     ASSERT_EQ(w->SGG->RowCount(), kSlips + 1);
     // Newest date first, the higher number first within it.
     EXPECT_EQ(w->SGG->cell(1, 1), "2012/03/30");
     EXPECT_EQ(w->SGG->cell(2, 1), "19709");
     EXPECT_EQ(w->SGG->cell(0, kSlips), QString::number(kSlips));
-    t.restart();
+    counter.count = 0;
     w->QDATA_ITIRAN();
-    const qint64 reloadMs = t.elapsed();
-    std::printf("open %lld ms, reload %lld ms for %d slips\n", static_cast<long long>(openMs),
-                static_cast<long long>(reloadMs), kSlips);
-    EXPECT_LT(openMs, 3000);
-    EXPECT_LT(reloadMs, 3000);
+    EXPECT_EQ(counter.count, reloadOne);
+    EXPECT_EQ(w->SGG->RowCount(), kSlips + 1);
 }
 
 // ---- the 売上 button and the slip window's hooks ------------------------------------------

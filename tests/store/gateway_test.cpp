@@ -151,18 +151,27 @@ TEST_F(StoreTest, BusyTimeoutWaitsBeforeFailing) {
     ASSERT_TRUE(holder.open(path));
     ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE TRANSACTION"));
 
+    // The timeout a connection was opened with, as SQLite keeps it.
+    auto busyTimeout = [](store::Database& db) {
+        store::SqlTable t;
+        EXPECT_TRUE(db.query("PRAGMA busy_timeout", t));
+        return t.text(0, 0);
+    };
+
     store::Database waiting;
     ASSERT_TRUE(waiting.open(path, 300));
+    EXPECT_EQ(busyTimeout(waiting), "300");
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(waiting.exec("BEGIN IMMEDIATE TRANSACTION"));
+    // It gave up only once its timeout had passed (a lower bound: a busy machine only adds to it).
     EXPECT_GE(timer.elapsed(), 250);
 
+    // Without a timeout SQLite gives up at the first try, without waiting.
     store::Database impatient;
     ASSERT_TRUE(impatient.open(path));
-    timer.restart();
+    EXPECT_EQ(busyTimeout(impatient), "0");
     EXPECT_FALSE(impatient.exec("BEGIN IMMEDIATE TRANSACTION"));
-    EXPECT_LT(timer.elapsed(), 250);
     holder.exec("ROLLBACK");
 }
 
