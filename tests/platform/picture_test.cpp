@@ -619,19 +619,19 @@ QByteArray pngChunk(const char* type, const QByteArray& data) {
     return c + QByteArray(crc, 4);
 }
 
-// A PNG of that size, one bit a pixel, black; without pixel data (its header alone) unless
+// A black PNG of that size, 24 bits a pixel; without pixel data (its header alone) unless
 // `withPixels`.
-QByteArray monoPng(quint32 width, quint32 height, bool withPixels) {
+QByteArray blackPng(quint32 width, quint32 height, bool withPixels) {
     QByteArray ihdr(13, '\0');
     qToBigEndian<quint32>(width, ihdr.data());
     qToBigEndian<quint32>(height, ihdr.data() + 4);
-    ihdr[8] = 1;  // bits a pixel; colour type 0 (grey), deflate, no filter, no interlace
+    ihdr[8] = 8;  // bits a sample
+    ihdr[9] = 2;  // colour type: red, green and blue; deflate, no filter, no interlace
     QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
     if (withPixels) {
-        // Each row its filter byte and its pixels, all zero: a few hundred kilobytes deflated.
-        const qsizetype raw = qsizetype(height) * (1 + (width + 7) / 8);
-        QByteArray zeros(raw, '\0');
-        png += pngChunk("IDAT", qCompress(zeros, 9).mid(4));
+        // Each row its filter byte and its pixels, all zero: deflated, a thousandth of it.
+        const qsizetype raw = qsizetype(height) * (1 + 3 * qsizetype(width));
+        png += pngChunk("IDAT", qCompress(QByteArray(raw, '\0'), 9).mid(4));
     }
     return png + pngChunk("IEND", {});
 }
@@ -649,11 +649,12 @@ QByteArray bmpHeader(qint32 width, qint32 height) {
 
 TEST(Picture, ABitmapOfMorePixelsThanThePageIsLeftOutUndecoded) {
     TempFolder t;
-    // 30,000 × 30,000 pixels, sound: decoded, 112 MB, then left out as too large for a page.
-    writeFile(t.file("huge.png"), monoPng(30000, 30000, true));
+    // 5,000 × 5,000 pixels in a file of 75 KB: decoded, it took 100 MB before it could be
+    // found too large for a page.
+    writeFile(t.file("huge.png"), blackPng(5000, 5000, true));
     {
         QImageReader sound(t.file("huge.png"));
-        ASSERT_EQ(sound.size(), QSize(30000, 30000));
+        ASSERT_EQ(sound.size(), QSize(5000, 5000));
     }
     Picture p;
     const qint64 grew = peakGrowthKb([&] { p = Picture::load(t.file("huge.png")); });
@@ -664,7 +665,7 @@ TEST(Picture, ABitmapOfMorePixelsThanThePageIsLeftOutUndecoded) {
         EXPECT_LT(grew, 16 * 1024) << "decoded: the peak grew by " << grew << " kB";
 
     // Headers alone that claim as much.
-    writeFile(t.file("header.png"), monoPng(30000, 30000, false));
+    writeFile(t.file("header.png"), blackPng(30000, 30000, false));
     writeFile(t.file("header.bmp"), bmpHeader(30000, 30000));
     writeFile(t.file("header-named.gif"), bmpHeader(30000, 30000));
     for (const char* name : {"header.png", "header.bmp", "header-named.gif"}) {
@@ -674,9 +675,9 @@ TEST(Picture, ABitmapOfMorePixelsThanThePageIsLeftOutUndecoded) {
 
     // The bound itself: 4096 × 2048 pixels is taken, a row or a column more is not.
     static_assert(Picture::kMaxBitmapPixels == 4096 * 2048);
-    writeFile(t.file("at.png"), monoPng(4096, 2048, true));
-    writeFile(t.file("wider.png"), monoPng(4097, 2048, true));
-    writeFile(t.file("taller.png"), monoPng(4096, 2049, true));
+    writeFile(t.file("at.png"), blackPng(4096, 2048, true));
+    writeFile(t.file("wider.png"), blackPng(4097, 2048, true));
+    writeFile(t.file("taller.png"), blackPng(4096, 2049, true));
     const Picture at = Picture::load(t.file("at.png"));
     ASSERT_FALSE(at.isNull());
     EXPECT_EQ(at.size(), QSize(4096, 2048));
