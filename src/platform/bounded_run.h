@@ -14,13 +14,13 @@
 namespace bounded {
 
 struct Limits {
-    // Processor time the child may use. A sound logo of a few megabytes takes a few seconds
-    // to read and draw (20 polygons of 16,000 points, 1.3 MB: some 11 s); one that takes more
-    // than this is a file made to keep its reader busy.
-    int cpuMs = 15000;
+    // Processor time the child may use. A sound logo of a few megabytes takes seconds to read
+    // and draw, up to 15 s for 20 polygons of 16,000 points criss-crossing a small box (1.3 MB);
+    // one that takes more than this is a file made to keep its reader busy.
+    int cpuMs = 25000;
     // From the start until the result is read: only for a child that waits without working,
     // far beyond what a busy PC takes to give the child its processor time.
-    int wallMs = 90000;
+    int wallMs = 150000;
     qint64 extraBytes = qint64(512) * 1024 * 1024;  // address space beyond what this process has now
     qint64 resultBytes = qint64(64) * 1024 * 1024;  // the most this process takes back
 };
