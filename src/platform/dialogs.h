@@ -44,6 +44,30 @@ bool ask(const QString& message, const QString& callerTag = QString());
 // gathered and shown as one dialog, with the cause after them, when the scope ends (or before
 // a question). Without such a cause every notice is shown as it comes. Scopes inside a scope
 // add nothing.
+// Notices asked for while a read or a write is open on the database (a statement still handing
+// out rows, a transaction not yet ended) wait until it ends: a message box on screen must never
+// keep other installations sharing the file from committing. While a HeldNotices is held, the
+// notices (one button) are kept in their order; they are shown when the outermost one is
+// released or destroyed. A question cannot wait for its answer: what was kept before it is
+// shown first, then the question.
+class HeldNotices {
+public:
+    HeldNotices();
+    ~HeldNotices() { release(); }
+    HeldNotices(const HeldNotices&) = delete;
+    HeldNotices& operator=(const HeldNotices&) = delete;
+    void release();
+
+private:
+    bool holding_ = true;
+};
+
+// What is open on the program's database connections (statements handing out rows, open
+// transactions) at the moment a dialog is shown, in words; empty when nothing is. The store
+// installs the probe; tests check it whenever a dialog is shown.
+void setOpenWorkProbe(std::function<QString()> probe);
+QString openWork();
+
 class FaultScope {
 public:
     explicit FaultScope(std::function<QString()> cause, QString callerTag = QString());

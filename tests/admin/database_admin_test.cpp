@@ -88,6 +88,7 @@ TEST_F(DatabaseAdminTest, ResetRefusedWhileAnotherConnectionUsesTheFile) {
     ASSERT_TRUE(other.query(QStringLiteral("SELECT COUNT(*) FROM kokyaku"), t));
     {
         ScriptedDialogs d;
+        d.allowOpenWork();  // `other` stands for another installation reading the file
         d.expect(kAsk1).expect(kAsk2).expect(inUse());
         dbadmin::SpeedButton22Click(links());
     }

@@ -428,6 +428,7 @@ TEST_F(StoreTest, TransactionThatCannotBeginIsInactive) {
     ASSERT_TRUE(other.open(path));
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
     ScriptedDialogs dlg;
+    dlg.allowOpenWork();  // `other` stands for another installation holding the write lock
     dlg.expect("SQL Error(002)");
     {
         store::Transaction tr(gw);
