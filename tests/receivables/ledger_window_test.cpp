@@ -213,11 +213,26 @@ TEST_F(LedgerWindowTest, DamagedSalesLineIsSaidOnceAfterTheRead) {
 
         open();
         openList();
+        // Cells 0, 1, 5, 6, 7 of the ledger's rows as the window shows them, CR as "/".
+        auto shownRows = [&] {
+            QList<QStringList> rows;
+            for (int r = 0; r < moto->SG1->RowCount(); ++r) rows << moto->SG1->rowCells(r);
+            QStringList shown;
+            for (int row = 1; row <= ledgerEnd(rows); ++row) {
+                const QStringList& c = rows[row];
+                shown << QStringList{c[lcol::Date], c[lcol::Text], c[lcol::Debit], c[lcol::Credit], c[lcol::Balance]}
+                             .join("|")
+                             .replace(QChar(13), "/");
+            }
+            return shown.join("\n").toStdString();
+        };
         // Another installation's write, tried at the moment the notice is shown: it must commit
         // at once (no busy wait at all), which it cannot while this one holds a read lock.
         store::Database otherPc;
         ASSERT_TRUE(otherPc.open(path));
         QStringList committed;
+        std::string rowsBehindTheNotice;
+        QString codeBehindTheNotice;
         ScriptedDialogs d;
         d.expect(QStringLiteral("Read Error(172)"));
         d.whenShown([&](const dialogs::Request& r) {
@@ -225,6 +240,8 @@ TEST_F(LedgerWindowTest, DamagedSalesLineIsSaidOnceAfterTheRead) {
                             otherPc.exec("INSERT INTO meisai_bangou VALUES (null, 'dummy')") && otherPc.exec("COMMIT");
             if (otherPc.inTransaction()) otherPc.exec("ROLLBACK");
             committed << r.message + (ok ? QStringLiteral(": committed") : QStringLiteral(": ") + otherPc.lastError());
+            rowsBehindTheNotice = shownRows();
+            codeBehindTheNotice = moto->KCODE->text();
         });
         list->SG_K->setCurrent(2, rowOf("1001"));
         QTest::keyClick(list->windowHandle(), Qt::Key_Return);
@@ -235,15 +252,7 @@ TEST_F(LedgerWindowTest, DamagedSalesLineIsSaidOnceAfterTheRead) {
 
         // The rows read before the damaged line stay, with the tax rows of their slips; the
         // lines after it are not shown; the payment, the balance and the month total follow.
-        QList<QStringList> rows;
-        for (int r = 0; r < moto->SG1->RowCount(); ++r) rows << moto->SG1->rowCells(r);
-        QStringList shown;
-        for (int row = 1; row <= ledgerEnd(rows); ++row) {
-            const QStringList& c = rows[row];
-            shown << QStringList{c[lcol::Date], c[lcol::Text], c[lcol::Debit], c[lcol::Credit], c[lcol::Balance]}
-                         .join("|")
-                         .replace(QChar(13), "/");
-        }
+        // The notice comes over the ledger it concerns.
         const QStringList expected = {
             QStringLiteral("  04/01|  繰　越　残　高/|||100"),
             QStringLiteral("  04/05/     10|ボルト/|1000||1100"),
@@ -254,8 +263,9 @@ TEST_F(LedgerWindowTest, DamagedSalesLineIsSaidOnceAfterTheRead) {
             QStringLiteral("  04/10/      1|現金/||30|1645"),
             QStringLiteral("|【 4月計 】/|1575|30|"),
         };
-        EXPECT_EQ(shown.join("\n").toStdString(), expected.join("\n").toStdString());
-        EXPECT_EQ(moto->KCODE->text(), "1001");
+        EXPECT_EQ(shownRows(), expected.join("\n").toStdString());
+        EXPECT_EQ(rowsBehindTheNotice, expected.join("\n").toStdString());
+        EXPECT_EQ(codeBehindTheNotice, "1001");
         moto.reset();
     }
 }
