@@ -303,7 +303,7 @@ TEST_F(AnnualTest, RefusalsAndRollback) {
         EXPECT_EQ(a.seen.mid(2), (QStringList{"Read Error(178)", "更新できませんでした。"}));
         // Said once the update's transaction has ended: never while other installations are
         // kept from writing.
-        EXPECT_EQ(a.inTransaction, QStringList());
+        EXPECT_EQ(a.inTransaction.join("\n").toStdString(), "");
     }
     EXPECT_EQ(kokyaku(1001, "kzan"), QStringLiteral("10000"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'"), QStringLiteral("0"));
