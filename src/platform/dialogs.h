@@ -38,12 +38,6 @@ void noticesWithCause(const QStringList& messages, const QString& cause, const Q
 // A question: caption "確認", buttons "はい(Y)" and "いいえ(N)"; true only for 6.
 bool ask(const QString& message, const QString& callerTag = QString());
 
-// The notices of one operation whose failure may have a cause outside the program (a full
-// disk, a missing share, a read-only folder). `cause` names such a cause of a failure since
-// the scope began, or is empty. From the first notice at which it names one, the notices are
-// gathered and shown as one dialog, with the cause after them, when the scope ends (or before
-// a question). Without such a cause every notice is shown as it comes. Scopes inside a scope
-// add nothing.
 // Notices asked for while a read or a write is open on the database (a statement still handing
 // out rows, a transaction not yet ended) wait until it ends: a message box on screen must never
 // keep other installations sharing the file from committing. While a HeldNotices is held, the
@@ -68,6 +62,12 @@ private:
 void setOpenWorkProbe(std::function<QString()> probe);
 QString openWork();
 
+// The notices of one operation whose failure may have a cause outside the program (a full
+// disk, a missing share, a read-only folder). `cause` names such a cause of a failure since
+// the scope began, or is empty. From the first notice at which it names one, the notices are
+// gathered and shown as one dialog, with the cause after them, when the scope ends (or before
+// a question). Without such a cause every notice is shown as it comes. Scopes inside a scope
+// add nothing.
 class FaultScope {
 public:
     explicit FaultScope(std::function<QString()> cause, QString callerTag = QString());
