@@ -146,6 +146,7 @@ TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
     {
         ScriptedDialogs d;
+        d.allowOpenWork();  // `other` stands for another installation holding the write lock
         // The begin refused for as long as the number waits, and why.
         d.expect(QStringLiteral("SQL Error(002)\r\n\r\n他のパソコンがデータベースに書き込み中のため、処理できませんでした。"
                                 "\r\nしばらくしてから、もう一度行ってください。"));
