@@ -59,6 +59,15 @@ protected:
         w->show();
         return *w;
     }
+    // Creates and shows the list on a 1,024 × 768 work area at the grid font `size`.
+    void shownOnASmallScreen(int size) {
+        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
+        QFont font = QApplication::font();
+        font.setPointSize(size);
+        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
+        ScriptedDialogs none;
+        w->show();
+    }
     StringGrid& g() { return *w->SG_K; }
     QString codeAt(int row) { return g().cell(0, row); }
     // Pick targets: the slip window (this fixture's slip data) and a second window.
@@ -592,12 +601,7 @@ TEST_F(CustomerListWindowTest, KeysPostcodesAndTelephoneNumbersShowWholeAtTheLar
 TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
     for (int size : {21, 9}) {
         SCOPED_TRACE(size);
-        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
-        QFont font = QApplication::font();
-        font.setPointSize(size);
-        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
-        ScriptedDialogs none;
-        w->show();
+        shownOnASmallScreen(size);
         const QString title = g().cell(slip::kcol::Name, 0);
         ASSERT_EQ(title, QStringLiteral("顧客名　　　[ 4 件 ]"));  // with the sundry customer
         const QFontMetrics fm(w->SG_KView->font());
@@ -635,12 +639,7 @@ TEST_F(CustomerListWindowTest, TheTelephoneNumberIsWholeInsideTheViewOnASmallScr
                        "'', '', '096-1592-3299', '', 0, 0, 31, 0, 0, 0, '', '', '')"));
     for (int size : {21, 9}) {
         SCOPED_TRACE(size);
-        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
-        QFont font = QApplication::font();
-        font.setPointSize(size);
-        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
-        ScriptedDialogs none;
-        w->show();
+        shownOnASmallScreen(size);
         ASSERT_EQ(g().cell(slip::kcol::Code, 1), QStringLiteral("1234567"));
         g().setRow(3);  // the row looked at is not the current one
         QWidget* view = w->SG_KView->viewport();
