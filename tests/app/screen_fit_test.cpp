@@ -293,7 +293,6 @@ TEST_F(ScreenFitChild, ThePreviewWindowFitsTheWorkArea) {
                 auto* prev = static_cast<TPREV*>(w);
                 expectOnWorkArea(prev, QStringLiteral("preview window ") + where(font));
                 expectControlsInside(prev, QStringLiteral("preview window ") + where(font));
-                // The date keeps its weekday: the panels to its right hold nothing yet.
                 expectPanelWhole(prev->statusPanels[1], QStringLiteral("the preview's date"));
                 EXPECT_TRUE(prev->windowState() & Qt::WindowMaximized);
                 expectControlOnWorkArea(prev->StatusBar1, QStringLiteral("the preview's status bar"));
@@ -306,6 +305,15 @@ TEST_F(ScreenFitChild, ThePreviewWindowFitsTheWorkArea) {
                     EXPECT_LE(prev->statusPanels[i]->width(), widths[i]) << i;
                     if (total < prev->StatusBar1->width() - 20) EXPECT_EQ(prev->statusPanels[i]->width(), widths[i]) << i;
                 }
+                // With a larger system font the date keeps its weekday: the panels to its right
+                // that hold nothing, or less than their widths, give the room.
+                QFont larger = prev->StatusBar1->font();
+                larger.setPointSize(13);
+                prev->StatusBar1->setFont(larger);
+                QTest::qWait(50);
+                ASSERT_GT(prev->statusPanels[1]->fontMetrics().horizontalAdvance(prev->statusPanels[1]->text()), 150);
+                expectPanelWhole(prev->statusPanels[1], QStringLiteral("the preview's date at 13 points ") + where(font));
+                expectControlsInside(prev, QStringLiteral("preview window at 13 points ") + where(font));
             });
     }
 }
