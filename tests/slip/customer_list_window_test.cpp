@@ -10,6 +10,7 @@
 #include <QThread>
 #include <memory>
 
+#include "controls/fit_width.h"
 #include "controls/grid_view.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -58,6 +59,15 @@ protected:
         ScriptedDialogs none;
         w->show();
         return *w;
+    }
+    // Creates and shows the list on a 1,024 × 768 work area at the grid font `size`.
+    void shownOnASmallScreen(int size) {
+        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
+        QFont font = QApplication::font();
+        font.setPointSize(size);
+        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
+        ScriptedDialogs none;
+        w->show();
     }
     StringGrid& g() { return *w->SG_K; }
     QString codeAt(int row) { return g().cell(0, row); }
@@ -603,12 +613,7 @@ TEST_F(CustomerListWindowTest, KeysPostcodesAndTelephoneNumbersShowWholeAtTheLar
 TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
     for (int size : {21, 9}) {
         SCOPED_TRACE(size);
-        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
-        QFont font = QApplication::font();
-        font.setPointSize(size);
-        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
-        ScriptedDialogs none;
-        w->show();
+        shownOnASmallScreen(size);
         const QString title = g().cell(slip::kcol::Name, 0);
         ASSERT_EQ(title, QStringLiteral("顧客名　　　[ 4 件 ]"));  // with the sundry customer
         const QFontMetrics fm(w->SG_KView->font());
@@ -631,6 +636,42 @@ TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
         const testsupport::Ink keyInk = testsupport::inkIn(shot, key, QColor(238, 255, 238));
         EXPECT_GT(keyInk.left, key.left());
         EXPECT_LT(keyInk.right, key.right());
+        w.reset();
+    }
+}
+
+// A long code in the first row widens the code column at the largest font on a 1,024-wide
+// screen; the grid cannot scroll sideways, so the addresses give the room and the telephone
+// number, the postcode and the key stay inside the grid's view, each drawn whole: ink inside
+// its cell, every character there.
+TEST_F(CustomerListWindowTest, TheTelephoneNumberIsWholeInsideTheViewOnASmallScreen) {
+    run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, "
+                       "fax, hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(1234567, '', "
+                       "'ｱｱｱ', '熊本第一商事株式会社', '本店営業部', '860-0806', '熊本県熊本市中央区花畑町', '九番二十四号', "
+                       "'', '', '096-1592-3299', '', 0, 0, 31, 0, 0, 0, '', '', '')"));
+    for (int size : {21, 9}) {
+        SCOPED_TRACE(size);
+        shownOnASmallScreen(size);
+        ASSERT_EQ(g().cell(slip::kcol::Code, 1), QStringLiteral("1234567"));
+        g().setRow(3);  // the row looked at is not the current one
+        QWidget* view = w->SG_KView->viewport();
+        EXPECT_LE(w->width(), 1024);
+        const QImage shot = view->grab().toImage();
+        for (int col : {slip::kcol::Kana, slip::kcol::Zip, slip::kcol::Tel}) {
+            const QString text = g().cell(col, 1);
+            SCOPED_TRACE(text.toStdString());
+            const QRect cell = w->SG_KView->CellRect(col, 1);
+            ASSERT_FALSE(cell.isEmpty());
+            EXPECT_LE(cell.right(), view->width() - 1) << "under the scroll bar";
+            const testsupport::Ink ink = testsupport::inkIn(shot, cell & view->rect(), QColor(255, 255, 255));
+            EXPECT_GT(ink.left, cell.left());
+            EXPECT_LT(ink.right, cell.right());
+            // Every character there: the ink is the text's at the size that fits the cell.
+            const int margins = col == slip::kcol::Tel ? fitwidth::kLeftAligned : fitwidth::kCentred;
+            const QFont drawn = testsupport::fittedFont(w->SG_KView->font(), text, cell.width() - margins);
+            EXPECT_GE(ink.width(), QFontMetrics(drawn).tightBoundingRect(text).width() * 9 / 10);
+            EXPECT_LE(ink.width(), QFontMetrics(w->SG_KView->font()).tightBoundingRect(text).width() + 2);
+        }
         w.reset();
     }
 }
