@@ -346,6 +346,19 @@ QByteArray bytesOf(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("cannot read");
 }
 
+// A book of 200 lines without the indexes, as it was before another PC took it exclusively.
+struct HeldBook {
+    TempFolder t;
+    QByteArray before;
+    std::unique_ptr<testsupport::HeldLock> other;
+    HeldBook() {
+        prepareBookWithoutIndexes(t.path(), 200);
+        before = bytesOf(file());
+        other = std::make_unique<testsupport::HeldLock>(kHolder, file(), testsupport::HeldLock::Exclusive);
+    }
+    QString file() const { return t.file("selvo.qdb"); }
+};
+
 QPushButton* stopButton(PreparingWindow& p) {
     for (QPushButton* b : p.findChildren<QPushButton*>())
         if (b->isVisible()) return b;
@@ -384,26 +397,24 @@ TEST(StartWaitChild, HoldsTheBook) {
 // While another PC holds the book, the start's window says what it waits for and offers to stop;
 // once the write ends the start goes on and builds the indexes.
 TEST_F(Preparing, TheWaitSaysWhatItWaitsForAndGoesOnOnceTheWriteEnds) {
-    TempFolder t;
-    prepareBookWithoutIndexes(t.path(), 200);
-    testsupport::HeldLock other(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Exclusive);
-    ASSERT_TRUE(other.held());
+    HeldBook book;
+    ASSERT_TRUE(book.other->held());
     ScriptedDialogs d;
     QString stopCaption;
     PreparingWatch watch([&](PreparingWindow& p) {
         if (!p.busyOnly() || !stopCaption.isNull()) return;
         QPushButton* stop = stopButton(p);
         stopCaption = stop ? stop->text() : QStringLiteral("no button");
-        other.release();
+        book.other->release();
     });
-    const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+    const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
     EXPECT_FALSE(w->END_FLG);
     EXPECT_FALSE(w->KIDOU_FLG);
     ASSERT_FALSE(watch.seen.texts.isEmpty());
     EXPECT_EQ(watch.seen.texts.first(), kWaitingText);
     EXPECT_EQ(stopCaption, QStringLiteral("中止"));
     EXPECT_TRUE(watch.seen.texts.contains(kBuilding));
-    EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
+    EXPECT_EQ(column(book.file(), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
 }
 
 // The user stops the wait, by the window's button or its close box: the start ends as a failed
@@ -412,11 +423,8 @@ TEST_F(Preparing, StoppingTheWaitEndsTheStartChangingNothing) {
     enum class By { Button, CloseBox };
     for (const By by : {By::Button, By::CloseBox}) {
         SCOPED_TRACE(by == By::Button ? "button" : "close box");
-        TempFolder t;
-        prepareBookWithoutIndexes(t.path(), 200);
-        const QByteArray before = bytesOf(t.file("selvo.qdb"));
-        testsupport::HeldLock other(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Exclusive);
-        ASSERT_TRUE(other.held());
+        HeldBook book;
+        ASSERT_TRUE(book.other->held());
         int stops = 0;
         {
             ScriptedDialogs d;  // none expected
@@ -436,7 +444,7 @@ TEST_F(Preparing, StoppingTheWaitEndsTheStartChangingNothing) {
                     QCoreApplication::sendEvent(window, &close);
                 }
             });
-            const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+            const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
             EXPECT_EQ(stops, 1);
             EXPECT_EQ(watch.seen.texts.value(0), kWaitingText);
             EXPECT_TRUE(w->END_FLG);
@@ -447,9 +455,9 @@ TEST_F(Preparing, StoppingTheWaitEndsTheStartChangingNothing) {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<PreparingWindow*>(top)) EXPECT_FALSE(p->isVisible());
         }
-        EXPECT_FALSE(QFileInfo::exists(t.file("__USED__")));
-        other.release();
-        EXPECT_EQ(bytesOf(t.file("selvo.qdb")), before);
+        EXPECT_FALSE(QFileInfo::exists(book.t.file("__USED__")));
+        book.other->release();
+        EXPECT_EQ(bytesOf(book.file()), book.before);
     }
 }
 
@@ -457,20 +465,17 @@ TEST_F(Preparing, StoppingTheWaitEndsTheStartChangingNothing) {
 // other PC's write named; the book is as it was.
 TEST_F(Preparing, AWaitBeyondItsBoundGivesUpOnceNamingTheOtherPc) {
     const SteppedClock clock(3000);
-    TempFolder t;
-    prepareBookWithoutIndexes(t.path(), 200);
-    const QByteArray before = bytesOf(t.file("selvo.qdb"));
-    testsupport::HeldLock other(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Exclusive);
-    ASSERT_TRUE(other.held());
+    HeldBook book;
+    ASSERT_TRUE(book.other->held());
     {
         ScriptedDialogs d;
         d.expect(QStringLiteral("SQL Error(001)\r\n起動に失敗しました。\r\n\r\n終了します。\r\n\r\n") + kBusyCause);
-        const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+        const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
         EXPECT_TRUE(w->END_FLG);
         EXPECT_EQ(SteppedClock::now, SteppedClock::firstRead + 3000);
     }
-    other.release();
-    EXPECT_EQ(bytesOf(t.file("selvo.qdb")), before);
+    book.other->release();
+    EXPECT_EQ(bytesOf(book.file()), book.before);
 }
 
 // Two waits of one start share one deadline: the first wait ends part-way when the other PC's
@@ -478,10 +483,8 @@ TEST_F(Preparing, AWaitBeyondItsBoundGivesUpOnceNamingTheOtherPc) {
 // of the bound, and the start then gives up naming it.
 TEST_F(Preparing, TheWaitsOfOneStartShareOneDeadline) {
     const SteppedClock clock(1000);
-    TempFolder t;
-    prepareBookWithoutIndexes(t.path(), 200);
-    auto first = std::make_unique<testsupport::HeldLock>(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Exclusive);
-    ASSERT_TRUE(first->held());
+    HeldBook book;
+    ASSERT_TRUE(book.other->held());
     std::unique_ptr<testsupport::HeldLock> second;
     qint64 handedOver = 0;
     {
@@ -492,10 +495,10 @@ TEST_F(Preparing, TheWaitsOfOneStartShareOneDeadline) {
         PreparingWatch watch([&](PreparingWindow& p) {
             if (!p.busyOnly() || second) return;
             handedOver = SteppedClock::now;
-            first->release();
-            second = std::make_unique<testsupport::HeldLock>(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Write);
+            book.other->release();
+            second = std::make_unique<testsupport::HeldLock>(kHolder, book.file(), testsupport::HeldLock::Write);
         });
-        const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+        const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
         EXPECT_TRUE(w->END_FLG);
     }
     ASSERT_TRUE(second);
@@ -505,7 +508,7 @@ TEST_F(Preparing, TheWaitsOfOneStartShareOneDeadline) {
     EXPECT_GT(SteppedClock::now, handedOver);
     EXPECT_EQ(SteppedClock::now, SteppedClock::firstRead + 1000);
     second->release();
-    EXPECT_TRUE(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
+    EXPECT_TRUE(column(book.file(), "SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
 }
 
 // ---------------------------------------------------------------- a window until the main window
