@@ -38,11 +38,14 @@ bool commitWaiting(Database& db, int waitMs) {
     return false;
 }
 
+QString busyCause() {
+    return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                          "しばらくしてから、もう一度行ってください。");
+}
+
 QString waitFailureCause(const Database& db) {
     if (db.failureCount() == 0) return QString();
-    if ((db.lastErrorCode() & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
-                              "しばらくしてから、もう一度行ってください。");
+    if ((db.lastErrorCode() & 0xff) == SQLITE_BUSY) return busyCause();
     return outsideCause(db.lastErrorCode(), db.lastSystemErrno());
 }
 
