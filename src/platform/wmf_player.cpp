@@ -96,7 +96,7 @@ enum : quint16 { kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000 };
 constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;
 // Saved states kept: no logo nests deeper; the saves beyond are counted, not kept.
 constexpr int kMaxSavedStates = 1024;
-// A clip of more rectangles than this is not cut further: only a hostile file makes one.
+// A clip of this many rectangles is not cut further: only a hostile file makes one.
 constexpr int kMaxClipRects = 4096;
 // A pattern brush's tile of more pixels than this is left out (no fill).
 constexpr qint64 kMaxPatternPixels = qint64(1024) * 1024;
@@ -285,12 +285,33 @@ QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palet
     return image;
 }
 
+// The colours a device-dependent bitmap of four or eight bits takes: the system palette's
+// sixteen, and at eight bits its twenty static colours (first ten, last ten), grey between.
+QRgb systemColour(int index, int bpp) {
+    static const QRgb vga[16] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                                 qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                                 qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                                 qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    static const QRgb low[10] = {qRgb(0, 0, 0),     qRgb(128, 0, 0),   qRgb(0, 128, 0),     qRgb(128, 128, 0),
+                                 qRgb(0, 0, 128),   qRgb(128, 0, 128), qRgb(0, 128, 128),   qRgb(192, 192, 192),
+                                 qRgb(192, 220, 192), qRgb(166, 202, 240)};
+    static const QRgb high[10] = {qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),
+                                  qRgb(0, 255, 0),     qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),
+                                  qRgb(0, 255, 255),   qRgb(255, 255, 255)};
+    if (bpp == 4) return vga[index & 15];
+    if (index < 10) return low[index];
+    if (index >= 246) return high[index - 246];
+    return qRgb(index, index, index);
+}
+
 // An old-style bitmap (type, width, height, bytes a row, planes, bits a pixel) whose rows,
-// top row first, start at `bitsAt`; one bit a pixel takes the text and background colours.
+// top row first, start at `bitsAt`; one bit a pixel takes the text colour for 0 and the
+// background colour for 1.
 QImage decodeBitmap16(const Bytes& b, qint64 bitsAt, QRgb zero, QRgb one) {
     const int w = b.u16(2), h = b.u16(4), rowBytes = b.u16(6), planes = b.u8(8), bpp = b.u8(9);
     if (w <= 0 || h <= 0 || qint64(w) * h > qint64(16) * 1024 * 1024 || planes != 1) return {};
-    if ((bpp != 1 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) || qint64(rowBytes) * 8 < qint64(w) * bpp)
+    if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
+        qint64(rowBytes) * 8 < qint64(w) * bpp)
         return {};
     if (!b.has(bitsAt, qint64(rowBytes) * h)) return {};
     QImage image(w, h, QImage::Format_RGB32);
@@ -301,7 +322,8 @@ QImage decodeBitmap16(const Bytes& b, qint64 bitsAt, QRgb zero, QRgb one) {
         for (int x = 0; x < w; ++x) {
             switch (bpp) {
             case 1: out[x] = ((in[x / 8] >> (7 - x % 8)) & 1) ? one : zero; break;
-            case 8: out[x] = qRgb(in[x], in[x], in[x]); break;
+            case 4: out[x] = systemColour((x & 1) ? (in[x / 2] & 0x0F) : (in[x / 2] >> 4), 4); break;
+            case 8: out[x] = systemColour(in[x], 8); break;
             case 16: {
                 const quint32 v = quint32(in[x * 2]) | (quint32(in[x * 2 + 1]) << 8);
                 out[x] = qRgb(maskValue(v, 0x7C00), maskValue(v, 0x03E0), maskValue(v, 0x001F));
@@ -381,6 +403,7 @@ struct Font {
     bool italic = false, underline = false, strikeOut = false;
     quint8 charset = kAnsi;
     QString face;
+    bool operator==(const Font&) const = default;
 };
 
 struct Object {
@@ -535,7 +558,11 @@ private:
         }
     }
 
+    // The painter's clip follows the state's, set again only when it changed.
     void applyClip() {
+        if (s_.clipped == appliedClipped_ && (!s_.clipped || s_.clip == appliedClip_)) return;
+        appliedClipped_ = s_.clipped;
+        appliedClip_ = s_.clip;
         if (s_.clipped)
             painter_->setClipRegion(s_.clip);
         else
@@ -546,18 +573,20 @@ private:
         return s_.clipped ? s_.clip : QRegion(0, 0, painter_->device()->width(), painter_->device()->height());
     }
     void setClip(const QRegion& r) {
-        if (r.rectCount() > kMaxClipRects) return;
         s_.clip = r;
         s_.clipped = true;
     }
 
-    void shape(const QPainterPath& path, bool fill) {
-        if (!draws()) return;
-        applyClip();
+    void tools(bool fill) {
         painter_->setPen(qpen());
         painter_->setBrush(fill ? qbrush() : QBrush(Qt::NoBrush));
         painter_->setBackgroundMode(s_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
         painter_->setBackground(QColor(s_.bkColour));
+    }
+    void shape(const QPainterPath& path, bool fill) {
+        if (!draws()) return;
+        applyClip();
+        tools(fill);
         painter_->drawPath(path);
     }
 
@@ -671,6 +700,7 @@ private:
     // ---- texts ----
     struct Realized {
         QFont font;
+        QFontMetricsF metrics{QFont()};
         double ascent = 0, descent = 0;
         int bold = 0;  // overstrike in pixels
     };
@@ -680,6 +710,15 @@ private:
     Realized realize() {
         const Font& f = s_.font;
         const double scaleY = std::fabs(sy()), scaleX = std::fabs(sx());
+        if (realizedValid_ && f == realizedFont_ && scaleX == realizedX_ && scaleY == realizedY_) return realized_;
+        realizedValid_ = true;
+        realizedFont_ = f;
+        realizedX_ = scaleX;
+        realizedY_ = scaleY;
+        realized_ = realizeNow(f, scaleX, scaleY);
+        return realized_;
+    }
+    Realized realizeNow(const Font& f, double scaleX, double scaleY) const {
         double px = f.height ? std::abs(f.height) * scaleY : 16 * std::fabs(fy_);
         QFont q(canvas::family(f.face));
         q.setKerning(false);
@@ -705,6 +744,7 @@ private:
         }
         const QFontMetricsF m(q);
         r.font = q;
+        r.metrics = m;
         r.ascent = m.ascent();
         r.descent = m.descent();
         r.bold = f.weight >= 600 ? std::max(1, int(std::lround(q.pixelSize() / 24.0))) : 0;
@@ -730,7 +770,7 @@ private:
         QVector<double> at;
         at.reserve(chars.size() + 1);
         double pen = 0;
-        const QFontMetricsF metrics(f.font);
+        const QFontMetricsF& metrics = f.metrics;
         for (const TextChar& c : chars) {
             at << pen;
             if (!dx.isEmpty()) {
@@ -883,10 +923,14 @@ private:
         }
         // state
         case kSaveDc:
-            if (saved_.size() < kMaxSavedStates)
+            if (saved_.size() < kMaxSavedStates) {
                 saved_.push_back(s_);
-            else
+            } else {
+                // Beyond the bound only the latest save is kept, so a save and its restore
+                // still pair however deep they lie.
+                saved_.back() = s_;
                 ++unsaved_;
+            }
             break;
         case kRestoreDc: {
             int n = r.s16(0);
@@ -900,6 +944,8 @@ private:
             if (pops > 0) {
                 s_ = saved_[saved_.size() - size_t(pops)];
                 saved_.resize(saved_.size() - size_t(pops));
+            } else {
+                s_ = saved_.back();
             }
             break;
         }
@@ -912,6 +958,7 @@ private:
         case kSetTextCharExtra: s_.charExtra = r.s16(0); break;
         case kIntersectClipRect:
         case kExcludeClipRect: {
+            if (s_.clipped && s_.clip.rectCount() >= kMaxClipRects) break;
             const QRect box = devRect(r.s16(6), r.s16(4), r.s16(2), r.s16(0)).toRect();
             setClip(function == kIntersectClipRect ? currentClip() & box : currentClip() - box);
             break;
@@ -1002,9 +1049,10 @@ private:
             break;
         }
         case kRectangle: {
-            QPainterPath path;
-            path.addRect(devRect(r.s16(6), r.s16(4), r.s16(2), r.s16(0)));
-            shape(path, true);
+            if (!draws()) break;
+            applyClip();
+            tools(true);
+            painter_->drawRect(devRect(r.s16(6), r.s16(4), r.s16(2), r.s16(0)));
             break;
         }
         case kRoundRect: {
@@ -1093,7 +1141,7 @@ private:
             // rop, source height, width, y, x, destination height, width, y, x[, bitmap]
             const quint32 rop = r.u32(0);
             if (words == (function >> 8) + 3) {  // no bitmap: a fill
-                fillBlit(rop, r.s16(18), r.s16(16), r.s16(14), r.s16(12));
+                fillBlit(rop, r.s16(20), r.s16(18), r.s16(16), r.s16(14));  // after a reserved word
                 break;
             }
             const QImage image = function == kDibStretchBlt ? dibAt(r, 20, 0) : bitmap16At(r, 20);
@@ -1106,7 +1154,7 @@ private:
             // rop, source y, x, height, width, destination y, x[, bitmap]; without a bitmap a
             // word more before the source
             const quint32 rop = r.u32(0);
-            if (words == (function >> 8) + 3) {
+            if (words == (function >> 8) + 3) {  // no bitmap: a fill, after a reserved word
                 fillBlit(rop, r.s16(16), r.s16(14), r.s16(12), r.s16(10));
                 break;
             }
@@ -1135,6 +1183,12 @@ private:
     QPainter* painter_;
     double fx_, fy_;  // the frame's pixels to the image's
     State s_;
+    bool appliedClipped_ = false;
+    QRegion appliedClip_;
+    bool realizedValid_ = false;
+    Font realizedFont_;
+    double realizedX_ = 0, realizedY_ = 0;
+    Realized realized_;
     std::vector<State> saved_;
     qint64 unsaved_ = 0;
     std::vector<Object> table_;
@@ -1151,10 +1205,12 @@ struct Frame {
 
 // The extent of what the records draw, in logical units: the frame of a file that gives no other.
 QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
-    QRectF box;
-    auto add = [&box](double x, double y) { box |= QRectF(x, y, 1, 1); };
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    auto add = [&](double x, double y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    };
     while (pos + 6 <= bytes.size()) {
-        const Bytes r(bytes, pos + 6, bytes.size());
         const qint64 words = Bytes(bytes, pos, bytes.size()).u32(0);
         const quint16 function = Bytes(bytes, pos, bytes.size()).u16(4);
         if (words < 3 || function == kEof) break;
@@ -1194,7 +1250,7 @@ QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
         }
         pos += words * 2;
     }
-    return box;
+    return left < right && top < bottom ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
 }
 
 bool readFrame(const QByteArray& bytes, Frame* f) {
