@@ -670,27 +670,75 @@ private:
         const QPointF p0 = dev(x, y), p1 = dev(x + w, y + h);
         const bool flipX = (p1.x() - p0.x() < 0) != (src.width() < 0);
         const bool flipY = (p1.y() - p0.y() < 0) != (src.height() < 0);
-        src = src.normalized().intersected(QRectF(image.rect()));
-        if (src.isEmpty()) return;
-        QImage part = image.copy(src.toAlignedRect());
-        if (flipX || flipY) part = part.mirrored(flipX, flipY);
-        if (b != Blit::Copy) {
-            part = part.convertToFormat(QImage::Format_ARGB32);
-            for (int row = 0; row < part.height(); ++row) {
-                auto* px = reinterpret_cast<QRgb*>(part.scanLine(row));
-                for (int col = 0; col < part.width(); ++col) {
-                    const QRgb c = px[col] | 0xFF000000u;
-                    if (b == Blit::Inverted)
-                        px[col] = qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
-                    else if (b == Blit::NotWhite && c == 0xFFFFFFFFu)
-                        px[col] = 0;
-                    else if (b == Blit::NotBlack && c == 0xFF000000u)
-                        px[col] = 0;
-                }
+        src = src.normalized();
+        const QRectF d = QRectF(p0, p1).normalized();
+        // Only the pixels of the destination that lie on the image are made.
+        const QRect visible = QRect(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
+                                    QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1))
+                                  .intersected(QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
+        if (src.isEmpty() || d.isEmpty() || visible.isEmpty()) return;
+        QImage part = resampled(image, src, d, visible, flipX, flipY);
+        for (int row = 0; row < part.height(); ++row) {
+            auto* px = reinterpret_cast<QRgb*>(part.scanLine(row));
+            for (int col = 0; col < part.width(); ++col) {
+                const QRgb c = px[col];
+                if (b == Blit::Inverted)
+                    px[col] = qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+                else if ((b == Blit::NotWhite && c == 0xFFFFFFFFu) || (b == Blit::NotBlack && c == 0xFF000000u))
+                    px[col] = 0;
             }
         }
         applyClip();
-        painter_->drawImage(QRectF(p0, p1).normalized(), part);
+        painter_->drawImage(visible.topLeft(), part);
+    }
+
+    // The pixels `visible` of the destination rectangle `d` (image pixels) showing the source
+    // rectangle `s` of the image: each the average of the source pixels it covers (the
+    // nearest one where it covers less than one). Scaled here, pixel by pixel, because Qt's
+    // own smooth scaling hands large images to threads a forked child does not have.
+    static QImage resampled(const QImage& image, const QRectF& s, const QRectF& d, const QRect& visible, bool flipX,
+                            bool flipY) {
+        // In the painted image's own format: a conversion would go to those threads as well.
+        QImage out(visible.size(), QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull()) return out;
+        const double kx = s.width() / d.width(), ky = s.height() / d.height();
+        const int minX = std::max(0, int(std::floor(s.left()))), maxX = std::min(image.width(), int(std::ceil(s.right()))) - 1;
+        const int minY = std::max(0, int(std::floor(s.top()))), maxY = std::min(image.height(), int(std::ceil(s.bottom()))) - 1;
+        if (minX > maxX || minY > maxY) {
+            out.fill(Qt::transparent);
+            return out;
+        }
+        // The source span under each destination column and row.
+        auto spans = [](int n, int first, double origin, double length, double k, double start, bool flip, int lo,
+                        int hi) {
+            QVector<std::pair<int, int>> r(n);
+            constexpr double e = 1e-9;
+            for (int i = 0; i < n; ++i) {
+                double p = first + i - origin;
+                if (flip) p = length - p - 1;
+                const double a = start + p * k, b = a + k;
+                int from = int(std::floor(a + e)), to = std::max(from, int(std::ceil(b - e)) - 1);
+                r[i] = {std::clamp(from, lo, hi), std::clamp(to, lo, hi)};
+            }
+            return r;
+        };
+        const auto cols = spans(visible.width(), visible.left(), d.left(), d.width(), kx, s.left(), flipX, minX, maxX);
+        const auto rows = spans(visible.height(), visible.top(), d.top(), d.height(), ky, s.top(), flipY, minY, maxY);
+        for (int y = 0; y < out.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x) {
+                quint64 r = 0, g = 0, bl = 0, n = 0;
+                for (int sy = rows[y].first; sy <= rows[y].second; ++sy) {
+                    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+                    for (int sx = cols[x].first; sx <= cols[x].second; ++sx) {
+                        r += qRed(in[sx]), g += qGreen(in[sx]), bl += qBlue(in[sx]);
+                        ++n;
+                    }
+                }
+                line[x] = qRgb(int(r / n), int(g / n), int(bl / n));
+            }
+        }
+        return out;
     }
 
     QImage dibAt(const Bytes& r, qint64 at, quint16 usage) const {
@@ -1304,7 +1352,6 @@ void play(const QByteArray& bytes, QImage* image) {
     QPainter painter(image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Player player(bytes, &painter, double(image->width()) / f.own.width(), double(image->height()) / f.own.height());
     // As an application plays a metafile into a frame: the window is the frame's box until
     // the records set their own, the viewport the frame at its own size.

@@ -423,6 +423,23 @@ TEST(WmfPlayer, ThePageExportsBitmapFillsItsRectangle) {
         EXPECT_EQ(img.pixelColor(out).alpha(), 0) << out.x() << "," << out.y();
 }
 
+TEST(WmfPlayer, ABitmapDrawsAfterThisProcessHasScaledImagesOnThreads) {
+    // Once the program has printed or previewed, Qt keeps threads for its image work; the
+    // child that draws a logo is a copy without them, and a bitmap scaled through them there
+    // waited for threads that were not there until the bound left the logo out.
+    QImage big(1600, 1600, QImage::Format_RGB32);
+    big.fill(Qt::green);
+    ASSERT_EQ(big.scaled(800, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).size(), QSize(800, 800));
+    ASSERT_FALSE(big.convertToFormat(QImage::Format_ARGB32).isNull());
+    Wmf m;
+    m.window(0, 0, 1000, 500).record(0x0F43, {0x0020, 0x00CC, 0, 300, 600, 0, 0, 450, 950, 25, 25},
+                                     quarteredDib(600, 300, 24, false));
+    const Picture p = Picture::fromMetafile(m.placeable(0, 0, 1000, 500, 240));
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p.image().pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(p.image().pixelColor(389, 10), QColor(Qt::blue));
+}
+
 TEST(WmfPlayer, AFramesSizeAndScaleDoNotDependOnWhatIsDrawn) {
     // A blue box in the frame's top left quarter and a red one from its middle far past its
     // bottom right corner: 400 x 200 pixels, cut at the frame.
