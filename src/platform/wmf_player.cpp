@@ -93,7 +93,7 @@ enum : quint16 { kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kT
 // ExtTextOut options.
 enum : quint16 { kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000 };
 // Character sets of a font.
-constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;
+constexpr quint8 kDefault = 1, kSymbol = 2, kShiftJis = 128;  // ANSI (0) and the rest: Windows-1252
 // Saved states kept: no logo nests deeper; the saves beyond are counted, not kept.
 constexpr int kMaxSavedStates = 1024;
 // A clip of this many rectangles is not cut further: only a hostile file makes one.
@@ -398,10 +398,12 @@ struct Brush {
     QImage tile;
 };
 
+// Before a file selects a font, the system's own font is used: its character set the
+// system's code page.
 struct Font {
     int height = 0, width = 0, escapement = 0, weight = 400;
     bool italic = false, underline = false, strikeOut = false;
-    quint8 charset = kAnsi;
+    quint8 charset = kDefault;
     QString face;
     bool operator==(const Font&) const = default;
 };
