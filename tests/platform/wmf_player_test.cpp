@@ -309,6 +309,25 @@ namespace {
 // A bitmap of w x h pixels in four quarters: top left and bottom right red, the others blue.
 bool redQuarter(int x, int y, int w, int h) { return (x < w / 2) == (y < h / 2); }
 
+// Row y of that picture in `bytes` bytes at `bpp` bits: up to eight bits the given colour
+// numbers, beyond them the colours themselves.
+QByteArray quarteredRow(int y, int w, int h, int bpp, int bytes, int red, int blue) {
+    QByteArray line(bytes, '\0');
+    for (int x = 0; x < w; ++x) {
+        const bool isRed = redQuarter(x, y, w, h);
+        const int v = isRed ? red : blue;
+        switch (bpp) {
+        case 1: line[x / 8] = char(line[x / 8] | (v ? 0x80 >> (x % 8) : 0)); break;
+        case 4: line[x / 2] = char(line[x / 2] | (v << (x % 2 ? 0 : 4))); break;
+        case 8: line[x] = char(v); break;
+        default:
+            line[x * bpp / 8 + 0] = char(isRed ? 0 : 255);
+            line[x * bpp / 8 + 2] = char(isRed ? 255 : 0);
+        }
+    }
+    return line;
+}
+
 // A DIB (header, colour table, bits) of that picture at `bpp` bits, bottom-up or top-down.
 QByteArray quarteredDib(int w, int h, int bpp, bool topDown) {
     QByteArray d;
@@ -317,23 +336,7 @@ QByteArray quarteredDib(int w, int h, int bpp, bool topDown) {
     Wmf::put16(d, 1), Wmf::put16(d, bpp);
     for (quint32 v : {0u, 0u, 0u, 0u, quint32(colours), 0u}) Wmf::put32(d, v);
     if (colours) Wmf::put32(d, 0x000000FFu), Wmf::put32(d, 0x00FF0000u);  // index 0 blue, 1 red (quads of B, G, R)
-    const int stride = (w * bpp + 31) / 32 * 4;
-    for (int row = 0; row < h; ++row) {
-        const int y = topDown ? row : h - 1 - row;
-        QByteArray line(stride, '\0');
-        for (int x = 0; x < w; ++x) {
-            const bool red = redQuarter(x, y, w, h);
-            switch (bpp) {
-            case 1: line[x / 8] = char(line[x / 8] | (red ? 0x80 >> (x % 8) : 0)); break;
-            case 4: line[x / 2] = char(line[x / 2] | (red ? (x % 2 ? 0x01 : 0x10) : 0)); break;
-            case 8: line[x] = char(red ? 1 : 0); break;
-            default:
-                line[x * bpp / 8 + 0] = char(red ? 0 : 255);
-                line[x * bpp / 8 + 2] = char(red ? 255 : 0);
-            }
-        }
-        d += line;
-    }
+    for (int row = 0; row < h; ++row) d += quarteredRow(topDown ? row : h - 1 - row, w, h, bpp, (w * bpp + 31) / 32 * 4, 1, 0);
     return d;
 }
 
@@ -345,21 +348,8 @@ QByteArray quarteredBitmap16(int w, int h, int bpp) {
     const int rowBytes = (w * bpp + 15) / 16 * 2;
     for (int v : {0, w, h, rowBytes}) Wmf::put16(d, v);
     d += char(1), d += char(bpp);
-    for (int y = 0; y < h; ++y) {
-        QByteArray line(rowBytes, '\0');
-        for (int x = 0; x < w; ++x) {
-            const bool red = redQuarter(x, y, w, h);
-            switch (bpp) {
-            case 1: line[x / 8] = char(line[x / 8] | (red ? 0 : 0x80 >> (x % 8))); break;
-            case 4: line[x / 2] = char(line[x / 2] | ((red ? 9 : 12) << (x % 2 ? 0 : 4))); break;
-            case 8: line[x] = char(red ? 249 : 252); break;
-            default:
-                line[x * bpp / 8 + 0] = char(red ? 0 : 255);
-                line[x * bpp / 8 + 2] = char(red ? 255 : 0);
-            }
-        }
-        d += line;
-    }
+    const int red = bpp == 1 ? 0 : bpp == 4 ? 9 : 249, blue = bpp == 1 ? 1 : bpp == 4 ? 12 : 252;
+    for (int y = 0; y < h; ++y) d += quarteredRow(y, w, h, bpp, rowBytes, red, blue);
     return d;
 }
 
