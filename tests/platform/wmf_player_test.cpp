@@ -396,6 +396,46 @@ TEST(WmfPlayer, BitmapRecordsFillTheirDestination) {
             }
 }
 
+TEST(WmfPlayer, RunLengthAndMaskedBitmaps) {
+    // Each a bitmap of two rows stretched over a 400 x 200 frame drawn 1:1: the bottom row's
+    // left half red, its right half blue, the top row the other way round.
+    auto header = [](int w, int h, int bpp, int compression, int sizeImage, int colours) {
+        QByteArray d;
+        for (quint32 v : {40u, quint32(w), quint32(h)}) Wmf::put32(d, v);
+        Wmf::put16(d, 1), Wmf::put16(d, bpp);
+        for (quint32 v : {quint32(compression), quint32(sizeImage), 0u, 0u, quint32(colours), 0u}) Wmf::put32(d, v);
+        return d;
+    };
+    const QByteArray table = QByteArray::fromHex("ff000000" "0000ff00");  // 0 blue, 1 red
+    // Runs: one red, one blue, end of line; one blue, one red, end of bitmap.
+    const QByteArray rle8 = QByteArray::fromHex("0101" "0100" "0000" "0100" "0101" "0001");
+    const QByteArray rle4 = QByteArray::fromHex("0110" "0100" "0000" "0100" "0110" "0001");
+    // 5-6-5 masks; red is F800, blue 001F.
+    const QByteArray masks = QByteArray::fromHex("00f80000" "e0070000" "1f000000");
+    const QByteArray bits565 = QByteArray::fromHex("00f8" "1f00" "1f00" "00f8");
+    const QByteArray bits555 = QByteArray::fromHex("007c" "1f00" "1f00" "007c");
+    const struct {
+        const char* name;
+        QByteArray dib;
+    } cases[] = {
+        {"RLE8", header(2, 2, 8, 1, int(rle8.size()), 2) + table + rle8},
+        {"RLE4", header(2, 2, 4, 2, int(rle4.size()), 2) + table + rle4},
+        {"16 bits in masks", header(2, 2, 16, 3, 0, 0) + masks + bits565},
+        {"16 bits of five each", header(2, 2, 16, 0, 0, 0) + bits555},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wmf m;
+        m.window(0, 0, 400, 200).record(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 200, 400, 0, 0}, c.dib);
+        const Picture p = Picture::fromMetafile(m.placeable(0, 0, 400, 200, 96));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.image().pixelColor(50, 150), QColor(Qt::red));
+        EXPECT_EQ(p.image().pixelColor(350, 150), QColor(Qt::blue));
+        EXPECT_EQ(p.image().pixelColor(50, 50), QColor(Qt::blue));
+        EXPECT_EQ(p.image().pixelColor(350, 50), QColor(Qt::red));
+    }
+}
+
 TEST(WmfPlayer, ThePageExportsBitmapFillsItsRectangle) {
     QImage tile(60, 30, QImage::Format_RGB32);
     for (int y = 0; y < 30; ++y)
