@@ -9,6 +9,7 @@
 
 #include "platform/canvas.h"
 #include "platform/cp932.h"
+#include "platform/metafile_check.h"
 #include "platform/picture.h"
 #include "platform/wmf_player.h"
 #include "platform/wmf_writer.h"
@@ -355,6 +356,20 @@ QByteArray quarteredBitmap16(int w, int h, int bpp) {
 
 }  // namespace
 
+namespace {
+
+// The quartered picture drawn into (10, 10)-(390, 190) of a 400 x 200 image, nothing around it.
+void expectQuarters(const QImage& img) {
+    const QColor red(Qt::red), blue(Qt::blue);
+    for (const auto& [x, y, c] : {std::tuple{10, 10, red}, {389, 10, blue}, {10, 189, blue}, {389, 189, red},
+                                  {199, 99, red}, {200, 99, blue}, {199, 100, blue}, {200, 100, red}})
+        EXPECT_EQ(img.pixelColor(x, y), c) << x << "," << y;
+    for (const QPoint& out : {QPoint(9, 10), QPoint(10, 9), QPoint(390, 189), QPoint(389, 190)})
+        EXPECT_EQ(img.pixelColor(out).alpha(), 0) << out.x() << "," << out.y();
+}
+
+}  // namespace
+
 TEST(WmfPlayer, BitmapRecordsFillTheirDestination) {
     // A frame of 1000 x 500 units at 240 an inch (400 x 200 pixels); every bitmap goes into
     // (25, 25)-(975, 475): pixels (10, 10) to (389, 189).
@@ -383,16 +398,21 @@ TEST(WmfPlayer, BitmapRecordsFillTheirDestination) {
                 case BitBlt: m.record(0x0922, rop + QList<int>{0, 0, h, w, 25, 25}, bits); break;
                 case StretchBlt: m.record(0x0B23, rop + QList<int>{h, w, 0, 0, 450, 950, 25, 25}, bits); break;
                 }
-                const Picture p = Picture::fromMetafile(m.placeable(0, 0, 1000, 500, 240));
-                ASSERT_FALSE(p.isNull());
-                ASSERT_EQ(p.size(), QSize(400, 200));
-                const QImage& img = p.image();
-                const QColor red(Qt::red), blue(Qt::blue);
-                for (const auto& [x, y, c] : {std::tuple{10, 10, red}, {389, 10, blue}, {10, 189, blue}, {389, 189, red},
-                                              {199, 99, red}, {200, 99, blue}, {199, 100, blue}, {200, 100, red}})
-                    EXPECT_EQ(img.pixelColor(x, y), c) << x << "," << y;
-                for (const QPoint& out : {QPoint(9, 10), QPoint(10, 9), QPoint(390, 189), QPoint(389, 190)})
-                    EXPECT_EQ(img.pixelColor(out).alpha(), 0) << out.x() << "," << out.y();
+                // Played here rather than in a child per case: the cases are many, the child's
+                // part is tested on its own.
+                const QByteArray bytes = m.placeable(0, 0, 1000, 500, 240);
+                ASSERT_TRUE(metafile::wmfFits(bytes));
+                ASSERT_EQ(wmf::ownSize(bytes), QSize(400, 200));
+                QImage img(400, 200, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                wmf::play(bytes, &img);
+                expectQuarters(img);
+                // The two records a pasted picture usually arrives in, read as a logo is.
+                if ((kind == StretchDib || kind == DibStretchBlt) && bpp == 24 && !topDown) {
+                    const Picture p = Picture::fromMetafile(bytes);
+                    ASSERT_EQ(p.size(), QSize(400, 200));
+                    expectQuarters(p.image());
+                }
             }
 }
 
