@@ -1,7 +1,9 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 namespace dialogs {
 
@@ -23,10 +25,35 @@ Gathering& gathering() {
     return g;
 }
 
-int show(const Request& r) {
+struct Holding {
+    int depth = 0;
+    QList<Request> kept;
+};
+Holding& holding() {
+    static Holding h;
+    return h;
+}
+
+int showNow(const Request& r) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (!current()) return 0;
     return current()(r);
+}
+
+void showKept() {
+    // Taken whole first: a dialog shown may start a further hold of its own.
+    const QList<Request> kept = std::exchange(holding().kept, {});
+    for (const Request& r : kept) showNow(r);
+}
+
+int show(const Request& r) {
+    Holding& h = holding();
+    if (h.depth > 0 && r.button2.isEmpty()) {
+        h.kept << r;
+        return 6;
+    }
+    showKept();
+    return showNow(r);
 }
 
 // The gathered notices as one, the cause after a blank line.
@@ -96,6 +123,25 @@ FaultScope::~FaultScope() {
     showGathered();
     gathering() = Gathering();
 }
+
+HeldNotices::HeldNotices() { ++holding().depth; }
+
+void HeldNotices::release() {
+    if (!holding_) return;
+    holding_ = false;
+    if (--holding().depth == 0) showKept();
+}
+
+namespace {
+std::function<QString()>& probe() {
+    static std::function<QString()> p;
+    return p;
+}
+}  // namespace
+
+void setOpenWorkProbe(std::function<QString()> p) { probe() = std::move(p); }
+
+QString openWork() { return probe() ? probe()() : QString(); }
 
 bool ask(const QString& message, const QString& callerTag) {
     return DIALOG_CALL(QStringLiteral("確認"), message, QStringLiteral("はい(Y)"), QStringLiteral("いいえ(N)"), 0,

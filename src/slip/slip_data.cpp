@@ -56,7 +56,10 @@ bool SlipContext::sharedDatabase() const {
 // instead of failing while the file is only busy.
 QuietTransaction::QuietTransaction(store::Database& db, int waitMs) : db_(db), waitMs_(waitMs) {
     began_ = store::beginImmediateWaiting(db_, waitMs_);
-    if (!began_) cause_ = store::waitFailureCause(db_);
+    if (began_)
+        held_.emplace();
+    else
+        cause_ = store::waitFailureCause(db_);
 }
 
 QuietTransaction::~QuietTransaction() { rollback(); }
@@ -65,6 +68,7 @@ bool QuietTransaction::commit() {
     if (!active()) return false;
     if (store::commitWaiting(db_, waitMs_)) {
         done_ = true;
+        held_.reset();
         return true;
     }
     cause_ = store::waitFailureCause(db_);
@@ -77,6 +81,7 @@ void QuietTransaction::rollback() {
     done_ = true;
     // SQLite may have ended the transaction itself after some failures.
     if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
+    held_.reset();
 }
 
 int END_GYO(const StringGrid& g) {

@@ -9,7 +9,9 @@
 // windows.
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "platform/dialogs.h"
 #include "platform/money.h"
 #include "slip/calc.h"
 #include "store/gateway.h"
@@ -178,6 +180,8 @@ private:
     bool began_ = false;
     bool done_ = false;
     QString cause_;
+    // Notices asked for inside the transaction are shown once it has ended.
+    std::optional<dialogs::HeldNotices> held_;
 };
 
 // Last row of the grid holding anything in columns 1 and up; 0 when none (END_GYO).

@@ -301,6 +301,9 @@ TEST_F(AnnualTest, RefusalsAndRollback) {
         Answers a(db, {6, 6});
         EXPECT_EQ(KOSIN(in), UpdateResult::Failed);
         EXPECT_EQ(a.seen.mid(2), (QStringList{"Read Error(178)", "更新できませんでした。"}));
+        // Said once the update's transaction has ended: never while other installations are
+        // kept from writing.
+        EXPECT_EQ(a.inTransaction.join("\n").toStdString(), "");
     }
     EXPECT_EQ(kokyaku(1001, "kzan"), QStringLiteral("10000"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'"), QStringLiteral("0"));
