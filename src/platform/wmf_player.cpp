@@ -138,7 +138,9 @@ void decodeRle(const Bytes& bits, bool four, QImage* indices) {
 }
 
 // A device-independent bitmap (header, colour table, bits) as an image, top row first; null
-// when its header is of a form left out or its bits do not fit.
+// when its header is of a form left out or its bits do not fit. Bitmaps are made in the format
+// they are painted onto: Qt converts a large image on threads, which the child does not have
+// (see resampled()).
 QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palette) {
     const quint32 hs = b.u32(0);
     qint64 w = 0, h = 0, colours = 0;
@@ -182,7 +184,7 @@ QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palet
     const Bytes bits = b.from(at + tableBytes);
     auto colour = [&table](int i) { return i < table.size() ? table[i] : qRgb(0, 0, 0); };
 
-    QImage image(int(w), int(h), QImage::Format_RGB32);
+    QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     if (compression == 1 || compression == 2) {
         if (topDown || bpp != (compression == 1 ? 8 : 4) || !bits.has(0, sizeImage)) return {};
@@ -258,7 +260,7 @@ QImage decodeBitmap16(const Bytes& b, qint64 bitsAt, QRgb zero, QRgb one) {
         qint64(rowBytes) * 8 < qint64(w) * bpp)
         return {};
     if (!b.has(bitsAt, qint64(rowBytes) * h)) return {};
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const uchar*>(b.p(bitsAt + qint64(y) * rowBytes));
