@@ -9,7 +9,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho
   cups-client cups-daemon printer-driver-cups-pdf poppler-utils libwmf-bin
-  qt6-svg-dev libwmf-dev libemf2svg-dev
+  qt6-svg-dev libemf2svg-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -13,17 +13,11 @@
 #include <optional>
 
 #include "platform/bounded_run.h"
-#include "platform/canvas.h"
-#include "platform/cp932.h"
 #include "platform/metafile_check.h"
+#include "platform/wmf_player.h"
 
 extern "C" {
 #include <emf2svg.h>
-#include <libwmf/api.h>
-#include <libwmf/font.h>
-#include <libwmf/ipa.h>
-#include <libwmf/macro.h>
-#include <libwmf/svg.h>
 }
 
 namespace {
@@ -70,197 +64,6 @@ QByteArray emfToSvg(const QByteArray& bytes, const QSize& size) {
     return svg;
 }
 
-// A libwmf session over one metafile in memory, scanned.
-class WmfSession {
-public:
-    explicit WmfSession(const QByteArray& bytes) : bytes_(bytes) {
-        wmfAPI_Options options{};
-        options.function = wmf_svg_function;
-        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) return;
-        if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(bytes_.data()), long(bytes_.size())) != wmf_E_None)
-            return;
-        open_ = true;
-        scanned_ = wmf_scan(api_, 0, &box_) == wmf_E_None;
-    }
-    ~WmfSession() {
-        if (open_) wmf_mem_close(api_);
-        if (api_) wmf_api_destroy(api_);
-    }
-    WmfSession(const WmfSession&) = delete;
-    WmfSession& operator=(const WmfSession&) = delete;
-
-    bool scanned() const { return scanned_; }
-    const wmfD_Rect& box() const { return box_; }
-    wmfAPI* api() const { return api_; }
-
-private:
-    QByteArray bytes_;
-    wmfAPI* api_ = nullptr;
-    bool open_ = false;
-    bool scanned_ = false;
-    wmfD_Rect box_{};
-};
-
-// The placeable file with rectangles drawn last: the whole box and, with `grow`, a second one
-// from the box's top left corner half its size further right and down. Scanned, they tell where
-// the box lies in libwmf's coordinates, which otherwise only span what is drawn.
-QByteArray withFrame(const QByteArray& b, bool grow) {
-    constexpr int kPlaceable = 22;
-    if (b.size() < kPlaceable + 18 + 6 || qFromLittleEndian<quint32>(b.constData()) != 0x9AC6CDD7u) return {};
-    const QByteArray eof = QByteArray::fromHex("030000000000");
-    if (!b.endsWith(eof)) return {};
-    auto s16 = [&b](int o) { return qFromLittleEndian<qint16>(b.constData() + o); };
-    const int left = s16(6), top = s16(8), right = s16(10), bottom = s16(12);
-    auto rect = [](int l, int t, int r, int btm) {
-        QByteArray rec(14, '\0');
-        qToLittleEndian<quint32>(7, rec.data());
-        qToLittleEndian<quint16>(0x041B, rec.data() + 4);  // META_RECTANGLE: bottom, right, top, left
-        qToLittleEndian<qint16>(qint16(btm), rec.data() + 6);
-        qToLittleEndian<qint16>(qint16(r), rec.data() + 8);
-        qToLittleEndian<qint16>(qint16(t), rec.data() + 10);
-        qToLittleEndian<qint16>(qint16(l), rec.data() + 12);
-        return rec;
-    };
-    QByteArray added = rect(left, top, right, bottom);
-    if (grow) {
-        const int r2 = right + (right - left) / 2;
-        const int b2 = bottom + (bottom - top) / 2;
-        if (r2 > 32767 || b2 > 32767 || r2 < -32768 || b2 < -32768) return {};
-        added += rect(left, top, r2, b2);
-    }
-    QByteArray r = b.left(b.size() - eof.size()) + added + eof;
-    char* head = r.data() + kPlaceable;
-    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 6) + quint32(added.size() / 2), head + 6);
-    if (qFromLittleEndian<quint32>(head + 12) < 7) qToLittleEndian<quint32>(7, head + 12);
-    return r;
-}
-
-// The placeable box in libwmf's coordinates. A scanned rectangle reaches a little beyond its
-// corners (the pen); a second rectangle half as large again tells the scale, and with it how
-// far that is, so the box is taken exactly.
-bool frameBox(const QByteArray& bytes, wmfD_Rect* box) {
-    const QByteArray one = withFrame(bytes, false);
-    if (one.isEmpty()) return false;
-    WmfSession a(one);
-    if (!a.scanned()) return false;
-    *box = a.box();
-    const QByteArray two = withFrame(bytes, true);
-    if (two.isEmpty()) return true;
-    WmfSession b(two);
-    if (!b.scanned()) return true;
-    auto s16 = [&bytes](int o) { return qFromLittleEndian<qint16>(bytes.constData() + o); };
-    const int W = s16(10) - s16(6);
-    const int H = s16(12) - s16(8);
-    if (W / 2 <= 0 || H / 2 <= 0) return true;
-    // The second rectangle reaches W / 2 (whole units) further: that many units' length.
-    const double w = a.box().BR.x - a.box().TL.x;
-    const double h = a.box().BR.y - a.box().TL.y;
-    const double mx = (w - double(b.box().BR.x - a.box().BR.x) * W / (W / 2)) / 2;
-    const double my = (h - double(b.box().BR.y - a.box().BR.y) * H / (H / 2)) / 2;
-    // Only a small reach is the pen's; anything else (drawing beyond the box) keeps the box.
-    if (mx < 0 || my < 0 || mx > w / 10 || my > h / 10) return true;
-    box->TL.x = float(a.box().TL.x + mx);
-    box->TL.y = float(a.box().TL.y + my);
-    box->BR.x = float(a.box().BR.x - mx);
-    box->BR.y = float(a.box().BR.y - my);
-    return true;
-}
-
-// libwmf writes a text into its SVG as the bytes stand in the file, in the code page of the
-// font's character set and unescaped, so a Japanese text or an "&" makes the SVG unreadable;
-// the face name it writes is its own PostScript stand-in. Each text is handed to its SVG
-// writer as escaped UTF-8 instead, a Japanese font named by the family the program prints
-// that face with.
-constexpr quint8 kAnsi = 0, kDefault = 1, kSymbol = 2, kShiftJis = 128;  // LOGFONT character sets
-
-QString decodeByCharset(const QByteArray& bytes, quint8 charset) {
-    switch (charset) {
-    case kShiftJis:
-    case kDefault:  // the system's code page: CP932 where these logos are made
-        return cp932::decode(bytes);
-    case kSymbol:  // glyph numbers, not letters: kept as they are, one character a byte
-        return QString::fromLatin1(bytes);
-    case kAnsi:
-    default: {
-        // Windows-1252: Latin-1 but for the letters and signs it puts at 0x80 to 0x9F.
-        static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-        QString s = QString::fromLatin1(bytes);
-        for (QChar& c : s)
-            if (c.unicode() >= 0x80 && c.unicode() < 0xA0) c = QChar(k80[c.unicode() - 0x80]);
-        return s;
-    }
-    }
-}
-
-// Text as it may stand in XML character data or an attribute: escaped, without the control
-// characters XML does not allow.
-QByteArray xmlText(QString s) {
-    for (QChar& c : s)
-        if (c.unicode() < 0x20) c = QLatin1Char(' ');
-    return s.toHtmlEscaped().toUtf8();
-}
-
-bool isAscii(const char* s) {
-    for (; *s; ++s)
-        if (static_cast<unsigned char>(*s) >= 0x80) return false;
-    return true;
-}
-
-void (*svgDrawText)(wmfAPI*, wmfDrawText_t*) = nullptr;  // libwmf's own SVG text writer
-
-void drawTextAsUtf8(wmfAPI* api, wmfDrawText_t* text) {
-    wmfFont* font = text->dc ? WMF_DC_FONT(text->dc) : nullptr;
-    const quint8 charset = font ? WMF_FONT_CHARSET(font) : 0;
-    QByteArray str = xmlText(decodeByCharset(QByteArray(text->str ? text->str : ""), charset));
-    auto* ipa = font ? static_cast<wmfIPAFont*>(font->user_data) : nullptr;
-    const char* face = font && WMF_FONT_NAME(font) ? WMF_FONT_NAME(font) : "";
-    QByteArray family;
-    if (ipa && (charset == kShiftJis || !isAscii(face)))
-        family = xmlText(canvas::family(decodeByCharset(QByteArray(face), charset))).replace(';', ' ');
-    char* const oldStr = text->str;
-    char* const oldFamily = ipa ? ipa->ps_name : nullptr;
-    text->str = str.data();
-    if (!family.isEmpty()) ipa->ps_name = family.data();
-    svgDrawText(api, text);
-    text->str = oldStr;
-    if (ipa) ipa->ps_name = oldFamily;
-}
-
-QByteArray wmfToSvg(const QByteArray& bytes, QSize* size) {
-    WmfSession file(bytes);
-    if (!file.scanned()) return {};
-    unsigned int w = 0;
-    unsigned int h = 0;
-    if (wmf_display_size(file.api(), &w, &h, kPixelsPerInch, kPixelsPerInch) != wmf_E_None || w == 0 || h == 0)
-        return {};
-    wmfD_Rect box = file.box();
-    frameBox(bytes, &box);
-    wmf_svg_t* dev = WMF_SVG_GetData(file.api());
-    dev->out = wmf_stream_create(file.api(), nullptr);
-    dev->Description = const_cast<char*>("logo");
-    dev->bbox = box;
-    dev->width = w;
-    dev->height = h;
-    dev->flags |= WMF_SVG_INLINE_IMAGES;
-    auto* functions = static_cast<wmfFunctionReference*>(file.api()->function_reference);
-    svgDrawText = functions->draw_text;
-    functions->draw_text = drawTextAsUtf8;
-    const wmf_error_t played = wmf_play(file.api(), 0, &box);
-    char* out = nullptr;
-    unsigned long outLength = 0;
-    wmf_stream_destroy(file.api(), dev->out, &out, &outLength);
-    dev->out = nullptr;
-    QByteArray svg;
-    if (played == wmf_E_None && out) svg = QByteArray(out, qsizetype(outLength));
-    if (out) wmf_free(file.api(), out);
-    *size = QSize(int(w), int(h));
-    return svg;
-}
-
 // The size an image of the picture is drawn at: its own, or within kMaxMetafilePixels at its
 // proportions.
 QSize imageSize(const QSize& own) {
@@ -274,7 +77,7 @@ QSize imageSize(const QSize& own) {
     return at;
 }
 
-// The reader's SVG of a sound logo is a few hundred kilobytes; anything near this is a file
+// The EMF reader's SVG of a sound logo is a few hundred kilobytes; anything near this is a file
 // that draws without end, and is left out before Qt parses it.
 constexpr qsizetype kMaxSvgBytes = 32 * 1024 * 1024;
 
@@ -288,18 +91,33 @@ QByteArray packed(const QSize& own, const QImage& image) {
     return packed;
 }
 
+// An empty image of the size a picture of this own size is drawn at; null when none.
+QImage blankImage(const QSize& own) {
+    if (own.isEmpty() || !fitsPage(own)) return {};
+    QImage image(imageSize(own), QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull()) image.fill(Qt::transparent);
+    return image;
+}
+
 // The picture drawn as the child hands it back; empty when it cannot be drawn.
 QByteArray drawnImage(const QByteArray& svg, const QSize& own) {
-    if (svg.isEmpty() || svg.size() > kMaxSvgBytes || own.isEmpty() || !fitsPage(own)) return {};
+    if (svg.isEmpty() || svg.size() > kMaxSvgBytes) return {};
+    QImage image = blankImage(own);
+    if (image.isNull()) return {};
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return {};
-    const QSize at = imageSize(own);
-    QImage image(at, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return {};
-    image.fill(Qt::transparent);
     QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(at)));
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
     painter.end();
+    return packed(own, image);
+}
+
+// A WMF is played by our own player, which draws its texts and bitmaps as Windows does.
+QByteArray wmfImage(const QByteArray& bytes) {
+    const QSize own = wmf::ownSize(bytes);
+    QImage image = blankImage(own);
+    if (image.isNull()) return {};
+    wmf::play(bytes, &image);
     return packed(own, image);
 }
 
@@ -374,11 +192,7 @@ Picture Picture::fromMetafile(const QByteArray& bytes) {
     // and drawn bounded, and a hang, a crash or a huge allocation there only leaves it out.
     // What comes back is an image of bounded size, never anything this process has to parse.
     const std::optional<QByteArray> out = bounded::run(
-        [&bytes, emf, emfOwn] {
-            QSize own = emfOwn;
-            const QByteArray svg = emf ? emfToSvg(bytes, own) : wmfToSvg(bytes, &own);
-            return drawnImage(svg, own);
-        },
+        [&bytes, emf, emfOwn] { return emf ? drawnImage(emfToSvg(bytes, emfOwn), emfOwn) : wmfImage(bytes); },
         drawingLimits());
     if (!unpacked(out, &p.image_, &p.size_)) return {};
     p.metafile_ = true;

@@ -9,34 +9,11 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/image_util.h"
+#include "platform/wmf_records.h"
 
 namespace {
 
-// Record function numbers of the 16-bit metafile format.
-enum : quint16 {
-    kEof = 0x0000,
-    kSetBkColor = 0x0201,
-    kSetBkMode = 0x0102,
-    kSetMapMode = 0x0103,
-    kSetStretchBltMode = 0x0107,
-    kSetTextColor = 0x0209,
-    kSetTextAlign = 0x012E,
-    kSetWindowOrg = 0x020B,
-    kSetWindowExt = 0x020C,
-    kMoveTo = 0x0214,
-    kLineTo = 0x0213,
-    kRectangle = 0x041B,
-    kRoundRect = 0x061C,
-    kTextOut = 0x0521,
-    kExtTextOut = 0x0A32,
-    kSelectObject = 0x012D,
-    kDeleteObject = 0x01F0,
-    kCreatePenIndirect = 0x02FA,
-    kCreateBrushIndirect = 0x02FC,
-    kCreateFontIndirect = 0x02FB,
-    kDibCreatePatternBrush = 0x0142,
-    kStretchDib = 0x0F43,
-};
+using namespace wmf::records;
 
 constexpr quint32 kSrcCopy = 0x00CC0020;
 constexpr int kFaceSize = 32;  // LF_FACESIZE, the terminating zero included

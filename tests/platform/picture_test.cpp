@@ -362,12 +362,15 @@ TEST(Picture, FilesBeyondTheBoundAreLeftOutUnread) {
 }
 
 TEST(Picture, AMetafileIsHeldAsAnImageOfBoundedSize) {
-    // A sound file of 800,000 rectangles (11 MB): read as it is, its SVG of some 190 MB cost
-    // this process seconds and a gigabyte to parse. It is left out.
+    // A sound file of 800,000 rectangles (11 MB): read through an SVG of some 190 MB, it cost
+    // this process seconds and a gigabyte to parse. Drawn in the child, all that comes back
+    // is an image of the box's size.
     WmfWriter many(200, 100, 96);
     for (int i = 0; i < 800000; ++i) many.rectangle(i % 180, i % 90, i % 180 + 20, i % 90 + 10);
     ASSERT_TRUE(metafile::wmfFits(many.data()));
-    EXPECT_TRUE(Picture::fromMetafile(many.data()).isNull());
+    const Picture manyPicture = Picture::fromMetafile(many.data());
+    EXPECT_EQ(manyPicture.size(), QSize(200, 100));
+    EXPECT_EQ(manyPicture.image().size(), QSize(200, 100));
 
     // A box larger than the image bound: drawn into an image within the bound at the box's
     // proportions, recorded at the box's own size.
@@ -460,17 +463,6 @@ TEST(Picture, WmfTextsAreDrawnInTheirFontsCharacterSet) {
         c.TextOut(10, 10, text);
         return img;
     };
-    // A Latin face stands for the PostScript family its reader takes for it.
-    auto inFamily = [](const QString& family, const QString& text) {
-        QImage img(300, 60, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        QFont f(family);
-        f.setPixelSize(32);
-        painter.setFont(f);
-        painter.drawText(10, 40, text);
-        return img;
-    };
     const QString gothic = QStringLiteral("ＭＳ ゴシック");
     const QString name = QStringLiteral("ミレトバ物産");
     const struct {
@@ -483,7 +475,7 @@ TEST(Picture, WmfTextsAreDrawnInTheirFontsCharacterSet) {
         {"Shift-JIS", gothic, 128, cp932::encode(name), printed(gothic, name)},
         {"the system's code page", gothic, 1, cp932::encode(name), printed(gothic, name)},
         {"Windows Latin-1 with signs XML holds dear", QStringLiteral("Arial"), 0, QByteArray("Caf\xE9 & <Co> \x80"),
-         inFamily(QStringLiteral("Helvetica"), QStringLiteral("Café & <Co> €"))},
+         printed(QStringLiteral("Arial"), QStringLiteral("Café & <Co> €"))},
         {"symbol", QStringLiteral("Symbol"), 2, QByteArray("\xB7\xE5 & \x01"), QImage()},
     };
     for (const auto& c : cases) {

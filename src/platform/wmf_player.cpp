@@ -1,0 +1,1311 @@
+#include "platform/wmf_player.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+#include <QVector>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/cp932.h"
+#include "platform/wmf_records.h"
+
+namespace wmf {
+
+namespace {
+
+using namespace records;
+
+constexpr int kPixelsPerInch = 96;
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
+constexpr int kPlaceableBytes = 22;
+constexpr int kHeaderBytes = 18;
+
+
+// Map modes.
+enum : int { kMmText = 1, kMmLoMetric = 2, kMmHiMetric = 3, kMmLoEnglish = 4, kMmHiEnglish = 5, kMmTwips = 6,
+             kMmIsotropic = 7, kMmAnisotropic = 8 };
+// Text alignment bits.
+enum : quint16 { kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24 };
+// ExtTextOut options.
+enum : quint16 { kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000 };
+// Character sets of a font.
+constexpr quint8 kDefault = 1, kSymbol = 2, kShiftJis = 128;  // ANSI (0) and the rest: Windows-1252
+// Saved states kept: no logo nests deeper; the saves beyond are counted, not kept.
+constexpr int kMaxSavedStates = 1024;
+// A clip of this many rectangles is not cut further: only a hostile file makes one.
+constexpr int kMaxClipRects = 4096;
+// A pattern brush's tile of more pixels than this is left out (no fill).
+constexpr qint64 kMaxPatternPixels = qint64(1024) * 1024;
+
+// ---- reading ------------------------------------------------------------------------------
+
+// Little-endian fields of a byte range; anything outside reads as zero and is told by has().
+class Bytes {
+public:
+    Bytes(const QByteArray& b, qint64 start, qint64 end) : b_(b), start_(start), end_(end) {}
+    qint64 size() const { return end_ - start_; }
+    bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at + n <= size(); }
+    quint8 u8(qint64 at) const { return has(at, 1) ? quint8(b_.at(start_ + at)) : 0; }
+    quint16 u16(qint64 at) const { return has(at, 2) ? qFromLittleEndian<quint16>(p(at)) : 0; }
+    qint16 s16(qint64 at) const { return has(at, 2) ? qFromLittleEndian<qint16>(p(at)) : 0; }
+    quint32 u32(qint64 at) const { return has(at, 4) ? qFromLittleEndian<quint32>(p(at)) : 0; }
+    qint32 s32(qint64 at) const { return has(at, 4) ? qFromLittleEndian<qint32>(p(at)) : 0; }
+    QByteArray mid(qint64 at, qint64 n) const {
+        if (!has(at, 0)) return {};
+        return b_.mid(start_ + at, std::min(n, size() - at));
+    }
+    Bytes from(qint64 at) const { return Bytes(b_, start_ + std::clamp<qint64>(at, 0, size()), end_); }
+    Bytes first(qint64 n) const { return Bytes(b_, start_, start_ + std::clamp<qint64>(n, 0, size())); }
+    const char* p(qint64 at) const { return b_.constData() + start_ + at; }
+
+private:
+    const QByteArray& b_;
+    qint64 start_, end_;
+};
+
+QRgb rgbOf(quint32 ref) { return qRgb(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)); }
+
+// ---- bitmaps ------------------------------------------------------------------------------
+
+// The colour table of a bitmap: RGB quads (or triples of the old header), or with
+// DIB_PAL_COLORS indices into the selected palette.
+QVector<QRgb> colourTable(const Bytes& b, qint64 at, qint64 count, int entry, bool paletteIndices,
+                          const QVector<QRgb>& palette) {
+    QVector<QRgb> table;
+    table.reserve(int(count));
+    for (qint64 i = 0; i < count; ++i) {
+        if (paletteIndices) {
+            const int index = b.u16(at + i * 2);
+            table << (index < palette.size() ? palette[index] : qRgb(0, 0, 0));
+        } else {
+            const qint64 q = at + i * entry;
+            table << qRgb(b.u8(q + 2), b.u8(q + 1), b.u8(q));
+        }
+    }
+    return table;
+}
+
+int maskShift(quint32 mask) { return mask ? std::countr_zero(mask) : 0; }
+int maskValue(quint32 pixel, quint32 mask) {
+    if (!mask) return 0;
+    const quint32 v = (pixel & mask) >> maskShift(mask);
+    const quint32 max = mask >> maskShift(mask);
+    return int(v * 255 / max);
+}
+
+// Run-length bits (BI_RLE8, BI_RLE4) into an image of palette indices; the runs stop at the
+// end of their bytes and never write past the image.
+void decodeRle(const Bytes& bits, bool four, QImage* indices) {
+    const int w = indices->width(), h = indices->height();
+    int x = 0, y = h - 1;  // run-length bitmaps are bottom-up
+    auto put = [&](int v) {
+        if (x >= 0 && x < w && y >= 0 && y < h) indices->scanLine(y)[x] = uchar(v);
+        ++x;
+    };
+    qint64 i = 0;
+    while (bits.has(i, 2) && y >= 0) {
+        const int n = bits.u8(i), v = bits.u8(i + 1);
+        i += 2;
+        if (n > 0) {
+            for (int k = 0; k < n && x < w; ++k) put(four ? ((k & 1) ? (v & 0x0F) : (v >> 4)) : v);
+        } else if (v == 0) {
+            x = 0;
+            --y;
+        } else if (v == 1) {
+            break;
+        } else if (v == 2) {
+            x += bits.u8(i);
+            y -= bits.u8(i + 1);
+            i += 2;
+        } else {
+            const qint64 bytes = four ? (v + 1) / 2 : v;
+            if (!bits.has(i, bytes)) break;
+            for (int k = 0; k < v && x < w; ++k) {
+                const int byte = bits.u8(i + (four ? k / 2 : k));
+                put(four ? ((k & 1) ? (byte & 0x0F) : (byte >> 4)) : byte);
+            }
+            i += (bytes + 1) & ~qint64(1);
+        }
+    }
+}
+
+// A device-independent bitmap (header, colour table, bits) as an image, top row first; null
+// when its header is of a form left out or its bits do not fit. Bitmaps are made in the format
+// they are painted onto: Qt converts a large image on threads, which the child does not have
+// (see resampled()).
+QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palette) {
+    const quint32 hs = b.u32(0);
+    qint64 w = 0, h = 0, colours = 0;
+    int bpp = 0, entry = 4;
+    quint32 compression = 0, sizeImage = 0;
+    quint32 masks[3] = {0, 0, 0};
+    if (hs == 12) {
+        w = b.u16(4);
+        h = b.s16(6);
+        bpp = b.u16(10);
+        entry = 3;
+    } else if (hs >= 40 && hs <= 124 && b.has(0, hs)) {
+        w = b.s32(4);
+        h = b.s32(8);
+        bpp = b.u16(14);
+        compression = b.u32(16);
+        sizeImage = b.u32(20);
+        colours = b.u32(32);
+    } else {
+        return {};
+    }
+    const bool topDown = h < 0;
+    h = std::abs(h);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || w * h > qint64(16) * 1024 * 1024) return {};
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return {};
+    if (colours == 0 && bpp <= 8) colours = qint64(1) << bpp;
+    if (colours > 65536) return {};
+    qint64 at = hs;
+    if (compression == 3 || compression == 6) {
+        const qint64 maskAt = hs == 40 ? hs : 40;
+        for (int k = 0; k < 3; ++k) masks[k] = b.u32(maskAt + 4 * k);
+        if (hs == 40) at += compression == 3 ? 12 : 16;
+    } else if (bpp == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    }
+    const qint64 tableBytes = colours * (paletteIndices ? 2 : entry);
+    if (!b.has(at, tableBytes)) return {};
+    const QVector<QRgb> table = colourTable(b, at, colours, entry, paletteIndices, palette);
+    const Bytes bits = b.from(at + tableBytes);
+    auto colour = [&table](int i) { return i < table.size() ? table[i] : qRgb(0, 0, 0); };
+
+    QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    if (compression == 1 || compression == 2) {
+        if (topDown || bpp != (compression == 1 ? 8 : 4) || !bits.has(0, sizeImage)) return {};
+        QImage indices(int(w), int(h), QImage::Format_Indexed8);
+        if (indices.isNull()) return {};
+        indices.fill(0);
+        decodeRle(bits.first(sizeImage), compression == 2, &indices);
+        for (int y = 0; y < h; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* in = indices.constScanLine(y);
+            for (int x = 0; x < w; ++x) out[x] = colour(in[x]);
+        }
+        return image;
+    }
+    if (compression != 0 && compression != 3 && compression != 6) return {};
+    if ((compression == 3 || compression == 6) && bpp != 16 && bpp != 32) return {};
+    const qint64 stride = (w * bpp + 31) / 32 * 4;
+    if (!bits.has(0, stride * h)) return {};
+    for (int row = 0; row < h; ++row) {
+        const qint64 line = qint64(topDown ? row : h - 1 - row) * stride;
+        const auto* in = reinterpret_cast<const uchar*>(bits.p(line));
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int x = 0; x < w; ++x) {
+            switch (bpp) {
+            case 1: out[x] = colour((in[x / 8] >> (7 - x % 8)) & 1); break;
+            case 4: out[x] = colour((x & 1) ? (in[x / 2] & 0x0F) : (in[x / 2] >> 4)); break;
+            case 8: out[x] = colour(in[x]); break;
+            case 24: out[x] = qRgb(in[x * 3 + 2], in[x * 3 + 1], in[x * 3]); break;
+            case 16: {
+                const quint32 v = quint32(in[x * 2]) | (quint32(in[x * 2 + 1]) << 8);
+                out[x] = qRgb(maskValue(v, masks[0]), maskValue(v, masks[1]), maskValue(v, masks[2]));
+                break;
+            }
+            case 32: {
+                const quint32 v = qFromLittleEndian<quint32>(in + x * 4);
+                // The fourth byte of a plain 32-bit bitmap is unused: the bitmap is opaque.
+                out[x] = masks[0] ? qRgb(maskValue(v, masks[0]), maskValue(v, masks[1]), maskValue(v, masks[2]))
+                                  : qRgb(in[x * 4 + 2], in[x * 4 + 1], in[x * 4]);
+                break;
+            }
+            }
+        }
+    }
+    return image;
+}
+
+// The colours a device-dependent bitmap of four or eight bits takes: the system palette's
+// sixteen, and at eight bits its twenty static colours (first ten, last ten), grey between.
+QRgb systemColour(int index, int bpp) {
+    static const QRgb vga[16] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                                 qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                                 qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                                 qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    static const QRgb low[10] = {qRgb(0, 0, 0),     qRgb(128, 0, 0),   qRgb(0, 128, 0),     qRgb(128, 128, 0),
+                                 qRgb(0, 0, 128),   qRgb(128, 0, 128), qRgb(0, 128, 128),   qRgb(192, 192, 192),
+                                 qRgb(192, 220, 192), qRgb(166, 202, 240)};
+    static const QRgb high[10] = {qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),
+                                  qRgb(0, 255, 0),     qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),
+                                  qRgb(0, 255, 255),   qRgb(255, 255, 255)};
+    if (bpp == 4) return vga[index & 15];
+    if (index < 10) return low[index];
+    if (index >= 246) return high[index - 246];
+    return qRgb(index, index, index);
+}
+
+// An old-style bitmap (type, width, height, bytes a row, planes, bits a pixel) whose rows,
+// top row first, start at `bitsAt`; one bit a pixel takes the text colour for 0 and the
+// background colour for 1.
+QImage decodeBitmap16(const Bytes& b, qint64 bitsAt, QRgb zero, QRgb one) {
+    const int w = b.u16(2), h = b.u16(4), rowBytes = b.u16(6), planes = b.u8(8), bpp = b.u8(9);
+    if (w <= 0 || h <= 0 || qint64(w) * h > qint64(16) * 1024 * 1024 || planes != 1) return {};
+    if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
+        qint64(rowBytes) * 8 < qint64(w) * bpp)
+        return {};
+    if (!b.has(bitsAt, qint64(rowBytes) * h)) return {};
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uchar*>(b.p(bitsAt + qint64(y) * rowBytes));
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            switch (bpp) {
+            case 1: out[x] = ((in[x / 8] >> (7 - x % 8)) & 1) ? one : zero; break;
+            case 4: out[x] = systemColour((x & 1) ? (in[x / 2] & 0x0F) : (in[x / 2] >> 4), 4); break;
+            case 8: out[x] = systemColour(in[x], 8); break;
+            case 16: {
+                const quint32 v = quint32(in[x * 2]) | (quint32(in[x * 2 + 1]) << 8);
+                out[x] = qRgb(maskValue(v, 0x7C00), maskValue(v, 0x03E0), maskValue(v, 0x001F));
+                break;
+            }
+            case 24: out[x] = qRgb(in[x * 3 + 2], in[x * 3 + 1], in[x * 3]); break;
+            case 32: out[x] = qRgb(in[x * 4 + 2], in[x * 4 + 1], in[x * 4]); break;
+            }
+        }
+    }
+    return image;
+}
+
+// ---- texts --------------------------------------------------------------------------------
+
+// One character of a text record: its letters and the bytes it takes.
+struct TextChar {
+    QString text;
+    int firstByte = 0;
+    int bytes = 1;
+};
+
+QChar windows1252(uchar c) {
+    static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    return c >= 0x80 && c < 0xA0 ? QChar(k80[c - 0x80]) : QChar(c);
+}
+
+// The characters of a text in the code page of its font's character set: Shift-JIS and the
+// system's own (CP932 where these logos are made) take a lead and a trail byte a character;
+// a symbol font's bytes are glyph numbers, one a character; anything else is Windows-1252.
+QList<TextChar> decodeText(const QByteArray& bytes, quint8 charset) {
+    QList<TextChar> chars;
+    const bool doubleByte = charset == kShiftJis || charset == kDefault;
+    for (int i = 0; i < bytes.size();) {
+        const auto c = uchar(bytes[i]);
+        TextChar t;
+        t.firstByte = i;
+        if (doubleByte && cp932::isLeadByte(c) && i + 1 < bytes.size()) {
+            t.bytes = 2;
+            t.text = cp932::decode(bytes.mid(i, 2));
+        } else if (doubleByte) {
+            t.text = cp932::decode(bytes.mid(i, 1));
+        } else if (charset == kSymbol) {
+            t.text = QChar(c);
+        } else {
+            t.text = windows1252(c);
+        }
+        // Control characters have no glyph a reader would show.
+        if (t.text.size() == 1 && t.text[0].unicode() < 0x20) t.text = QStringLiteral(" ");
+        chars << t;
+        i += t.bytes;
+    }
+    return chars;
+}
+
+// ---- state --------------------------------------------------------------------------------
+
+struct Pen {
+    int style = 0;  // PS_* with end cap and join bits
+    int width = 0;  // logical units; 0 is one device pixel
+    QRgb colour = qRgb(0, 0, 0);
+};
+
+struct Brush {
+    enum Style { Solid = 0, Null = 1, Hatched = 2, Pattern = 3 };
+    int style = Solid;
+    QRgb colour = qRgb(255, 255, 255);
+    int hatch = 0;
+    QImage tile;
+};
+
+// Before a file selects a font, the system's own font is used: its character set the
+// system's code page.
+struct Font {
+    int height = 0, width = 0, escapement = 0, weight = 400;
+    bool italic = false, underline = false, strikeOut = false;
+    quint8 charset = kDefault;
+    QString face;
+    bool operator==(const Font&) const = default;
+};
+
+struct Object {
+    enum Kind { None, PenObject, BrushObject, FontObject, PaletteObject, RegionObject };
+    Kind kind = None;
+    Pen pen;
+    Brush brush;
+    Font font;
+    QVector<QRgb> palette;
+    qint64 patternAt = -1, patternEnd = -1;  // a pattern brush's bitmap in the file
+    bool patternIsDib = true;
+};
+
+struct State {
+    double wox = 0, woy = 0, wex = 1, wey = 1;  // window
+    double vox = 0, voy = 0, vex = 1, vey = 1;  // viewport, in the frame's pixels
+    int mapMode = kMmAnisotropic;
+    QPointF cp;  // current position, logical
+    Pen pen;
+    Brush brush;
+    Font font;
+    int palette = -1;  // object index
+    QRgb textColour = qRgb(0, 0, 0), bkColour = qRgb(255, 255, 255);
+    int bkMode = 2;  // OPAQUE
+    quint16 textAlign = 0;
+    int polyFill = 1;  // ALTERNATE
+    int rop2 = 13;     // R2_COPYPEN
+    int charExtra = 0;
+    bool clipped = false;
+    QRegion clip;  // in image pixels
+};
+
+// ---- the player ---------------------------------------------------------------------------
+
+class Player {
+public:
+    Player(const QByteArray& bytes, QPainter* painter, double toImageX, double toImageY)
+        : bytes_(bytes), painter_(painter), fx_(toImageX), fy_(toImageY) {}
+
+    void setWindow(double ox, double oy, double ex, double ey, double vex, double vey) {
+        s_.wox = ox, s_.woy = oy, s_.wex = ex, s_.wey = ey;
+        s_.vex = vex, s_.vey = vey;
+    }
+
+    void play(qint64 pos, qint64 end, int objects) {
+        table_.assign(size_t(objects), Object());
+        while (pos + 6 <= end) {
+            const Bytes r(bytes_, pos, end);
+            const qint64 words = r.u32(0);
+            if (words < 3 || pos + words * 2 > end) return;
+            const quint16 function = r.u16(4);
+            if (function == kEof) return;
+            record(Bytes(bytes_, pos + 6, pos + words * 2), function, words);
+            pos += words * 2;
+        }
+    }
+
+private:
+    // ---- mapping ----
+    void scales(double* sx, double* sy) const {
+        double x = s_.wex ? s_.vex / s_.wex : 0, y = s_.wey ? s_.vey / s_.wey : 0;
+        switch (s_.mapMode) {
+        case kMmIsotropic: {
+            const double m = std::min(std::fabs(x), std::fabs(y));
+            x = std::copysign(m, x);
+            y = std::copysign(m, y);
+            break;
+        }
+        case kMmLoMetric: x = 96 / 254.0, y = -x; break;
+        case kMmHiMetric: x = 96 / 2540.0, y = -x; break;
+        case kMmLoEnglish: x = 96 / 100.0, y = -x; break;
+        case kMmHiEnglish: x = 96 / 1000.0, y = -x; break;
+        case kMmTwips: x = 96 / 1440.0, y = -x; break;
+        default: break;  // MM_TEXT is taken as the window given: the writer's pixels are unknown
+        }
+        *sx = x * fx_;
+        *sy = y * fy_;
+    }
+    QPointF dev(double x, double y) const {
+        double sx, sy;
+        scales(&sx, &sy);
+        return QPointF((x - s_.wox) * sx + s_.vox * fx_, (y - s_.woy) * sy + s_.voy * fy_);
+    }
+    QRectF devRect(double l, double t, double r, double b) const { return QRectF(dev(l, t), dev(r, b)).normalized(); }
+    double sx() const {
+        double x, y;
+        scales(&x, &y);
+        return x;
+    }
+    double sy() const {
+        double x, y;
+        scales(&x, &y);
+        return y;
+    }
+
+    // ---- colours and tools ----
+    QRgb colour(quint32 ref) const {
+        if ((ref >> 24) == 1) {  // PALETTEINDEX
+            const int index = int(ref & 0xFFFF);
+            const QVector<QRgb>* pal = palette();
+            return pal && index < pal->size() ? (*pal)[index] : qRgb(0, 0, 0);
+        }
+        return rgbOf(ref);
+    }
+    const QVector<QRgb>* palette() const {
+        if (s_.palette < 0 || s_.palette >= int(table_.size())) return nullptr;
+        const Object& o = table_[size_t(s_.palette)];
+        return o.kind == Object::PaletteObject ? &o.palette : nullptr;
+    }
+    static const QVector<QRgb>& noPalette() {
+        static const QVector<QRgb> none;
+        return none;
+    }
+    // The colour a drawing of this colour leaves under the current mix mode.
+    QColor mixed(QRgb c) const {
+        switch (s_.rop2) {
+        case 1: return Qt::black;
+        case 16: return Qt::white;
+        case 4: return QColor(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));  // R2_NOTCOPYPEN
+        default: return QColor(c);
+        }
+    }
+    bool draws() const { return s_.rop2 != 11; }  // R2_NOP
+
+    QPen qpen() const {
+        const Pen& p = s_.pen;
+        const int style = p.style & 0x0F;
+        if (style == 5) return Qt::NoPen;
+        const double w = std::fabs(p.width * sx());
+        QPen q(mixed(p.colour));
+        q.setWidthF(w <= 1 ? 0 : w);  // 0: one device pixel at any scale
+        static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                              Qt::DashDotDotLine};
+        // Patterned pens exist only one pixel wide; wider ones draw solid.
+        q.setStyle(style < 5 && w <= 1 ? styles[style] : Qt::SolidLine);
+        const int cap = p.style & 0x0F00, join = p.style & 0xF000;
+        q.setCapStyle(cap == 0x0100 ? Qt::SquareCap : cap == 0x0200 ? Qt::FlatCap : Qt::RoundCap);
+        q.setJoinStyle(join == 0x1000 ? Qt::BevelJoin : join == 0x2000 ? Qt::MiterJoin : Qt::RoundJoin);
+        return q;
+    }
+    QBrush qbrush() const {
+        const Brush& b = s_.brush;
+        switch (b.style) {
+        case Brush::Solid: return QBrush(mixed(b.colour));
+        case Brush::Hatched: {
+            static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            return QBrush(mixed(b.colour), hatches[std::clamp(b.hatch, 0, 5)]);
+        }
+        case Brush::Pattern: return b.tile.isNull() ? QBrush(Qt::NoBrush) : QBrush(b.tile);
+        default: return QBrush(Qt::NoBrush);
+        }
+    }
+
+    // The painter's clip follows the state's, set again only when it changed.
+    void applyClip() {
+        if (s_.clipped == appliedClipped_ && (!s_.clipped || s_.clip == appliedClip_)) return;
+        appliedClipped_ = s_.clipped;
+        appliedClip_ = s_.clip;
+        if (s_.clipped)
+            painter_->setClipRegion(s_.clip);
+        else
+            painter_->setClipping(false);
+    }
+    // The clip as it stands, the whole image where none is set.
+    QRegion currentClip() const {
+        return s_.clipped ? s_.clip : QRegion(0, 0, painter_->device()->width(), painter_->device()->height());
+    }
+    void setClip(const QRegion& r) {
+        s_.clip = r;
+        s_.clipped = true;
+    }
+
+    void tools(bool fill) {
+        painter_->setPen(qpen());
+        painter_->setBrush(fill ? qbrush() : QBrush(Qt::NoBrush));
+        painter_->setBackgroundMode(s_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
+        painter_->setBackground(QColor(s_.bkColour));
+    }
+    void shape(const QPainterPath& path, bool fill) {
+        if (!draws()) return;
+        applyClip();
+        tools(fill);
+        painter_->drawPath(path);
+    }
+
+    QPolygonF points(const Bytes& r, qint64 at, int n) const {
+        QPolygonF poly;
+        poly.reserve(n);
+        for (int i = 0; i < n; ++i) poly << dev(r.s16(at + i * 4), r.s16(at + i * 4 + 2));
+        return poly;
+    }
+    Qt::FillRule fillRule() const { return s_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill; }
+
+    // An arc, pie or chord of the ellipse in the box, counter-clockwise from the radial
+    // through the start point to the one through the end point.
+    void arc(const Bytes& r, quint16 function) {
+        const QRectF box = devRect(r.s16(14), r.s16(12), r.s16(10), r.s16(8));
+        const QPointF start = dev(r.s16(6), r.s16(4)), end = dev(r.s16(2), r.s16(0));
+        if (box.width() <= 0 || box.height() <= 0) return;
+        const QPointF c = box.center();
+        auto angle = [&](const QPointF& p) {
+            return std::atan2(-(p.y() - c.y()) / box.height(), (p.x() - c.x()) / box.width()) * 180 / M_PI;
+        };
+        const double a0 = angle(start);
+        double sweep = angle(end) - a0;
+        while (sweep <= 0) sweep += 360;
+        QPainterPath path;
+        if (function == kPie)
+            path.moveTo(c);
+        else
+            path.arcMoveTo(box, a0);
+        path.arcTo(box, a0, sweep);
+        if (function != kArc) path.closeSubpath();
+        shape(path, function != kArc);
+    }
+
+    // ---- bitmaps ----
+    // Which raster operations are drawn how: the source as it is, the source's pixels of one
+    // colour left out (how masks and their images combine onto paper), a fill, or nothing.
+    enum class Blit { Copy, Inverted, NotWhite, NotBlack, Black, White, Brush, Nothing };
+    static Blit blitOf(quint32 rop) {
+        const int r = int((rop >> 16) & 0xFF);
+        switch (r) {
+        case 0xCC: return Blit::Copy;
+        case 0x33: return Blit::Inverted;
+        case 0x88: case 0x22: case 0xBB: return Blit::NotWhite;  // SRCAND and kin
+        case 0xEE: case 0x66: case 0x99: return Blit::NotBlack;  // SRCPAINT, SRCINVERT
+        case 0x00: return Blit::Black;
+        case 0xFF: return Blit::White;
+        case 0xF0: case 0x5A: case 0xA5: case 0x0F: return Blit::Brush;  // PATCOPY, PATINVERT
+        case 0xAA: case 0x55: return Blit::Nothing;                      // the paper as it is, DSTINVERT
+        default: {
+            const bool source = ((r >> 2) ^ r) & 0x33;
+            const bool pattern = ((r >> 4) ^ r) & 0x0F;
+            return source ? Blit::Copy : pattern ? Blit::Brush : Blit::Nothing;
+        }
+        }
+    }
+
+    // Fills the destination (logical x, y, width, height) as a raster operation without source.
+    void fillBlit(quint32 rop, double x, double y, double w, double h) {
+        const Blit b = blitOf(rop);
+        const QRectF d = devRect(x, y, x + w, y + h);
+        applyClip();
+        if (b == Blit::Black || b == Blit::White) {
+            painter_->fillRect(d, b == Blit::Black ? Qt::black : Qt::white);
+        } else if (b == Blit::Brush && s_.brush.style != Brush::Null) {
+            painter_->setBackgroundMode(s_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
+            painter_->setBackground(QColor(s_.bkColour));
+            painter_->fillRect(d, qbrush());
+        }
+    }
+
+    // The source rectangle of the image drawn into the destination (logical x, y, width,
+    // height); a source and destination of opposite signs mirror it, as they do on Windows.
+    void blit(const QImage& image, quint32 rop, QRectF src, double x, double y, double w, double h) {
+        if (image.isNull()) return;
+        const Blit b = blitOf(rop);
+        if (b != Blit::Copy && b != Blit::Inverted && b != Blit::NotWhite && b != Blit::NotBlack) {
+            fillBlit(rop, x, y, w, h);
+            return;
+        }
+        const QPointF p0 = dev(x, y), p1 = dev(x + w, y + h);
+        const bool flipX = (p1.x() - p0.x() < 0) != (src.width() < 0);
+        const bool flipY = (p1.y() - p0.y() < 0) != (src.height() < 0);
+        src = src.normalized();
+        const QRectF d = QRectF(p0, p1).normalized();
+        // Only the pixels of the destination that lie on the image are made.
+        const QRect visible = QRect(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
+                                    QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1))
+                                  .intersected(QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
+        if (src.isEmpty() || d.isEmpty() || visible.isEmpty()) return;
+        QImage part = resampled(image, src, d, visible, flipX, flipY);
+        for (int row = 0; row < part.height(); ++row) {
+            auto* px = reinterpret_cast<QRgb*>(part.scanLine(row));
+            for (int col = 0; col < part.width(); ++col) {
+                const QRgb c = px[col];
+                if (b == Blit::Inverted)
+                    px[col] = qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+                else if ((b == Blit::NotWhite && c == 0xFFFFFFFFu) || (b == Blit::NotBlack && c == 0xFF000000u))
+                    px[col] = 0;
+            }
+        }
+        applyClip();
+        painter_->drawImage(visible.topLeft(), part);
+    }
+
+    // The pixels `visible` of the destination rectangle `d` (image pixels) showing the source
+    // rectangle `s` of the image: each the average of the source pixels it covers (the
+    // nearest one where it covers less than one). Scaled here, pixel by pixel, because Qt's
+    // own smooth scaling hands large images to threads a forked child does not have.
+    static QImage resampled(const QImage& image, const QRectF& s, const QRectF& d, const QRect& visible, bool flipX,
+                            bool flipY) {
+        // In the painted image's own format: a conversion would go to those threads as well.
+        QImage out(visible.size(), QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull()) return out;
+        const double kx = s.width() / d.width(), ky = s.height() / d.height();
+        const int minX = std::max(0, int(std::floor(s.left()))), maxX = std::min(image.width(), int(std::ceil(s.right()))) - 1;
+        const int minY = std::max(0, int(std::floor(s.top()))), maxY = std::min(image.height(), int(std::ceil(s.bottom()))) - 1;
+        if (minX > maxX || minY > maxY) {
+            out.fill(Qt::transparent);
+            return out;
+        }
+        // The source span under each destination column and row.
+        auto spans = [](int n, int first, double origin, double length, double k, double start, bool flip, int lo,
+                        int hi) {
+            QVector<std::pair<int, int>> r(n);
+            constexpr double e = 1e-9;
+            for (int i = 0; i < n; ++i) {
+                double p = first + i - origin;
+                if (flip) p = length - p - 1;
+                const double a = start + p * k, b = a + k;
+                int from = int(std::floor(a + e)), to = std::max(from, int(std::ceil(b - e)) - 1);
+                r[i] = {std::clamp(from, lo, hi), std::clamp(to, lo, hi)};
+            }
+            return r;
+        };
+        const auto cols = spans(visible.width(), visible.left(), d.left(), d.width(), kx, s.left(), flipX, minX, maxX);
+        const auto rows = spans(visible.height(), visible.top(), d.top(), d.height(), ky, s.top(), flipY, minY, maxY);
+        for (int y = 0; y < out.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x) {
+                quint64 r = 0, g = 0, bl = 0, n = 0;
+                for (int sy = rows[y].first; sy <= rows[y].second; ++sy) {
+                    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+                    for (int sx = cols[x].first; sx <= cols[x].second; ++sx) {
+                        r += qRed(in[sx]), g += qGreen(in[sx]), bl += qBlue(in[sx]);
+                        ++n;
+                    }
+                }
+                line[x] = qRgb(int(r / n), int(g / n), int(bl / n));
+            }
+        }
+        return out;
+    }
+
+    QImage dibAt(const Bytes& r, qint64 at, quint16 usage) const {
+        return decodeDib(r.from(at), usage == 1, palette() ? *palette() : noPalette());
+    }
+
+    // ---- texts ----
+    struct Realized {
+        QFont font;
+        QFontMetricsF metrics{QFont()};
+        double ascent = 0, descent = 0;
+        int bold = 0;  // overstrike in pixels
+    };
+    // The font as it is drawn now: its height and width in logical units through the mapping,
+    // its face the family the program prints that face with. Bold is struck over to the
+    // right, as the program prints it: the faces it prints with have no bold.
+    Realized realize() {
+        const Font& f = s_.font;
+        const double scaleY = std::fabs(sy()), scaleX = std::fabs(sx());
+        if (realizedValid_ && f == realizedFont_ && scaleX == realizedX_ && scaleY == realizedY_) return realized_;
+        realizedValid_ = true;
+        realizedFont_ = f;
+        realizedX_ = scaleX;
+        realizedY_ = scaleY;
+        realized_ = realizeNow(f, scaleX, scaleY);
+        return realized_;
+    }
+    Realized realizeNow(const Font& f, double scaleX, double scaleY) const {
+        double px = f.height ? std::abs(f.height) * scaleY : 16 * std::fabs(fy_);
+        QFont q(canvas::family(f.face));
+        q.setKerning(false);
+        q.setHintingPreference(QFont::PreferNoHinting);
+        q.setStyleStrategy(QFont::PreferOutline);
+        if (f.height > 0) {
+            // A positive height is the cell's (ascent and descent); the font's size is its em.
+            q.setPixelSize(100);
+            const QFontMetricsF m(q);
+            if (m.ascent() + m.descent() > 0) px = px * 100 / (m.ascent() + m.descent());
+        }
+        px = std::clamp(px, 0.0, 16384.0);
+        Realized r;
+        if (px < 0.5) return r;
+        q.setPixelSize(std::max(1, int(std::lround(px))));
+        q.setItalic(f.italic);
+        q.setUnderline(f.underline);
+        q.setStrikeOut(f.strikeOut);
+        if (f.width) {
+            const double wanted = std::abs(f.width) * scaleX;
+            const double average = QFontMetricsF(q).averageCharWidth();
+            if (average > 0) q.setStretch(std::clamp(int(std::lround(wanted * 100 / average)), 1, 4000));
+        }
+        const QFontMetricsF m(q);
+        r.font = q;
+        r.metrics = m;
+        r.ascent = m.ascent();
+        r.descent = m.descent();
+        r.bold = f.weight >= 600 ? std::max(1, int(std::lround(q.pixelSize() / 24.0))) : 0;
+        return r;
+    }
+
+    // A text at the logical point (or the current position), its characters at the places
+    // their widths give when the record has them.
+    void text(double x, double y, const QByteArray& bytes, quint16 options, const QRectF& rectLogical,
+              const QVector<int>& dx) {
+        const QRectF rect = rectLogical.isNull() ? QRectF() : devRect(rectLogical.left(), rectLogical.top(),
+                                                                       rectLogical.right(), rectLogical.bottom());
+        applyClip();
+        if ((options & kEtoOpaque) && !rect.isEmpty()) painter_->fillRect(rect, QColor(s_.bkColour));
+        if (bytes.isEmpty()) return;
+        const bool updateCp = s_.textAlign & kTaUpdateCp;
+        if (updateCp) x = s_.cp.x(), y = s_.cp.y();
+        const Realized f = realize();
+        if (f.font.pixelSize() <= 0) return;
+        const QList<TextChar> chars = decodeText(bytes, s_.font.charset);
+        // Each character's place along the baseline, in image pixels from the reference point.
+        const double scaleX = sx();
+        QVector<double> at;
+        at.reserve(chars.size() + 1);
+        double pen = 0;
+        const QFontMetricsF& metrics = f.metrics;
+        for (const TextChar& c : chars) {
+            at << pen;
+            if (!dx.isEmpty()) {
+                int w = 0;
+                for (int k = 0; k < c.bytes; ++k) w += dx.value(c.firstByte + k);
+                pen += w * scaleX;
+            } else {
+                pen += metrics.horizontalAdvance(c.text) + s_.charExtra * scaleX;
+            }
+        }
+        const double width = pen;
+        QString whole;
+        if (dx.isEmpty() && s_.charExtra == 0) {
+            for (const TextChar& c : chars) whole += c.text;
+        }
+        const int align = s_.textAlign & kTaCenter;
+        const double startX = align == kTaCenter ? -width / 2 : align == kTaRight ? -width : 0;
+        const int vertical = s_.textAlign & kTaBaseline;
+        const double base = vertical == kTaBaseline ? 0 : vertical == kTaBottom ? -f.descent : f.ascent;
+        if (updateCp && scaleX != 0) {
+            if (align == kTaRight)
+                s_.cp.rx() -= width / scaleX;
+            else if (align != kTaCenter)
+                s_.cp.rx() += width / scaleX;
+        }
+        if (!draws()) return;
+        painter_->save();
+        if ((options & kEtoClipped) && !rect.isEmpty()) painter_->setClipRegion(currentClip() & rect.toAlignedRect());
+        painter_->translate(dev(x, y));
+        if (s_.font.escapement) painter_->rotate(-s_.font.escapement / 10.0);
+        if (s_.bkMode == 2 && !(options & kEtoOpaque))
+            painter_->fillRect(QRectF(startX, base - f.ascent, width, f.ascent + f.descent), QColor(s_.bkColour));
+        painter_->setFont(f.font);
+        painter_->setPen(mixed(s_.textColour));
+        for (int k = 0; k <= f.bold; ++k) {
+            if (!whole.isEmpty()) {
+                painter_->drawText(QPointF(startX + k, base), whole);
+                continue;
+            }
+            for (int i = 0; i < chars.size(); ++i)
+                if (chars[i].text != QLatin1String(" "))
+                    painter_->drawText(QPointF(startX + at[i] + k, base), chars[i].text);
+        }
+        painter_->restore();
+    }
+
+    void extTextOut(const Bytes& r) {
+        const int y = r.s16(0), x = r.s16(2), count = r.s16(4);
+        const quint16 options = r.u16(6);
+        qint64 at = 8;
+        QRectF rect;
+        if (options & (kEtoOpaque | kEtoClipped)) {
+            rect = QRectF(QPointF(r.s16(8), r.s16(10)), QPointF(r.s16(12), r.s16(14)));
+            at += 8;
+        }
+        if (count < 0 || !r.has(at, count)) {
+            if (options & kEtoOpaque) text(x, y, {}, options, rect, {});
+            return;
+        }
+        const QByteArray bytes = r.mid(at, count);
+        at += (count + 1) & ~1;
+        // The widths, one a byte (with ETO_PDY a pair, the first across), when the record holds them.
+        QVector<int> dx;
+        const int step = (options & kEtoPdy) ? 4 : 2;
+        if (count > 0 && r.has(at, qint64(count) * step)) {
+            dx.reserve(count);
+            for (int i = 0; i < count; ++i) dx << r.s16(at + qint64(i) * step);
+        }
+        text(x, y, bytes, options, rect, dx);
+    }
+
+    // ---- objects ----
+    void add(const Object& o) {
+        for (Object& slot : table_)
+            if (slot.kind == Object::None) {
+                slot = o;
+                return;
+            }
+        // A full table takes no more objects, as on Windows.
+    }
+    void select(int index) {
+        if (index < 0 || index >= int(table_.size())) return;
+        const Object& o = table_[size_t(index)];
+        switch (o.kind) {
+        case Object::PenObject: s_.pen = o.pen; break;
+        case Object::BrushObject:
+            s_.brush = o.brush;
+            if (o.brush.style == Brush::Pattern) s_.brush.tile = patternTile(o);
+            break;
+        case Object::FontObject: s_.font = o.font; break;
+        case Object::RegionObject:  // regions are not kept: selecting one clears the clip
+            s_.clipped = false;
+            break;
+        default: break;
+        }
+    }
+    QImage patternTile(const Object& o) const {
+        const Bytes b(bytes_, o.patternAt, o.patternEnd);
+        QImage tile = o.patternIsDib ? decodeDib(b.from(4), b.u16(2) == 1, palette() ? *palette() : noPalette())
+                                     : decodeBitmap16(b, 32, s_.textColour, s_.bkColour);
+        if (qint64(tile.width()) * tile.height() > kMaxPatternPixels) return {};
+        return tile;
+    }
+
+    void createFont(const Bytes& r) {
+        Object o;
+        o.kind = Object::FontObject;
+        Font& f = o.font;
+        f.height = r.s16(0);
+        f.width = r.s16(2);
+        f.escapement = r.s16(4);
+        f.weight = r.s16(8);
+        f.italic = r.u8(10);
+        f.underline = r.u8(11);
+        f.strikeOut = r.u8(12);
+        f.charset = r.u8(13);
+        QByteArray face = r.mid(18, 32);
+        const int nul = face.indexOf('\0');
+        if (nul >= 0) face.truncate(nul);
+        // Face names are in the system's code page whatever the font's character set: CP932
+        // where these logos are made.
+        f.face = cp932::decode(face);
+        add(o);
+    }
+
+    // ---- records ----
+    void record(const Bytes& r, quint16 function, qint64 words) {
+        switch (function) {
+        // mapping
+        case kSetMapMode: s_.mapMode = r.u16(0); break;
+        case kSetWindowOrg: s_.wox = r.s16(2), s_.woy = r.s16(0); break;
+        case kSetWindowExt:
+            if (r.s16(2) && r.s16(0)) s_.wex = r.s16(2), s_.wey = r.s16(0);
+            break;
+        case kSetViewportOrg: s_.vox = r.s16(2), s_.voy = r.s16(0); break;
+        case kSetViewportExt:
+            if (r.s16(2) && r.s16(0)) s_.vex = r.s16(2), s_.vey = r.s16(0);
+            break;
+        case kOffsetWindowOrg: s_.wox += r.s16(2), s_.woy += r.s16(0); break;
+        case kOffsetViewportOrg: s_.vox += r.s16(2), s_.voy += r.s16(0); break;
+        case kScaleWindowExt:
+        case kScaleViewportExt: {
+            const int yd = r.s16(0), yn = r.s16(2), xd = r.s16(4), xn = r.s16(6);
+            if (!xd || !yd || !xn || !yn) break;
+            double& ex = function == kScaleWindowExt ? s_.wex : s_.vex;
+            double& ey = function == kScaleWindowExt ? s_.wey : s_.vey;
+            ex = ex * xn / xd;
+            ey = ey * yn / yd;
+            break;
+        }
+        // state
+        case kSaveDc:
+            if (saved_.size() < kMaxSavedStates) {
+                saved_.push_back(s_);
+            } else {
+                // Beyond the bound only the latest save is kept, so a save and its restore
+                // still pair however deep they lie.
+                saved_.back() = s_;
+                ++unsaved_;
+            }
+            break;
+        case kRestoreDc: {
+            int n = r.s16(0);
+            // A positive number is the saved state's place counted from the first.
+            const qint64 depth = qint64(saved_.size()) + unsaved_;
+            qint64 pops = n < 0 ? -qint64(n) : depth - n + 1;
+            if (n == 0 || pops <= 0 || pops > depth) break;
+            const qint64 fromUnsaved = std::min(pops, unsaved_);
+            unsaved_ -= fromUnsaved;
+            pops -= fromUnsaved;
+            if (pops > 0) {
+                s_ = saved_[saved_.size() - size_t(pops)];
+                saved_.resize(saved_.size() - size_t(pops));
+            } else {
+                s_ = saved_.back();
+            }
+            break;
+        }
+        case kSetBkMode: s_.bkMode = r.u16(0); break;
+        case kSetBkColor: s_.bkColour = colour(r.u32(0)); break;
+        case kSetTextColor: s_.textColour = colour(r.u32(0)); break;
+        case kSetTextAlign: s_.textAlign = r.u16(0); break;
+        case kSetPolyFillMode: s_.polyFill = r.u16(0); break;
+        case kSetRop2: s_.rop2 = r.u16(0); break;
+        case kSetTextCharExtra: s_.charExtra = r.s16(0); break;
+        case kIntersectClipRect:
+        case kExcludeClipRect: {
+            if (s_.clipped && s_.clip.rectCount() >= kMaxClipRects) break;
+            const QRect box = devRect(r.s16(6), r.s16(4), r.s16(2), r.s16(0)).toRect();
+            setClip(function == kIntersectClipRect ? currentClip() & box : currentClip() - box);
+            break;
+        }
+        case kOffsetClipRgn:
+            if (s_.clipped) {
+                const QPointF d = dev(r.s16(2), r.s16(0)) - dev(0, 0);
+                s_.clip.translate(d.toPoint());
+            }
+            break;
+        case kSelectClipRegion: s_.clipped = false; break;
+        // objects
+        case kCreatePenIndirect: {
+            Object o;
+            o.kind = Object::PenObject;
+            o.pen.style = r.u16(0);
+            o.pen.width = r.s16(2);
+            o.pen.colour = rgbOf(r.u32(6));
+            add(o);
+            break;
+        }
+        case kCreateBrushIndirect: {
+            Object o;
+            o.kind = Object::BrushObject;
+            const int style = r.u16(0);
+            o.brush.style = style == 0 || style == 1 || style == 2 ? style : Brush::Null;
+            o.brush.colour = rgbOf(r.u32(2));
+            o.brush.hatch = r.u16(6);
+            add(o);
+            break;
+        }
+        case kDibCreatePatternBrush:
+        case kCreatePatternBrush: {
+            Object o;
+            o.kind = Object::BrushObject;
+            o.brush.style = Brush::Pattern;
+            o.patternIsDib = function == kDibCreatePatternBrush;
+            o.patternAt = r.p(0) - bytes_.constData();
+            o.patternEnd = o.patternAt + r.size();
+            add(o);
+            break;
+        }
+        case kCreateFontIndirect: createFont(r); break;
+        case kCreatePalette: {
+            Object o;
+            o.kind = Object::PaletteObject;
+            const int n = r.u16(2);
+            for (int i = 0; i < n && r.has(4 + i * 4, 4); ++i)
+                o.palette << qRgb(r.u8(4 + i * 4), r.u8(5 + i * 4), r.u8(6 + i * 4));
+            add(o);
+            break;
+        }
+        case kSetPalEntries: {
+            if (s_.palette < 0 || s_.palette >= int(table_.size())) break;
+            Object& o = table_[size_t(s_.palette)];
+            if (o.kind != Object::PaletteObject) break;
+            const int start = r.u16(0), n = r.u16(2);
+            for (int i = 0; i < n && r.has(4 + i * 4, 4) && start + i < o.palette.size(); ++i)
+                o.palette[start + i] = qRgb(r.u8(4 + i * 4), r.u8(5 + i * 4), r.u8(6 + i * 4));
+            break;
+        }
+        case kCreateRegion: {
+            Object o;
+            o.kind = Object::RegionObject;
+            add(o);
+            break;
+        }
+        case kSelectObject: select(r.u16(0)); break;
+        case kSelectPalette: {
+            const int i = r.u16(0);
+            if (i < int(table_.size()) && table_[size_t(i)].kind == Object::PaletteObject) s_.palette = i;
+            break;
+        }
+        case kDeleteObject: {
+            const int i = r.u16(0);
+            if (i < int(table_.size())) table_[size_t(i)] = Object();
+            if (i == s_.palette) s_.palette = -1;
+            break;
+        }
+        // lines and shapes
+        case kMoveTo: s_.cp = QPointF(r.s16(2), r.s16(0)); break;
+        case kLineTo: {
+            const QPointF to(r.s16(2), r.s16(0));
+            QPainterPath path(dev(s_.cp.x(), s_.cp.y()));
+            path.lineTo(dev(to.x(), to.y()));
+            s_.cp = to;
+            shape(path, false);
+            break;
+        }
+        case kRectangle: {
+            if (!draws()) break;
+            applyClip();
+            tools(true);
+            painter_->drawRect(devRect(r.s16(6), r.s16(4), r.s16(2), r.s16(0)));
+            break;
+        }
+        case kRoundRect: {
+            QPainterPath path;
+            path.addRoundedRect(devRect(r.s16(10), r.s16(8), r.s16(6), r.s16(4)), std::fabs(r.s16(2) * sx()) / 2,
+                                std::fabs(r.s16(0) * sy()) / 2);
+            shape(path, true);
+            break;
+        }
+        case kEllipse: {
+            QPainterPath path;
+            path.addEllipse(devRect(r.s16(6), r.s16(4), r.s16(2), r.s16(0)));
+            shape(path, true);
+            break;
+        }
+        case kArc:
+        case kPie:
+        case kChord: arc(r, function); break;
+        case kPolygon:
+        case kPolyline: {
+            const int n = r.u16(0);
+            if (!r.has(2, qint64(n) * 4)) break;
+            QPainterPath path;
+            path.setFillRule(fillRule());
+            const QPolygonF poly = points(r, 2, n);
+            if (function == kPolygon)
+                path.addPolygon(poly), path.closeSubpath();
+            else
+                path.addPolygon(poly);
+            shape(path, function == kPolygon);
+            break;
+        }
+        case kPolyPolygon: {
+            const int polys = r.u16(0);
+            if (!r.has(2, qint64(polys) * 2)) break;
+            QPainterPath path;
+            path.setFillRule(fillRule());
+            qint64 at = 2 + qint64(polys) * 2;
+            for (int i = 0; i < polys; ++i) {
+                const int n = r.u16(2 + i * 2);
+                if (!r.has(at, qint64(n) * 4)) return;
+                path.addPolygon(points(r, at, n));
+                path.closeSubpath();
+                at += qint64(n) * 4;
+            }
+            shape(path, true);
+            break;
+        }
+        case kSetPixel: {
+            if (!draws()) break;
+            applyClip();
+            const QPointF p = dev(r.s16(6), r.s16(4));
+            painter_->fillRect(QRectF(p, QSizeF(std::max(1.0, std::fabs(sx())), std::max(1.0, std::fabs(sy())))),
+                               mixed(colour(r.u32(0))));
+            break;
+        }
+        case kPatBlt: fillBlit(r.u32(0), r.s16(8), r.s16(6), r.s16(4), r.s16(2)); break;
+        // texts
+        case kTextOut: {
+            const int count = r.s16(0);
+            if (count < 0 || !r.has(2, count)) break;
+            const qint64 after = 2 + ((count + 1) & ~1);
+            text(r.s16(after + 2), r.s16(after), r.mid(2, count), 0, QRectF(), {});
+            break;
+        }
+        case kExtTextOut: extTextOut(r); break;
+        // bitmaps
+        case kStretchDib: {
+            // rop, colour use, source height, width, y, x, destination height, width, y, x, DIB
+            const QImage image = dibAt(r, 22, r.u16(4));
+            const double sh = r.s16(6), sw = r.s16(8), sy0 = r.s16(10), sx0 = r.s16(12);
+            blit(image, r.u32(0), dibSource(r.from(22), image, sx0, sy0, sw, sh), r.s16(20), r.s16(18), r.s16(16),
+                 r.s16(14));
+            break;
+        }
+        case kSetDibToDev: {
+            // colour use, scans, first scan, source y, x, height, width, destination y, x, DIB
+            const QImage image = dibAt(r, 18, r.u16(0));
+            const double h = r.s16(10), w = r.s16(12);
+            blit(image, 0x00CC0020, dibSource(r.from(18), image, r.s16(8), r.s16(6), w, h), r.s16(16), r.s16(14), w,
+                 h);
+            break;
+        }
+        case kDibStretchBlt:
+        case kStretchBlt: {
+            // rop, source height, width, y, x, destination height, width, y, x[, bitmap]
+            const quint32 rop = r.u32(0);
+            if (words == (function >> 8) + 3) {  // no bitmap: a fill
+                fillBlit(rop, r.s16(20), r.s16(18), r.s16(16), r.s16(14));  // after a reserved word
+                break;
+            }
+            const QImage image = function == kDibStretchBlt ? dibAt(r, 20, 0) : bitmap16At(r, 20);
+            blit(image, rop, QRectF(r.s16(10), r.s16(8), r.s16(6), r.s16(4)), r.s16(18), r.s16(16), r.s16(14),
+                 r.s16(12));
+            break;
+        }
+        case kDibBitBlt:
+        case kBitBlt: {
+            // rop, source y, x, height, width, destination y, x[, bitmap]; without a bitmap a
+            // word more before the source
+            const quint32 rop = r.u32(0);
+            if (words == (function >> 8) + 3) {  // no bitmap: a fill, after a reserved word
+                fillBlit(rop, r.s16(16), r.s16(14), r.s16(12), r.s16(10));
+                break;
+            }
+            const QImage image = function == kDibBitBlt ? dibAt(r, 16, 0) : bitmap16At(r, 16);
+            const double w = r.s16(10), h = r.s16(8);
+            // The source is in the bitmap's own pixels: its size at the destination's scale is
+            // the destination's size in logical units.
+            blit(image, rop, QRectF(r.s16(6), r.s16(4), w, h), r.s16(14), r.s16(12), w, h);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    QImage bitmap16At(const Bytes& r, qint64 at) const {
+        return decodeBitmap16(r.from(at), 10, s_.textColour, s_.bkColour);
+    }
+    // The source rectangle of a DIB record: a bottom-up bitmap counts its rows from the bottom.
+    static QRectF dibSource(const Bytes& dib, const QImage& image, double x, double y, double w, double h) {
+        const bool topDown = dib.u32(0) == 12 ? dib.s16(6) < 0 : dib.s32(8) < 0;
+        if (!topDown && !image.isNull()) y = image.height() - y - std::fabs(h);
+        return QRectF(x, y, w, h);
+    }
+
+    const QByteArray& bytes_;
+    QPainter* painter_;
+    double fx_, fy_;  // the frame's pixels to the image's
+    State s_;
+    bool appliedClipped_ = false;
+    QRegion appliedClip_;
+    bool realizedValid_ = false;
+    Font realizedFont_;
+    double realizedX_ = 0, realizedY_ = 0;
+    Realized realized_;
+    std::vector<State> saved_;
+    qint64 unsaved_ = 0;
+    std::vector<Object> table_;
+};
+
+// Where the records start, the object table's size, and the frame: its window and its own
+// size in pixels; false when the header is no metafile's.
+struct Frame {
+    qint64 records = 0;
+    int objects = 0;
+    QRectF window;  // logical
+    QSize own;
+};
+
+// The extent of what the records draw, in logical units: the frame of a file that gives no other.
+QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    auto add = [&](double x, double y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    };
+    while (pos + 6 <= bytes.size()) {
+        const qint64 words = Bytes(bytes, pos, bytes.size()).u32(0);
+        const quint16 function = Bytes(bytes, pos, bytes.size()).u16(4);
+        if (words < 3 || function == kEof) break;
+        const Bytes rec(bytes, pos + 6, std::min<qint64>(bytes.size(), pos + words * 2));
+        switch (function) {
+        case kMoveTo:
+        case kLineTo: add(rec.s16(2), rec.s16(0)); break;
+        case kRectangle:
+        case kEllipse:
+        case kRoundRect: {
+            const int o = function == kRoundRect ? 4 : 0;
+            add(rec.s16(o + 6), rec.s16(o + 4));
+            add(rec.s16(o + 2), rec.s16(o));
+            break;
+        }
+        case kArc:
+        case kPie:
+        case kChord:
+            add(rec.s16(14), rec.s16(12));
+            add(rec.s16(10), rec.s16(8));
+            break;
+        case kPolygon:
+        case kPolyline:
+            for (int i = 0; i < rec.u16(0) && rec.has(2 + i * 4, 4); ++i) add(rec.s16(2 + i * 4), rec.s16(4 + i * 4));
+            break;
+        case kExtTextOut: add(rec.s16(2), rec.s16(0)); break;
+        case kStretchDib:
+            add(rec.s16(20), rec.s16(18));
+            add(rec.s16(20) + rec.s16(16), rec.s16(18) + rec.s16(14));
+            break;
+        case kDibStretchBlt:
+        case kStretchBlt:
+            add(rec.s16(18), rec.s16(16));
+            add(rec.s16(18) + rec.s16(14), rec.s16(16) + rec.s16(12));
+            break;
+        default: break;
+        }
+        pos += words * 2;
+    }
+    return left < right && top < bottom ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
+}
+
+bool readFrame(const QByteArray& bytes, Frame* f) {
+    const Bytes b(bytes, 0, bytes.size());
+    qint64 pos = 0;
+    const bool placeable = b.u32(0) == kPlaceableKey;
+    if (placeable) pos = kPlaceableBytes;
+    if (!b.has(pos, kHeaderBytes) || b.u16(pos + 2) != 9) return false;
+    f->objects = b.u16(pos + 10);
+    f->records = pos + kHeaderBytes;
+    if (placeable) {
+        const int l = b.s16(6), t = b.s16(8), r = b.s16(10), btm = b.s16(12);
+        // No units per inch: the twips most writers use.
+        const int inch = b.u16(14) ? b.u16(14) : 1440;
+        f->window = QRectF(l, t, r - l, btm - t);
+        f->own = QSize(int(std::lround(std::fabs(r - l) * kPixelsPerInch / inch)),
+                       int(std::lround(std::fabs(btm - t) * kPixelsPerInch / inch)));
+        return !f->own.isEmpty();
+    }
+    // A plain metafile: the window it sets before it draws, a unit a pixel.
+    double ox = 0, oy = 0, ex = 0, ey = 0;
+    for (qint64 p = f->records; p + 6 <= bytes.size();) {
+        const qint64 words = b.u32(p);
+        const quint16 function = b.u16(p + 4);
+        if (words < 3) break;
+        if (function == kSetWindowOrg) ox = b.s16(p + 8), oy = b.s16(p + 6);
+        else if (function == kSetWindowExt) ex = b.s16(p + 8), ey = b.s16(p + 6);
+        else if ((function & 0xFF00) >= 0x0300 || function == kEof) break;  // the drawing starts
+        p += words * 2;
+    }
+    if (ex && ey) {
+        f->window = QRectF(ox, oy, ex, ey);
+    } else {
+        f->window = drawnExtent(bytes, f->records);
+        if (f->window.isEmpty()) return false;
+    }
+    f->own = QSize(int(std::lround(std::fabs(f->window.width()))), int(std::lround(std::fabs(f->window.height()))));
+    return !f->own.isEmpty();
+}
+
+}  // namespace
+
+QSize ownSize(const QByteArray& bytes) {
+    Frame f;
+    return readFrame(bytes, &f) ? f.own : QSize();
+}
+
+void play(const QByteArray& bytes, QImage* image) {
+    Frame f;
+    if (!image || image->isNull() || !readFrame(bytes, &f)) return;
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    Player player(bytes, &painter, double(image->width()) / f.own.width(), double(image->height()) / f.own.height());
+    // As an application plays a metafile into a frame: the window is the frame's box until
+    // the records set their own, the viewport the frame at its own size.
+    player.setWindow(f.window.left(), f.window.top(), f.window.width(), f.window.height(), f.own.width(),
+                     f.own.height());
+    player.play(f.records, bytes.size(), f.objects);
+}
+
+}  // namespace wmf
