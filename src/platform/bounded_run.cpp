@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,11 @@ Outcome runMeasured(const std::function<QByteArray()>& work, const Limits& limit
     Outcome outcome;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return outcome;
+    // Qt keeps the threads it scales and converts large images on for a while after such work
+    // (a preview, a print). The child is a copy of this process without them, and work handed
+    // to them there would wait for ever: they are ended here, so that the pool starts threads
+    // of the child's own when the child needs them.
+    if (QThreadPool* pool = QThreadPool::globalInstance()) pool->waitForDone();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);

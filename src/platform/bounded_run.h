@@ -14,10 +14,11 @@
 namespace bounded {
 
 struct Limits {
-    // Processor time the child may use. A sound logo of a few megabytes takes seconds to read
-    // and draw, up to 15 s for 20 polygons of 16,000 points criss-crossing a small box (1.3 MB);
-    // one that takes more than this is a file made to keep its reader busy.
-    int cpuMs = 25000;
+    // Processor time the child may use. A sound logo of a few megabytes takes a few seconds at
+    // most to read and draw (20 polygons of 16,000 points criss-crossing a small box, 1.3 MB:
+    // about 2.3 s); one that takes more than this is a file made to keep its reader busy, and
+    // must not hold up the start for long.
+    int cpuMs = 10000;
     // From the start until the result is read: only for a child that waits without working,
     // far beyond what a busy PC takes to give the child its processor time.
     int wallMs = 150000;

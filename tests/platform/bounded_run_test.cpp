@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,26 @@ TEST(BoundedRun, AnExceptionEndsTheChildBeforeTheCallersHandler) {
         EXPECT_FALSE(QFile::exists(mark)) << "the caller's handler ran in the child";
         QFile::remove(mark);
     }
+}
+
+TEST(BoundedRun, TheChildOfAProcessThatUsedQtsImageThreadsHasThemToo) {
+    // Qt scales and converts large images on threads of its own, which it keeps a while after
+    // the work (once the program has previewed or printed). The child is a copy of this
+    // process without those threads: work handed to them there would wait for ever, and a
+    // logo drawn after a print would be left out at the last-resort bound.
+    auto imageWork = [] {
+        QImage big(1600, 1600, QImage::Format_RGB32);
+        big.fill(Qt::green);
+        const QImage scaled = big.scaled(800, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage converted = big.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return QByteArray::number(scaled.width()) + ' ' + QByteArray::number(converted.pixel(1599, 1599), 16);
+    };
+    ASSERT_EQ(imageWork(), QByteArray("800 ff00ff00"));
+    bounded::Limits limits;
+    limits.wallMs = 120000;  // only so that a fault cannot hang the suite
+    const bounded::Outcome o = bounded::runMeasured(imageWork, limits);
+    EXPECT_EQ(o.end, End::Done);
+    EXPECT_EQ(o.result, QByteArray("800 ff00ff00"));
 }
 
 TEST(BoundedRun, AResultBeyondItsBoundIsRefused) {
