@@ -23,6 +23,15 @@ Gathering& gathering() {
     return g;
 }
 
+struct Holding {
+    bool active = false;
+    QList<QPair<QString, QString>> notices;  // message and caller tag
+};
+Holding& holding() {
+    static Holding h;
+    return h;
+}
+
 int show(const Request& r) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (!current()) return 0;
@@ -53,11 +62,16 @@ int DIALOG_CALL(const QString& caption, const QString& message, const QString& b
 }
 
 int notice(const QString& message, const QString& callerTag) {
+    if (Holding& h = holding(); h.active) {
+        h.notices.append({message, callerTag});
+        return 6;
+    }
     Gathering& g = gathering();
     if (g.active && g.found.isEmpty() && g.cause) g.found = g.cause();
     if (g.active && !g.found.isEmpty()) {
-        // A notice with nothing to say adds nothing to the gathered one.
-        if (!message.isEmpty()) g.messages << message;
+        // A notice with nothing to say adds nothing to the gathered one, nor does a caller's
+        // notice that repeats, in the same words, the one said just before it.
+        if (!message.isEmpty() && (g.messages.isEmpty() || g.messages.last() != message)) g.messages << message;
         return 6;
     }
     return DIALOG_CALL(QStringLiteral("確認"), message, QStringLiteral("確認"), QString(), 0, callerTag);
@@ -95,6 +109,20 @@ FaultScope::~FaultScope() {
     if (!outermost_) return;
     showGathered();
     gathering() = Gathering();
+}
+
+HeldNotices::HeldNotices() {
+    Holding& h = holding();
+    if (h.active) return;
+    outermost_ = true;
+    h = Holding{true, {}};
+}
+
+HeldNotices::~HeldNotices() {
+    if (!outermost_) return;
+    const QList<QPair<QString, QString>> held = std::move(holding().notices);
+    holding() = Holding();
+    for (const auto& [message, callerTag] : held) notice(message, callerTag);
 }
 
 bool ask(const QString& message, const QString& callerTag) {

@@ -42,14 +42,29 @@ bool ask(const QString& message, const QString& callerTag = QString());
 // disk, a missing share, a read-only folder). `cause` names such a cause of a failure since
 // the scope began, or is empty. From the first notice at which it names one, the notices are
 // gathered and shown as one dialog, with the cause after them, when the scope ends (or before
-// a question). Without such a cause every notice is shown as it comes. Scopes inside a scope
-// add nothing.
+// a question); a notice the same as the one gathered just before it is said once. Without such
+// a cause every notice is shown as it comes. Scopes inside a scope add nothing.
 class FaultScope {
 public:
     explicit FaultScope(std::function<QString()> cause, QString callerTag = QString());
     ~FaultScope();
     FaultScope(const FaultScope&) = delete;
     FaultScope& operator=(const FaultScope&) = delete;
+
+private:
+    bool outermost_ = false;
+};
+
+// The notices of a stretch that must not wait for the user (an open transaction, the save lock
+// held): each is kept, in its order, and said when the holder ends, through the FaultScope
+// around the holder (which gathers them with their cause) as any notice is. Holders inside a
+// holder add nothing.
+class HeldNotices {
+public:
+    HeldNotices();
+    ~HeldNotices();
+    HeldNotices(const HeldNotices&) = delete;
+    HeldNotices& operator=(const HeldNotices&) = delete;
 
 private:
     bool outermost_ = false;

@@ -40,10 +40,9 @@ bool commitWaiting(Database& db, int waitMs) {
 
 QString waitFailureCause(const Database& db) {
     if (db.failureCount() == 0) return QString();
-    if ((db.lastErrorCode() & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
-                              "しばらくしてから、もう一度行ってください。");
-    return outsideCause(db.lastErrorCode(), db.lastSystemErrno());
+    // The wait goes on through busy and locked codes alike: either one that outlasted it is the
+    // other installation's write.
+    return failureCauseOf(db.lastErrorCode(), db.lastSystemErrno(), true);
 }
 
 }  // namespace store
