@@ -18,6 +18,7 @@
 #include "receivables/nyukin_window.h"
 #include "receivables/payment_store.h"
 #include "scripted_dialogs.h"
+#include "payment_window_fixture.h"
 #include "slip_window_fixture.h"
 #include "write_holder.h"
 
@@ -127,21 +128,9 @@ TEST(OtherPcWrite, ASlipDeleteAndACustomerRegistrationNameTheOtherPcOnceAfterThe
 TEST(OtherPcWrite, APaymentsSaveAndDeleteNameTheOtherPcOnceAfterTheirNotices) {
     Book b;
     TZEPHARO& w = *b.f.w;
-    {
-        ScriptedDialogs none;
-        click(w.speedButton(QStringLiteral("SpeedButton29")));  // 入金
-    }
-    ASSERT_TRUE(w.NYUKIN);
-    TNYUKIN* pay = w.NYUKIN;
+    TNYUKIN* pay = apptest::openPayments(w, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    ASSERT_TRUE(pay);
     pay->ctx.writeWaitMs = kShortWaitMs;
-    pay->DTP1->setDate(QDate(2024, 5, 1));
-    pay->DTP2->setDate(QDate(2024, 5, 31));
-    pay->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pay));
-    {
-        ScriptedDialogs none;
-        QTest::keyClick(pay->windowHandle(), Qt::Key_F4);  // 読込み
-    }
     ASSERT_EQ(pay->SG1->cell(receivables::ncol::Num, 2), "1");
     const QString before = book(b.db);
     HeldLock other(kHeldChild, b.db, HeldLock::Write);

@@ -19,6 +19,7 @@
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
 #include "print/receipt/receipt.h"
+#include "payment_window_fixture.h"
 #include "receivables/nyukin_window.h"
 #include "scripted_dialogs.h"
 #include "statements/seq_window.h"
@@ -226,20 +227,8 @@ TEST_F(ReadOnlyShare, ADeleteOrACustomerRegistrationSaysItsNoticesAndTheCauseInO
 }
 
 TEST_F(ReadOnlyShare, APaymentsDeleteSaysItsNoticeAndTheCauseInOneDialog) {
-    {
-        ScriptedDialogs none;
-        click(w->speedButton(QStringLiteral("SpeedButton29")));  // 入金
-    }
-    ASSERT_TRUE(w->NYUKIN);
-    TNYUKIN* pay = w->NYUKIN;
-    pay->DTP1->setDate(QDate(2024, 5, 1));
-    pay->DTP2->setDate(QDate(2024, 5, 31));
-    pay->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pay));
-    {
-        ScriptedDialogs none;
-        QTest::keyClick(pay->windowHandle(), Qt::Key_F4);  // 読込み
-    }
+    TNYUKIN* pay = apptest::openPayments(*w, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    ASSERT_TRUE(pay);
     ASSERT_EQ(pay->SG1->cell(0, 2), "1");
     pay->SG1->setCurrent(2, 2);
     {
