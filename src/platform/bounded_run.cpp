@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace bounded {
 
 namespace {
@@ -25,17 +27,6 @@ qint64 addressSpace() {
     const int read = std::fscanf(f, "%lld", &pages);
     std::fclose(f);
     return read == 1 ? pages * ::sysconf(_SC_PAGESIZE) : 0;
-}
-
-bool writeAll(int fd, const char* data, qint64 n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, size_t(n));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= w;
-    }
-    return true;
 }
 
 [[noreturn]] void child(int out, const std::function<QByteArray()>& work, const Limits& limits) {
@@ -64,7 +55,8 @@ bool writeAll(int fd, const char* data, qint64 n) {
     ::alarm(unsigned(seconds + 1));
     const QByteArray result = work();
     const qint64 n = result.size();
-    const bool sent = writeAll(out, reinterpret_cast<const char*>(&n), sizeof n) && writeAll(out, result.constData(), n);
+    const bool sent =
+        files::writeAll(out, reinterpret_cast<const char*>(&n), sizeof n) && files::writeAll(out, result.constData(), n);
     ::_exit(sent ? 0 : 1);
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/cp932.h"
+#include "platform/write_all.h"
 
 namespace files {
 
@@ -65,18 +66,6 @@ QString finalTarget(const QString& path) {
     return f.isSymLink() ? path : f.filePath();
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 }  // namespace
 
 void setReplaceHook(std::function<void(const QString& temporaryPath)> hook) { replaceHook() = std::move(hook); }
@@ -105,7 +94,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     if (existed) ::fchmod(fd, old.st_mode & 07777);
     // Every byte is on the disk before the rename: a full disk fails here, with the old file as
     // it was, never as an empty or cut file that took its place.
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     int e = errno;
     if (::close(fd) != 0 && written) {
         written = false;
