@@ -101,6 +101,9 @@ bool KOKYAKU_RIREKI(store::Database& db, StringGrid& grid, const QString& code, 
     sqlite3_bind_int64(st.s, 1, query->params.value(0).toLongLong());
     auto read = std::make_shared<HistoryRows>();
     const int rc = read->read(st.s, code == kSundry);
+    // A read that stopped at a line it cannot show leaves the statement open, and with it the
+    // database read-locked: it ends before anything is said.
+    sqlite3_reset(st.s);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // The gateway's notice of a failed query; the grid stays empty.
         dialogs::notice(QStringLiteral("SQL Error(001)"), kTag);

@@ -335,6 +335,9 @@ bool TFBUHIN::BUHIN_INI_WRITE() {
 void TFBUHIN::layoutBars() {
     BUMON_Bar->setGeometry(0, 0, width(), barHeight_);
     BUHIN_Bar->setGeometry(0, barHeight_ + 2, width(), barHeight_);
+    // The small buttons right of the class buttons end inside a window as narrow as its grid.
+    const int toolLeft = std::min(kLabelWidth + 609, width() - AUTOBTN->width());
+    for (QToolButton* t : {AUTOBTN, KIRIKAE_BTN, INSBTN}) t->move(toolLeft, t->y());
     const int top = 2 * barHeight_ + 4;
     SG2View->setGeometry(0, top, gridWidth_, std::max(50, height() - top));
     const int pitch = SG2->rowHeight() + 1;

@@ -106,8 +106,12 @@ void GridColumns::fit(StringGrid& grid, const QFont& font, int room) {
         asked << w - c.layoutWidth;
         gives << (c.least > 0 ? std::max(0, c.layoutWidth - std::max(c.least, title)) : 0);
     }
-    const QList<int> given = shareRoom(asked, room);
-    int owed = std::max(0, -room);
+    int giving = 0;
+    for (int g : gives) giving += g;
+    const QList<int> given = shareRoom(asked, giveForGrowth_ ? int(std::min<qint64>(std::numeric_limits<int>::max(), qint64(room) + giving)) : room);
+    qint64 growth = 0;
+    for (int g : given) growth += g;
+    int owed = int(std::max<qint64>(0, growth - room));
     for (int i = 0; i < ours.size(); ++i) {
         int w = ours[i]->layoutWidth + given[i];
         if (given[i] == 0 && owed > 0 && gives[i] > 0) {

@@ -78,6 +78,10 @@ public:
     GridColumns() = default;
     explicit GridColumns(QList<Column> columns) : columns_(std::move(columns)) {}
     void setColumns(QList<Column> columns);
+    // The columns that give room (`least`) give it as well for the others to grow to what they
+    // must show whole, not only where the window cannot hold the layout's widths: a list whose
+    // figures would otherwise be cut at a larger font.
+    void setGiveForGrowth(bool on) { giveForGrowth_ = on; }
 
     // Sets each column to its layout width grown for `font`, unless the user set its width.
     // The columns together grow by at most `room` pixels (a window that follows its grid
@@ -94,6 +98,7 @@ public:
 private:
     QList<Column> columns_;
     QHash<int, int> grown_;  // column -> the width fit() gave it
+    bool giveForGrowth_ = false;
 };
 
 }  // namespace fitwidth

@@ -1,7 +1,9 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 namespace dialogs {
 
@@ -24,18 +26,34 @@ Gathering& gathering() {
 }
 
 struct Holding {
-    bool active = false;
-    QList<QPair<QString, QString>> notices;  // message and caller tag
+    int depth = 0;
+    QList<Request> kept;
 };
 Holding& holding() {
     static Holding h;
     return h;
 }
 
-int show(const Request& r) {
+int showNow(const Request& r) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (!current()) return 0;
     return current()(r);
+}
+
+void showKept() {
+    // Taken whole first: a dialog shown may start a further hold of its own.
+    const QList<Request> kept = std::exchange(holding().kept, {});
+    for (const Request& r : kept) showNow(r);
+}
+
+int show(const Request& r) {
+    Holding& h = holding();
+    if (h.depth > 0 && r.button2.isEmpty()) {
+        h.kept << r;
+        return 6;
+    }
+    showKept();
+    return showNow(r);
 }
 
 // The gathered notices as one, the cause after a blank line.
@@ -62,10 +80,6 @@ int DIALOG_CALL(const QString& caption, const QString& message, const QString& b
 }
 
 int notice(const QString& message, const QString& callerTag) {
-    if (Holding& h = holding(); h.active) {
-        h.notices.append({message, callerTag});
-        return 6;
-    }
     Gathering& g = gathering();
     if (g.active && g.found.isEmpty() && g.cause) g.found = g.cause();
     if (g.active && !g.found.isEmpty()) {
@@ -111,19 +125,24 @@ FaultScope::~FaultScope() {
     gathering() = Gathering();
 }
 
-HeldNotices::HeldNotices() {
-    Holding& h = holding();
-    if (h.active) return;
-    outermost_ = true;
-    h = Holding{true, {}};
+HeldNotices::HeldNotices() { ++holding().depth; }
+
+void HeldNotices::release() {
+    if (!holding_) return;
+    holding_ = false;
+    if (--holding().depth == 0) showKept();
 }
 
-HeldNotices::~HeldNotices() {
-    if (!outermost_) return;
-    const QList<QPair<QString, QString>> held = std::move(holding().notices);
-    holding() = Holding();
-    for (const auto& [message, callerTag] : held) notice(message, callerTag);
+namespace {
+std::function<QString()>& probe() {
+    static std::function<QString()> p;
+    return p;
 }
+}  // namespace
+
+void setOpenWorkProbe(std::function<QString()> p) { probe() = std::move(p); }
+
+QString openWork() { return probe() ? probe()() : QString(); }
 
 bool ask(const QString& message, const QString& callerTag) {
     return DIALOG_CALL(QStringLiteral("確認"), message, QStringLiteral("はい(Y)"), QStringLiteral("いいえ(N)"), 0,

@@ -38,6 +38,30 @@ void noticesWithCause(const QStringList& messages, const QString& cause, const Q
 // A question: caption "確認", buttons "はい(Y)" and "いいえ(N)"; true only for 6.
 bool ask(const QString& message, const QString& callerTag = QString());
 
+// Notices asked for while a read or a write is open on the database (a statement still handing
+// out rows, a transaction not yet ended) wait until it ends: a message box on screen must never
+// keep other installations sharing the file from committing. While a HeldNotices is held, the
+// notices (one button) are kept in their order; they are shown when the outermost one is
+// released or destroyed. A question cannot wait for its answer: what was kept before it is
+// shown first, then the question.
+class HeldNotices {
+public:
+    HeldNotices();
+    ~HeldNotices() { release(); }
+    HeldNotices(const HeldNotices&) = delete;
+    HeldNotices& operator=(const HeldNotices&) = delete;
+    void release();
+
+private:
+    bool holding_ = true;
+};
+
+// What is open on the program's database connections (statements handing out rows, open
+// transactions) at the moment a dialog is shown, in words; empty when nothing is. The store
+// installs the probe; tests check it whenever a dialog is shown.
+void setOpenWorkProbe(std::function<QString()> probe);
+QString openWork();
+
 // The notices of one operation whose failure may have a cause outside the program (a full
 // disk, a missing share, a read-only folder). `cause` names such a cause of a failure since
 // the scope began, or is empty. From the first notice at which it names one, the notices are
@@ -50,21 +74,6 @@ public:
     ~FaultScope();
     FaultScope(const FaultScope&) = delete;
     FaultScope& operator=(const FaultScope&) = delete;
-
-private:
-    bool outermost_ = false;
-};
-
-// The notices of a stretch that must not wait for the user (an open transaction, the save lock
-// held): each is kept, in its order, and said when the holder ends, through the FaultScope
-// around the holder (which gathers them with their cause) as any notice is. Holders inside a
-// holder add nothing.
-class HeldNotices {
-public:
-    HeldNotices();
-    ~HeldNotices();
-    HeldNotices(const HeldNotices&) = delete;
-    HeldNotices& operator=(const HeldNotices&) = delete;
 
 private:
     bool outermost_ = false;

@@ -279,7 +279,16 @@ QSize imageSize(const QSize& own) {
 constexpr qsizetype kMaxSvgBytes = 32 * 1024 * 1024;
 
 // What the child hands back for a picture: its own size, the size of its image, and the image
-// (premultiplied ARGB rows); empty when it cannot be drawn.
+// (premultiplied ARGB rows).
+QByteArray packed(const QSize& own, const QImage& image) {
+    QByteArray packed(16, '\0');
+    const qint32 sizes[] = {own.width(), own.height(), image.width(), image.height()};
+    for (int i = 0; i < 4; ++i) qToLittleEndian<qint32>(sizes[i], packed.data() + 4 * i);
+    packed.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return packed;
+}
+
+// The picture drawn as the child hands it back; empty when it cannot be drawn.
 QByteArray drawnImage(const QByteArray& svg, const QSize& own) {
     if (svg.isEmpty() || svg.size() > kMaxSvgBytes || own.isEmpty() || !fitsPage(own)) return {};
     QSvgRenderer renderer(svg);
@@ -291,11 +300,60 @@ QByteArray drawnImage(const QByteArray& svg, const QSize& own) {
     QPainter painter(&image);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(at)));
     painter.end();
-    QByteArray packed(16, '\0');
-    const qint32 sizes[] = {own.width(), own.height(), at.width(), at.height()};
-    for (int i = 0; i < 4; ++i) qToLittleEndian<qint32>(sizes[i], packed.data() + 4 * i);
-    packed.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-    return packed;
+    return packed(own, image);
+}
+
+// What the child hands back, taken as an image and the picture's own size; false when it is
+// not what a child of a sound file hands back.
+bool unpacked(const std::optional<QByteArray>& out, QImage* image, QSize* own) {
+    if (!out || out->size() < 16) return false;
+    auto at = [&out](int i) { return qFromLittleEndian<qint32>(out->constData() + 4 * i); };
+    *own = QSize(at(0), at(1));
+    const QSize drawn(at(2), at(3));
+    if (own->isEmpty() || !fitsPage(*own) || drawn != imageSize(*own)) return false;
+    const qint64 imageBytes = qint64(drawn.width()) * drawn.height() * 4;
+    if (out->size() - 16 != imageBytes) return false;
+    *image = QImage(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (image->isNull()) return false;
+    std::memcpy(image->bits(), out->constData() + 16, size_t(imageBytes));
+    return true;
+}
+
+// The limits of a child that draws a picture: its image is all it hands back.
+bounded::Limits drawingLimits() {
+    bounded::Limits limits;
+    limits.resultBytes = 16 + Picture::kMaxMetafilePixels * 4;
+    return limits;
+}
+
+// The formats whose readers tell an image's size from its header alone and hold nothing but
+// its pixels: told by their first bytes, never by a reader's guess, so no other reader ever
+// looks at the file in this process.
+QByteArray plainBitmapFormat(const QByteArray& head) {
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) return "png";
+    if (head.startsWith("\xFF\xD8\xFF")) return "jpeg";
+    if (head.startsWith("BM")) return "bmp";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return "gif";
+    return {};
+}
+
+// Any other image a reader of the platform takes (a drawing such as SVG, or a bitmap format
+// whose reader may do more than read pixels), read in the child: a drawing at its own size,
+// or within kMaxMetafilePixels at its proportions; a bitmap of more pixels than that is left
+// out. Empty when it cannot be read.
+QByteArray readImageFile(const QString& path) {
+    QImageReader reader(path);
+    const QSize own = reader.size();
+    if (own.isEmpty() || !fitsPage(own)) return {};
+    const QSize at = imageSize(own);
+    const bool drawing = reader.format() == "svg" || reader.format() == "svgz";
+    if (at != own) {
+        if (!drawing || !reader.supportsOption(QImageIOHandler::ScaledSize)) return {};
+        reader.setScaledSize(at);
+    }
+    const QImage image = reader.read();
+    if (image.size() != at) return {};
+    return packed(own, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 }  // namespace
@@ -315,27 +373,14 @@ Picture Picture::fromMetafile(const QByteArray& bytes) {
     // Even a file that passes may meet a fault of the reader, or draw without end: it is read
     // and drawn bounded, and a hang, a crash or a huge allocation there only leaves it out.
     // What comes back is an image of bounded size, never anything this process has to parse.
-    bounded::Limits limits;
-    limits.resultBytes = 16 + kMaxMetafilePixels * 4;
     const std::optional<QByteArray> out = bounded::run(
         [&bytes, emf, emfOwn] {
             QSize own = emfOwn;
             const QByteArray svg = emf ? emfToSvg(bytes, own) : wmfToSvg(bytes, &own);
             return drawnImage(svg, own);
         },
-        limits);
-    if (!out || out->size() < 16) return p;
-    auto at = [&out](int i) { return qFromLittleEndian<qint32>(out->constData() + 4 * i); };
-    const QSize own(at(0), at(1));
-    const QSize drawn(at(2), at(3));
-    if (own.isEmpty() || !fitsPage(own) || drawn != imageSize(own)) return p;
-    const qint64 imageBytes = qint64(drawn.width()) * drawn.height() * 4;
-    if (out->size() - 16 != imageBytes) return p;
-    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return p;
-    std::memcpy(image.bits(), out->constData() + 16, size_t(imageBytes));
-    p.image_ = image;
-    p.size_ = own;
+        drawingLimits());
+    if (!unpacked(out, &p.image_, &p.size_)) return {};
     p.metafile_ = true;
     return p;
 }
@@ -351,9 +396,24 @@ Picture Picture::load(const QString& path) {
         // Read no further than the bound, should the file have grown since.
         return fromMetafile(f.read(kMaxFileBytes + 1));
     }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray format = plainBitmapFormat(f.read(8));
+    f.close();
+    if (format.isEmpty()) {
+        // Read and drawn bounded, as a metafile is: a drawing may take without end.
+        Picture p;
+        if (!unpacked(bounded::run([&path] { return readImageFile(path); }, drawingLimits()), &p.image_, &p.size_))
+            return {};
+        return p;
+    }
+    // The size from the header, before any pixel is decoded: a few bytes may claim an image
+    // of gigabytes. One larger than a page at print resolution is no logo.
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxBitmapPixels) return {};
     // Read without the ratio a "@2x" in the name would give: one file pixel is one device
     // pixel on the page.
-    QImageReader reader(path);
-    QImage image = reader.read();
-    return Picture(image);
+    return Picture(reader.read());
 }

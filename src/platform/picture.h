@@ -19,12 +19,18 @@ public:
     // The most pixels a metafile is drawn into; one whose own size holds more is drawn at the
     // largest size within this and stretched to its own size on the page.
     static constexpr qint64 kMaxMetafilePixels = qint64(8) * 1024 * 1024;
+    // The most pixels a bitmap may have: nearly an A4 page at 300 dots per inch, as a
+    // bitmap is printed one pixel per device pixel. A file whose header claims more is left
+    // out before anything of it is decoded.
+    static constexpr qint64 kMaxBitmapPixels = kMaxMetafilePixels;
 
     Picture() = default;
     // A bitmap (null image: no picture). Its device-pixel ratio is taken as 1.
     Picture(const QImage& image);  // NOLINT: a bitmap is a picture
 
-    // Loads the file: ".wmf" and ".emf" (any case) as metafiles, anything else as a bitmap.
+    // Loads the file: ".wmf" and ".emf" (any case) as metafiles, anything else as an image:
+    // a PNG, JPEG, BMP or GIF here once its header shows a size within kMaxBitmapPixels, any
+    // other image (an SVG drawing among them) read and drawn bounded as a metafile is.
     // A missing, unreadable or oversized file gives a null picture; nothing is reported.
     static Picture load(const QString& path);
     // A metafile's bytes (placeable or plain WMF, EMF) → picture; null when unreadable.

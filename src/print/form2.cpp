@@ -147,20 +147,34 @@ private:
         }
         b_.textCentred(250, 700, b_.middleY(830, 140, c.TextHeight(QStringLiteral("発行日"))), label);
 
-        // The amount, in black, in the face in effect.
+        // The amount, in black, in the face in effect; with the note after it, inside the box.
         const Money total = taxIncluded();
+        const int noteSize = total >= Money::fromInt(100000000) ? 5 : 7;
+        const QString incl = QStringLiteral("(消費税込み)");
+        int noteWidth = 0;
+        if (!d_.HIKAZEI) {
+            const CanvasFont face = c.Font;
+            c.Font.Size = noteSize;
+            b_.fixedFace();
+            noteWidth = c.TextWidth(incl);
+            c.Font = face;
+        }
         c.Font.Size = 14;
         c.Font.Color = 0;
         const QString amount = QStringLiteral("\\") + numfmt::formatFloat(QStringLiteral("###,##0.###"), total) +
                                QStringLiteral("-");
-        b_.text(800, b_.middleY(830, 140, c.TextHeight(QStringLiteral("\\"))), amount);
-        const int amountWidth = c.TextWidth(amount);
+        int amountWidth = 0;
+        {
+            const printfit::FittedFigure fit(
+                c, amount, d_.HIKAZEI ? b_.figureRoom(800, 1500) : b_.figureRoom(860, 1500) - noteWidth);
+            b_.text(800, b_.middleY(830, 140, c.TextHeight(QStringLiteral("\\"))), amount);
+            amountWidth = c.TextWidth(amount);
+        }
 
-        c.Font.Size = total >= Money::fromInt(100000000) ? 5 : 7;
+        c.Font.Size = noteSize;
         c.Font.Color = b_.kindColor();
         b_.fixedFace();
         if (d_.HIKAZEI) return;
-        const QString incl = QStringLiteral("(消費税込み)");
         c.TextOut(b_.X(860) + amountWidth, b_.Y(b_.middleY(830, 140, c.TextHeight(incl))), incl);
 
         c.Font.Color = 0;
@@ -407,6 +421,7 @@ private:
             b_.numberFace();
             c.Font.Size = numSize();
             const QString price = slipnum::priceText(cell(7, L));
+            const printfit::FittedFigure fit(c, price, b_.figureRoom(2100, 2390));
             b_.textRight(2390, b_.middleY(yr, kRowHeight, c.TextHeight(price)), price);
         }
 
@@ -431,7 +446,10 @@ private:
         } else if (tl.printed) {
             amount = slipnum::lineAmount(tl.value);
         }
-        if (!amount.isEmpty()) b_.textRight(2690, b_.middleY(yr, kRowHeight, c.TextHeight(amount)), amount);
+        if (!amount.isEmpty()) {
+            const printfit::FittedFigure fit(c, amount, b_.figureRoom(2400, 2690));
+            b_.textRight(2690, b_.middleY(yr, kRowHeight, c.TextHeight(amount)), amount);
+        }
         return false;
     }
 

@@ -112,6 +112,8 @@ void SlipBlocks::faceFrom(const QString& key) {
     if (!v.isEmpty()) c_->Font.Name = v;
 }
 
+int SlipBlocks::figureRoom(int columnLeft, int right) const { return int(truncL((right - columnLeft - 5) * sc_.fx())); }
+
 int SlipBlocks::centredX(int left, int right, int widthPx) const {
     const long double fx = sc_.fx();
     const long double inner = truncL(((right - left) * fx - widthPx) / 2);
@@ -396,6 +398,14 @@ void printfit::shrinkToFit(Canvas& c, const QString& t, int limitPx) {
     while (c.TextWidth(t) > limitPx && c.Font.Size > 2) c.Font.Size = c.Font.Size - 1;
 }
 
+printfit::FittedFigure::FittedFigure(Canvas& c, const QString& figure, int limitPx) : c_(c), size_(c.Font.Size) {
+    const QString ink = figure.trimmed();
+    if (c.TextWidth(ink) <= limitPx) return;
+    const int height = c.TextHeight(ink);
+    shrinkToFit(c, ink, limitPx);
+    drop_ = (height - c.TextHeight(ink)) / 2;
+}
+
 void SlipBlocks::shrinkToFit(const QString& t, int limitPx) { printfit::shrinkToFit(*c_, t, limitPx); }
 
 void SlipBlocks::fittedText(int x, int rowTop, const QString& t, int limitPx, int splitLimitPx, const FitRule& rule) {
@@ -447,13 +457,17 @@ void SlipBlocks::lineFigures(int r, int rowTop, int rowHeight, int numSize, int 
     const int priceCol = kind_ == 5 ? 8 : 7;
     const int amountCol = kind_ == 5 ? 10 : 9;
     const QString price = slipnum::priceText(d_.cell(priceCol, r));
-    if (!price.isEmpty()) textRight(2320, middleY(rowTop, rowHeight, c.TextHeight(price)), price);
+    if (!price.isEmpty()) {
+        const printfit::FittedFigure fit(c, price, figureRoom(2000, 2320));
+        textRight(2320, middleY(rowTop, rowHeight, c.TextHeight(price)), price);
+    }
     const QString amountCell = d_.cell(amountCol, r);
     if (!amountCell.isEmpty()) {
         const Money v = slipnum::cellMoney(amountCell);
         sums.all += v;
         if (d_.cell(3, r) != QLatin1String("1")) sums.taxable += v;
         const QString t = slipnum::lineAmount(v);
+        const printfit::FittedFigure fit(c, t, figureRoom(2340, 2670));
         textRight(2670, middleY(rowTop, rowHeight, c.TextHeight(t)), t);
     }
 }
@@ -465,39 +479,43 @@ void SlipBlocks::pageTotals(const PageSums& sums) {
     const bool kakko = kind_ != 5 && s_.value(QStringLiteral("[かっこ]=")) == QLatin1String("1");
     const QString yen = QStringLiteral("\\");
     c.Font.Color = dataColor();
-    auto put = [this](int right, const QString& t) { textRight(right, 3880, t); };
+    // Each figure stays inside its box of the totals strip (1440, 1890 and 2340 to 2700).
+    auto put = [this, &c](int boxLeft, int right, const QString& t) {
+        const printfit::FittedFigure fit(c, t, figureRoom(boxLeft, right));
+        c.TextOut(X(rightX(right, c.TextWidth(t))), Y(3880) + fit.drop(), t);
+    };
     if (!A.isNegative()) {
         if (A.isZero() && !d_.ZERO_PRINT) return;
         if (d_.HIKAZEI) {
-            put(2670, yen + slipnum::amount(A));
+            put(2340, 2670, yen + slipnum::amount(A));
         } else if (d_.UTIZEI) {
             const Money I = slipnum::innerTax(T);
-            put(1760, slipnum::padded(A - I));
-            put(2210, kakko ? QStringLiteral("(") + slipnum::padded(I) + QStringLiteral(" )") : slipnum::padded(I));
-            put(2670, yen + slipnum::amount(A));
+            put(1440, 1760, slipnum::padded(A - I));
+            put(1890, 2210, kakko ? QStringLiteral("(") + slipnum::padded(I) + QStringLiteral(" )") : slipnum::padded(I));
+            put(2340, 2670, yen + slipnum::amount(A));
         } else {
             const Money tax = slipnum::tax(T, d_.HASUU_MODE);
-            put(1760, slipnum::padded(A));
-            put(2210, slipnum::amount(tax));
-            put(2670, yen + (d_.HASUU_MODE > 2 ? QStringLiteral("0") : slipnum::amount(A + tax)));
+            put(1440, 1760, slipnum::padded(A));
+            put(1890, 2210, slipnum::amount(tax));
+            put(2340, 2670, yen + (d_.HASUU_MODE > 2 ? QStringLiteral("0") : slipnum::amount(A + tax)));
         }
         return;
     }
     // A negative page total: a value is a deduction ("▲") only when it is itself negative; a
     // positive tax beside non-taxable returns keeps its own sign.
     if (d_.HIKAZEI) {
-        put(2670, yen + slipnum::signedAmount(A));
+        put(2340, 2670, yen + slipnum::signedAmount(A));
     } else if (d_.UTIZEI) {
         const Money I = slipnum::innerTax(T);
         const QString tax = slipnum::signedAmount(I);
-        put(1760, slipnum::signedAmount(A - I));
-        put(2210, kakko ? QStringLiteral("(") + tax + QStringLiteral(")") : tax);
-        put(2670, yen + slipnum::signedAmount(A));
+        put(1440, 1760, slipnum::signedAmount(A - I));
+        put(1890, 2210, kakko ? QStringLiteral("(") + tax + QStringLiteral(")") : tax);
+        put(2340, 2670, yen + slipnum::signedAmount(A));
     } else {
         const Money tax = slipnum::tax(T, d_.HASUU_MODE);
-        put(1760, slipnum::signedAmount(A));
-        put(2210, slipnum::signedAmount(tax));
-        put(2670, yen + slipnum::signedAmount(A + tax));
+        put(1440, 1760, slipnum::signedAmount(A));
+        put(1890, 2210, slipnum::signedAmount(tax));
+        put(2340, 2670, yen + slipnum::signedAmount(A + tax));
     }
 }
 

@@ -17,6 +17,27 @@ namespace printfit {
 // How a printed field keeps its text inside its cell: the canvas font shrinks one point at a
 // time while the text is wider than limitPx device pixels and the size is above 2 points.
 void shrinkToFit(Canvas& c, const QString& t, int limitPx);
+
+// A figure kept inside its column (an amount of many digits would otherwise print over the
+// column line and its neighbour's figures): while the object lives the canvas font has the size
+// at which the figure's printed characters, padding left out, are at most limitPx device pixels
+// wide (the size in effect when they already are); the size is given back afterwards, so the
+// font the blocks hand on is unchanged.
+class FittedFigure {
+public:
+    FittedFigure(Canvas& c, const QString& figure, int limitPx);
+    ~FittedFigure() { c_.Font.Size = size_; }
+    // Device pixels by which a figure placed by its top moves down so that, drawn smaller, it
+    // keeps the middle it had at the size in effect (0 when it kept that size).
+    int drop() const { return drop_; }
+    FittedFigure(const FittedFigure&) = delete;
+    FittedFigure& operator=(const FittedFigure&) = delete;
+
+private:
+    Canvas& c_;
+    int size_;
+    int drop_ = 0;
+};
 }  // namespace printfit
 
 // The sizes a full-page slip's body takes from the print settings.
@@ -118,6 +139,9 @@ public:
     void numberFace() { faceFrom(QStringLiteral("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=")); }
     void textFace() { faceFrom(QStringLiteral("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=")); }
 
+    // Device width a figure ending at `right` may take in the column whose left line is at
+    // `columnLeft`: 5 units clear of that line.
+    int figureRoom(int columnLeft, int right) const;
     // Logical x at which a text of widthPx pixels is centred in left..right.
     int centredX(int left, int right, int widthPx) const;
     // Logical y at which a text of heightPx pixels is centred in a row of rowHeight from top.

@@ -101,23 +101,20 @@ struct Builder {
     // Sales lines joined with their slip headers, in date, slip and line order, and the tax
     // row of each slip after its last line. The lines are taken as they are read (a busy
     // customer's year is thousands of them), each once the next one tells whether it ends its
-    // slip.
+    // slip. A line whose slip number or date is no whole number ends the sales rows; it is said
+    // once the read has ended, so that no message box keeps the database read-locked.
     void QURIAGE_DATA() {
         enum { cNum, cSdate, cHin, cSun, cKazu, cTani, cTanka, cSkin, cHika, cHnum, cZs, cDate, cZei, cName, cOld };
         static const QStringList columns{"num",  "sdate",    "hinmei", "sunpou", "skazu", "tani", "tanka",  "skin",
                                          "hikazei", "hnum", "zeisyori", "date",  "zei",   "name1", "old_num"};
         int next = 2;
-        bool stopped = false;
+        bool unreadable = false;
         QStringList pending;
-        // One line; `lastOfSlip` when the line after it belongs to another slip or there is none.
+        // One readable line; `lastOfSlip` when the line after it belongs to another slip or there
+        // is none.
         auto line = [&](const QStringList& t, bool lastOfSlip) {
             const auto num = store::strictInt(t[cNum]);
             const auto sdate = store::strictInt(t[cSdate]);
-            if (!num || !sdate) {
-                say(QStringLiteral("Read Error(172)"));
-                stopped = true;
-                return;
-            }
             const bool header = !t[cHnum].isEmpty();
             const QString name1 = header ? t[cName] : QString();
             const QString oldNum = header ? t[cOld] : QString();
@@ -163,9 +160,10 @@ struct Builder {
                            "FROM seq2 l LEFT JOIN seq1 h ON h.num = l.num "
                            "WHERE l.skcode=? AND l.sdate>=? AND l.sdate<=? ORDER BY l.sdate, l.num, l.gyo"),
             {qint64(k.kcode), firstDay(), lastDay()}, columns, [&](const QStringList& t) {
-                if (stopped) return;
                 if (!pending.isEmpty()) line(pending, t[cNum] != pending[cNum]);
                 pending = t;
+                unreadable = !store::strictInt(t[cNum]) || !store::strictInt(t[cSdate]);
+                return !unreadable;
             });
         if (r0 == 255) {
             // Lines taken before the read failed are not shown: the ledger has none of them.
@@ -173,7 +171,10 @@ struct Builder {
             say(QStringLiteral("「seq2」のデータを取得できませんでした。"));
             return;
         }
-        if (!stopped && !pending.isEmpty()) line(pending, true);
+        if (unreadable)
+            say(QStringLiteral("Read Error(172)"));
+        else if (!pending.isEmpty())
+            line(pending, true);
     }
 
     // The taxable sums of the twelve months in one grouped statement; one tax row per month

@@ -399,6 +399,8 @@ void TMOTO::emptyGrid() {
 }
 
 void TMOTO::DATA_YOMIKOMI(qint64 code) {
+    // What the build has to say is said over the ledger it concerns, with the normal cursor.
+    dialogs::HeldNotices notices;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const LedgerResult r =
         receivables::DATA_YOMIKOMI(gw, code, periods, NENDO_PREFIX, RENZOKU_MODE,

@@ -442,6 +442,7 @@ void QITIRAN(PaymentContext& c, qint64 code, qint64 from, qint64 to, int rows) {
         if (!f[Amount].isEmpty()) total += cellMoney(f[Amount]);
         if (const auto number = store::strictInt(f[Num])) c.loaded.append(*number, sp);
         if (part.size() == kPart) flush();
+        return true;
     });
     flush();
     c.loaded.finishLoad();

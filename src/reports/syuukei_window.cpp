@@ -22,7 +22,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
+#include "controls/status_panels.h"
 #include "controls/grid_view.h"
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -104,22 +106,18 @@ void TSYUUKEI::buildUi() {
     SpeedButton5 = button(this, "SpeedButton5", QStringLiteral("◀"), QRect(572, 50, 24, 26));
     SpeedButton5->setToolTip(QStringLiteral("年度を－１します。"));
     BEGIN_TXT = new QLineEdit(this);
-    BEGIN_TXT->setGeometry(598, 50, 120, 26);
-    auto* kara = new QLabel(QStringLiteral("から"), this);
-    kara->setGeometry(720, 54, 28, 20);
+    karaLabel_ = new QLabel(QStringLiteral("から"), this);
     END_TXT = new QLineEdit(this);
-    END_TXT->setGeometry(748, 50, 120, 26);
     for (QLineEdit* e : {BEGIN_TXT, END_TXT}) e->setReadOnly(true);
     SpeedButton6 = button(this, "SpeedButton6", QStringLiteral("▶"), QRect(870, 50, 24, 26));
     SpeedButton6->setToolTip(QStringLiteral("年度を＋１します。"));
-    auto* label = new QLabel(QStringLiteral("検索"), this);
-    label->setGeometry(900, 54, 30, 20);
+    searchLabel_ = new QLabel(QStringLiteral("検索"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(932, 50, 120, 26);
     Edit1->installEventFilter(this);
     SpeedButton62 = button(this, "SpeedButton62", QStringLiteral("次"), QRect(1054, 50, 30, 26));
     SpeedButton62->setToolTip(QStringLiteral("次を検索します。"));
+    placeYearAndSearch();
 
     auto on = [this](QToolButton* b, void (TSYUUKEI::*f)()) { connect(b, &QToolButton::clicked, this, [this, f] { (this->*f)(); }); };
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { close(); });
@@ -192,12 +190,9 @@ void TSYUUKEI::buildUi() {
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    for (int w : {30, 150, 170, 170, 170, 170, 170, 50}) {
-        auto* l = new QLabel(StatusBar1);
-        l->setMinimumWidth(w);
-        statusPanels << l;
-        StatusBar1->addWidget(l);
-    }
+    // Left-aligned as plain labels are; the panels share a bar narrower than all of them.
+    statusPanels = addStatusPanels(StatusBar1, {30, 150, 170, 170, 170, 170, 170, 50},
+                                   QList<Qt::Alignment>(8, Qt::AlignLeft | Qt::AlignVCenter));
     progress = new QProgressBar(StatusBar1);
     progress->hide();
     StatusBar1->addWidget(progress);
@@ -303,7 +298,29 @@ void TSYUUKEI::FRESIZE() {
 
 void TSYUUKEI::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    placeYearAndSearch();
     FRESIZE();
+}
+
+void TSYUUKEI::placeYearAndSearch() {
+    // The layout's row ends at 1,084: on a narrower window (a 1,024-wide screen) the year boxes
+    // give the room they have beside their dates, then the search box gives down to its least,
+    // so that the search box and 次 stay inside the window.
+    constexpr int kYearWidth = 120, kSearchWidth = 120, kLeastSearch = 72, kRowEnd = 1084, kRightMargin = 4;
+    int over = kRowEnd - (width() - kRightMargin);
+    const int yearNeed = fitwidth::fieldWidthFor(BEGIN_TXT, yearText(QDate(2000, 12, 28)));
+    const int yearGives = std::clamp(over / 2 + over % 2, 0, std::max(0, kYearWidth - yearNeed));
+    over -= 2 * yearGives;
+    const int searchGives = std::clamp(over, 0, kSearchWidth - kLeastSearch);
+    const int year = kYearWidth - yearGives, search = kSearchWidth - searchGives;
+    int x = 598;
+    BEGIN_TXT->setGeometry(x, 50, year, 26);
+    karaLabel_->setGeometry(x += year + 2, 54, 28, 20);
+    END_TXT->setGeometry(x += 28, 50, year, 26);
+    SpeedButton6->move(x += year + 2, 50);
+    searchLabel_->setGeometry(x += 24 + 6, 54, 30, 20);
+    Edit1->setGeometry(x += 32, 50, search, 26);
+    SpeedButton62->move(x + search + 2, 50);
 }
 
 void TSYUUKEI::closeEvent(QCloseEvent* e) {

@@ -130,6 +130,10 @@ private:
     void SG1KeyDown(int& key);
     QRect workArea() const;
     annual::AnnualReportInput reportInput();
+    void placeYearAndSearch();
+
+    QLabel* karaLabel_ = nullptr;
+    QLabel* searchLabel_ = nullptr;
 
     Setup setup_;
     std::unique_ptr<preview::SenderRegistration> sender_;

@@ -69,7 +69,18 @@ TFKOKYAKU::TFKOKYAKU(store::Database* db, const QString& settingsFolder, const Q
         zip.heldSample = QStringLiteral("000-0000");
         tel.heldSample = QStringLiteral("00-0000-0000");
         for (Column* c : {&name, &zip, &tel}) c->titleMargins = kTitleMargins;
-        columnFit_.setColumns({kana, name, zip, tel});
+        // The grid cannot scroll sideways: where the window cannot hold every column at what it
+        // must show (long codes, the key, the postcode and the telephone number at a large font
+        // on a small screen), the second name and the addresses, free text cut at its edge as
+        // ever, give the room, down to half their widths, so that no column ends under the
+        // scroll bar and the figures keep their size as far as that room goes.
+        Column name2(Name2, SG_K->colWidth(Name2)), add1(Add1, SG_K->colWidth(Add1)), add2(Add2, SG_K->colWidth(Add2));
+        for (Column* c : {&name2, &add1, &add2}) {
+            c->least = c->layoutWidth / 2;
+            c->titleMargins = kTitleMargins;
+        }
+        columnFit_.setColumns({kana, name, zip, tel, add1, name2, add2});
+        columnFit_.setGiveForGrowth(true);
     }
     SG_KView->setFrameShape(QFrame::NoFrame);
     SG_KView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -276,9 +287,11 @@ void TFKOKYAKU::fitWidthToColumns() {
             if (SG_K->colWidth(c) >= 0) w += SG_K->colWidth(c) + 1;
         return w + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SG_KView) + 2;
     };
-    columnFit_.fit(*SG_K, SG_KView->font(), area().width() - 1 - (columns() - columnFit_.grownBy(*SG_K)));
+    // The window's frame is part of what the work area holds.
+    const int frame = qMax(0, frameGeometry().width() - width());
+    columnFit_.fit(*SG_K, SG_KView->font(), area().width() - frame - 1 - (columns() - columnFit_.grownBy(*SG_K)));
     const int w = columns();
-    const int windowWidth = qMin(w + 1, area().width());
+    const int windowWidth = qMin(w + 1, area().width() - frame);
     if (windowWidth != width()) resize(windowWidth, height());
     FRESIZE();
 }

@@ -174,7 +174,8 @@ LoadStatus QDATA_ITIRAN(store::SqlGateway& gw, StringGrid& grid, const LoadOptio
 RowFit fitRows(int clientHeight, int rowHeight, int rowCount) {
     RowFit f;
     const int pitch = std::max(1, rowHeight + 1);
-    f.rows = std::max(0, clientHeight) / pitch;
+    // The grid's border below the last row stays inside the window as well.
+    f.rows = std::max(0, clientHeight - 2) / pitch;
     f.gridHeight = f.rows * pitch + 2;
     f.addRows = f.rows + 2 >= rowCount;
     return f;

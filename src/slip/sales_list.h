@@ -99,8 +99,9 @@ void numberRows(StringGrid& grid);
 // column 3 given what is left of 413.
 void fitNumberColumns(StringGrid& grid, const std::function<int(const QString&)>& textWidth);
 
-// FRESIZE arithmetic: whole rows of (row height + 1) in the client height, the grid height
-// that shows exactly them, and whether the grid is short (10 rows are then added).
+// FRESIZE arithmetic: whole rows of (row height + 1) with the grid's border of 2 in the client
+// height, the grid height that shows exactly them, and whether the grid is short (10 rows are
+// then added).
 struct RowFit {
     int rows = 0;
     int gridHeight = 2;

@@ -114,12 +114,17 @@ void TFURIAGE::FormCreate() {
     const QList<int> widths = creationWidths(g.oldNumHidden);
     for (int c = 0; c < kColumns; ++c) SGG->setColWidth(c, widths[c]);
     // The date and the amounts the columns hold at the default font are shown whole at any
-    // (fitWidths() fits them).
+    // (fitWidths() fits them). Where the screen cannot hold them beside the others, the
+    // address, free text cut at its edge as ever, gives them room, down to half its width.
     const QList<int> layout = creationWidths(false);
+    fitwidth::GridColumns::Column address(colAddr, layout[colAddr]);
+    address.least = layout[colAddr] / 2;
     columnFit_.setColumns({{colDate, layout[colDate], {fitwidth::kWidestDate}},
                            {colAmount, layout[colAmount],
                             {fitwidth::widestFigure(layout[colAmount], SGGView->font(), fitwidth::kRightAligned)},
-                            fitwidth::kRightAligned}});
+                            fitwidth::kRightAligned},
+                           address});
+    columnFit_.setGiveForGrowth(true);
     move(g.left, g.top);
     resize(g.width, g.height);
     SGGView->setGeometry(0, 0, g.sgWidth, g.sgHeight);
@@ -324,7 +329,10 @@ void TFURIAGE::SGGDrawCell(QPainter& p, const QRect& rect, int col, int row, int
     p.fillRect(rect, background);
     if (row == SGG->Row()) SelectedRowBox(p, rect);
     p.setPen(gridcolors::clBlack);
-    const QFontMetrics fm = p.fontMetrics();
+    // Slip numbers, dates and amounts that their column cannot show whole at the grid's size
+    // (a screen too narrow for every column) are drawn whole at a smaller one: a figure cut at
+    // its start reads as another figure. Titles and row numbers: CENTERYOSE does the same.
+    const QFont gridFont = p.font();
     switch (col) {
         case colAmount: {
             bool ok = true;
@@ -335,18 +343,22 @@ void TFURIAGE::SGGDrawCell(QPainter& p, const QRect& rect, int col, int row, int
                 return;
             }
             p.setPen(MigiyoseColor(shown, gridcolors::clBlack));
-            DrawTextAt(p, rect, MigiyosePos(rect, fm.horizontalAdvance(ScreenText(shown))), shown);
+            const int width = FitFontToWidth(p, rect.width() - fitwidth::kRightAligned, shown);
+            DrawTextAt(p, rect, MigiyosePos(rect, width), shown);
             break;
         }
         case colDate:
         case colNum:
-        case colOldNum:
-            DrawTextAt(p, rect, CenterYosePos(rect, fm.horizontalAdvance(ScreenText(text))), text);
+        case colOldNum: {
+            const int width = FitFontToWidth(p, rect.width() - fitwidth::kCentred, text);
+            DrawTextAt(p, rect, CenterYosePos(rect, width), text);
             break;
+        }
         default:
             DrawTextAt(p, rect, QPoint(rect.x() + 2, rect.y() + 4), text);
             break;
     }
+    p.setFont(gridFont);
 }
 
 // ---------------------------------------------------------------- launcher

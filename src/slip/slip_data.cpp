@@ -57,7 +57,10 @@ bool SlipContext::sharedDatabase() const {
 // instead of failing while the file is only busy.
 QuietTransaction::QuietTransaction(store::Database& db, int waitMs) : db_(db), waitMs_(waitMs) {
     began_ = store::beginImmediateWaiting(db_, waitMs_);
-    if (!began_) cause_ = store::waitFailureCause(db_);
+    if (began_)
+        held_.emplace();
+    else
+        cause_ = store::waitFailureCause(db_);
     // The busy answers of a wait that then began are no failure of this transaction.
     failuresAtBegin_ = db_.failureCount();
 }
@@ -68,6 +71,7 @@ bool QuietTransaction::commit() {
     if (!active()) return false;
     if (store::commitWaiting(db_, waitMs_)) {
         done_ = true;
+        held_.reset();
         return true;
     }
     cause_ = store::waitFailureCause(db_);
@@ -85,6 +89,7 @@ void QuietTransaction::rollback() {
     done_ = true;
     // SQLite may have ended the transaction itself after some failures.
     if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
+    held_.reset();
 }
 
 int END_GYO(const StringGrid& g) {

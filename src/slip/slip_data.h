@@ -9,7 +9,9 @@
 // windows.
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "platform/dialogs.h"
 #include "platform/money.h"
 #include "slip/calc.h"
 #include "store/gateway.h"
@@ -181,6 +183,8 @@ private:
     bool done_ = false;
     QString cause_;
     quint64 failuresAtBegin_ = 0;
+    // Notices asked for inside the transaction are shown once it has ended.
+    std::optional<dialogs::HeldNotices> held_;
 };
 
 // Last row of the grid holding anything in columns 1 and up; 0 when none (END_GYO).

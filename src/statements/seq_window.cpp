@@ -445,7 +445,13 @@ void TSEQ::SG0DrawCell(QPainter& p, const QRect& rect, int col, int row, int sta
     case statements::CellLook::Align::Right: MIGIYOSE(p, rect, l.shown); break;
     case statements::CellLook::Align::Centre:
     case statements::CellLook::Align::Percent: CENTERYOSE(p, rect, l.shown); break;
-    case statements::CellLook::Align::Left: LEFTYOSE(p, rect, l.shown); break;
+    case statements::CellLook::Align::Left: {
+        const QFont gridFont = p.font();
+        if (l.whole) FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned, l.shown);
+        LEFTYOSE(p, rect, l.shown);
+        p.setFont(gridFont);
+        break;
+    }
     }
 }
 

@@ -46,6 +46,7 @@ CellLook SG0CellLook(const StringGrid& g, int col, int row, bool selected, const
     default:
         l.shown = t;
         l.align = CellLook::Align::Left;
+        l.whole = col == seqcol::Name && g.cell(seqcol::Marker, row) == kTaxRowMarker;
         break;
     }
     return l;

@@ -17,6 +17,9 @@ struct CellLook {
     QString shown;  // already formatted (separators, "%")
     Align align = Align::Left;
     bool frame = false;  // selected: yellow with a white frame 4 pixels inside
+    // A text that holds a figure (the tax row's included tax): drawn whole, smaller where its
+    // cell is too narrow, never cut at the cell's edge.
+    bool whole = false;
 };
 
 inline const QColor kEvenRowColour{223, 223, 255};

@@ -125,6 +125,9 @@ private:
         return ti(((long double)width * fx_ - c_->TextWidth(s)) / 2 + (long double)left * fx_ + ox_);
     }
     int rightX(const QString& s, int r) const { return ti((long double)r * fx_ - c_->TextWidth(s) + ox_); }
+    // Device width a figure ending at `right` may take in the cell whose left line is at
+    // `columnLeft`: 5 units clear of that line.
+    int figureRoom(int columnLeft, int right) const { return ti((long double)(right - columnLeft - 5) * fx_); }
     // The period box's and amounts block's rows: 90 units, the text centred on the height of "票".
     int rowY(int top, int height = 90) const {
         const int h = c_->TextHeight(QStringLiteral("票"));
@@ -379,6 +382,7 @@ void Job::amountsBlock() {
         else if (i == 4 && inner) s = innerTaxText(d_.KIN[4]);
         else if (i == 5) s = totalText(d_.KIN[5]);
         else s = amountText(d_.KIN[i]);
+        const printfit::FittedFigure fit(*c_, s, figureRoom(180 + 430 * i, rights[i]));
         c_->TextOut(rightX(s, rights[i]), rowY(1180), s);
     }
 }
@@ -507,11 +511,13 @@ void Job::tableRow(int t, const QStringList& cells) {
     c_->Font.Size = numSize;
     if (!cell(seqcol::Price).isEmpty()) {
         const QString s = slipnum::priceText(cell(seqcol::Price));
+        const printfit::FittedFigure fit(*c_, s, figureRoom(2110, 2420));
         c_->TextOut(rightX(s, 2420), vy(t), s);
     }
     if (!cell(seqcol::Amount).isEmpty()) {
         if (total) c_->Font.Color = totalColour;
         const QString s = slipnum::lineAmount(slipnum::cellMoney(cell(seqcol::Amount)));
+        const printfit::FittedFigure fit(*c_, s, figureRoom(2440, 2750));
         c_->TextOut(rightX(s, 2750), vy(t), s);
         c_->Font.Color = dataColour_;
     }

@@ -3,11 +3,52 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/dialogs.h"
 
 namespace store {
+
+// ---------------------------------------------------------------- open connections
+
+namespace {
+
+struct OpenConnections {
+    std::mutex lock;
+    std::vector<const Database*> list;
+};
+OpenConnections& openConnections() {
+    static OpenConnections c;
+    return c;
+}
+
+void forget(const Database* db) {
+    OpenConnections& c = openConnections();
+    const std::lock_guard<std::mutex> g(c.lock);
+    c.list.erase(std::remove(c.list.begin(), c.list.end(), db), c.list.end());
+}
+
+// What holds a lock on a database file now: a transaction, or a statement that has handed out
+// rows and was neither read to its end nor reset.
+QString openWorkOfAll() {
+    OpenConnections& c = openConnections();
+    const std::lock_guard<std::mutex> g(c.lock);
+    QStringList out;
+    for (const Database* db : c.list) {
+        sqlite3* h = db->handle();
+        if (!h) continue;
+        if (sqlite3_get_autocommit(h) == 0) out << QStringLiteral("transaction open on ") + db->path();
+        for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+            if (sqlite3_stmt_busy(s)) out << QStringLiteral("statement open: ") + QString::fromUtf8(sqlite3_sql(s));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- SqlTable
 
@@ -122,6 +163,7 @@ void Database::tellReopened() {
 }
 
 Database::~Database() {
+    forget(this);
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -154,6 +196,12 @@ bool Database::open(const QString& path, std::optional<int> busyTimeoutMs, bool 
     if (!watchers_) watchers_ = std::make_shared<Watchers>();
     sqlite3_update_hook(db, &Database::rowWritten, watchers_.get());
     db_ = db;
+    {
+        OpenConnections& c = openConnections();
+        const std::lock_guard<std::mutex> g(c.lock);
+        c.list.push_back(this);
+    }
+    dialogs::setOpenWorkProbe(&openWorkOfAll);
     tellReopened();
     return true;
 }
@@ -165,6 +213,7 @@ bool Database::close() {
         return false;
     }
     db_ = nullptr;
+    forget(this);
     tellReopened();
     return true;
 }
@@ -325,6 +374,17 @@ bool Database::query(const QString& sql, SqlTable& out, const QVariantList& para
 
 bool Database::queryColumns(const QString& sql, const QStringList& columns,
                             const std::function<void(const QStringList& cells)>& row, const QVariantList& params) {
+    return queryColumnsWhile(
+        sql, columns,
+        [&](const QStringList& cells) {
+            row(cells);
+            return true;
+        },
+        params);
+}
+
+bool Database::queryColumnsWhile(const QString& sql, const QStringList& columns,
+                                 const std::function<bool(const QStringList& cells)>& row, const QVariantList& params) {
     Stmt st;
     if (!prepare(sql, params, st)) return false;
     std::vector<int> index;
@@ -355,7 +415,7 @@ bool Database::queryColumns(const QString& sql, const QStringList& columns,
                 break;
             }
         }
-        row(cells);
+        if (!row(cells)) return true;
     }
     if (rc != SQLITE_DONE) {
         noteFailure();

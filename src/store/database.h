@@ -102,6 +102,10 @@ public:
     // result lacks reads ""). For long lists that the caller keeps in a form of its own.
     bool queryColumns(const QString& sql, const QStringList& columns,
                       const std::function<void(const QStringList& cells)>& row, const QVariantList& params = {});
+    // The same, `row` returning false to end the read there (the statement is released at
+    // once); true then as well.
+    bool queryColumnsWhile(const QString& sql, const QStringList& columns,
+                           const std::function<bool(const QStringList& cells)>& row, const QVariantList& params = {});
     // Number of rows the query yields; -1 on error.
     qint64 countRows(const QString& sql, const QVariantList& params = {});
     // True while a transaction is open on the connection.

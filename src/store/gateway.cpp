@@ -56,15 +56,17 @@ int SqlGateway::SQL_EXE(const QString& sql, const QVariantList& params) {
 }
 
 int SqlGateway::SQL_EXE_ROWS(const QString& sql, const QVariantList& params, const QStringList& columns,
-                             const std::function<void(const QStringList& cells)>& row) {
+                             const std::function<bool(const QStringList& cells)>& row) {
     qint64 rows = 0;
-    const bool ok = db_ && db_->queryColumns(
+    dialogs::HeldNotices held;
+    const bool ok = db_ && db_->queryColumnsWhile(
                                sql, columns,
                                [&](const QStringList& cells) {
                                    ++rows;
-                                   row(cells);
+                                   return row(cells);
                                },
                                params);
+    held.release();
     if (!ok) {
         dialogs::noticeWithCause(QStringLiteral("SQL Error(001)"), failureNow(db_), tag_);
         return 255;
@@ -111,6 +113,7 @@ Transaction::Transaction(SqlGateway& gw, Kind kind) : gw_(gw) {
     const QString begin = kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE TRANSACTION")
                                                   : QStringLiteral("BEGIN TRANSACTION");
     began_ = gw_.SQL_EXE(begin) == 1;
+    if (began_) held_.emplace();
 }
 
 Transaction::~Transaction() { rollback(); }
@@ -123,6 +126,7 @@ bool Transaction::commit() {
     Database* db = gw_.database();
     if (db && db->exec(QStringLiteral("COMMIT"))) {
         done_ = true;
+        held_.reset();
         return true;
     }
     const QString cause = failureNow(db);
@@ -138,6 +142,7 @@ void Transaction::rollback() {
     // SQLite may already have ended the transaction itself after some failures; a
     // ROLLBACK then has nothing to do and must not raise a notice.
     if (db && db->inTransaction()) db->exec(QStringLiteral("ROLLBACK"));
+    held_.reset();
 }
 
 // ---------------------------------------------------------------- causes

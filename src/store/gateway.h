@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/dialogs.h"
 #include "store/database.h"
 
 namespace store {
@@ -34,9 +35,11 @@ public:
 
     // A query whose rows go one at a time to `row` (the texts of the `columns` named, as
     // SQL_TABLE reads them) instead of into SQL_TABLE, which it leaves alone: a long list is
-    // then never held twice. Results and notices as SQL_EXE gives them for a query.
+    // then never held twice. `row` returns false to end the read there. Results and notices as
+    // SQL_EXE gives them for a query; a notice asked for by `row` is shown once the statement
+    // is released.
     int SQL_EXE_ROWS(const QString& sql, const QVariantList& params, const QStringList& columns,
-                     const std::function<void(const QStringList& cells)>& row);
+                     const std::function<bool(const QStringList& cells)>& row);
 
     // Result of the last query that returned rows.
     SqlTable SQL_TABLE;
@@ -83,6 +86,8 @@ private:
     SqlGateway& gw_;
     bool began_ = false;
     bool done_ = false;
+    // Notices asked for inside the transaction are shown once it has ended.
+    std::optional<dialogs::HeldNotices> held_;
 };
 
 // The cause of a database failure in plain words when it lies outside the program: a full

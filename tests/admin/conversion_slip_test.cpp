@@ -5,6 +5,7 @@
 #include "admin/conversion_slip.h"
 #include "admin/parts_files.h"
 #include "conversion_test_files.h"
+#include "lock_stamp.h"
 #include "platform/files.h"
 #include "scripted_dialogs.h"
 #include "slip/slip_store.h"
@@ -233,7 +234,7 @@ TEST_F(ConversionSlipTest, PartsListsGoToThePartsFolder) {
     EXPECT_FALSE(QDir(shared.file("__BHN_BUSY__")).exists());
 
     // A list another installation is writing right now is not replaced.
-    ASSERT_TRUE(QDir(shared.path()).mkdir("__BHN_BUSY__"));
+    testsupport::makeYoungLock(shared.file("__BHN_BUSY__"));
     dl.expect("『 部品・部門 』データのコンバートを実行します。\r\n\r\n現在の『 部品・部門 』データは上書きされます。\r\n\r\nよろしいですか？")
         .expect("本当に実行しますか？")
         .expect("既に存在するデータを上書きする場合に『 確認 』をする。", 7)

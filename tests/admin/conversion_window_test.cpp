@@ -44,7 +44,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        for (int i = 0; i < 200 && w->listModel->rowCount(w->LV1->rootIndex()) < 4; ++i) QTest::qWait(10);
+        // The list fills from a thread of its own; a last resort against a hang.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->listModel->rowCount(w->LV1->rootIndex()) >= 4; }, 120000));
         EXPECT_EQ(w->listModel->rowCount(w->LV1->rootIndex()), 4);
         return w;
     }

@@ -92,6 +92,7 @@ TEST_F(DatabaseAdminTest, ResetRefusedWhileAnotherConnectionUsesTheFile) {
     ASSERT_TRUE(other.query(QStringLiteral("SELECT COUNT(*) FROM kokyaku"), t));
     {
         ScriptedDialogs d;
+        d.allowOpenWork();  // `other` stands for another installation reading the file
         d.expect(kAsk1).expect(kAsk2).expect(inUse());
         dbadmin::SpeedButton22Click(links());
     }
@@ -147,6 +148,33 @@ TEST_F(DatabaseAdminTest, RestoreChecksTheFileBacksUpAndReplacesTheData) {
     store::SqlTable t;
     ASSERT_TRUE(copy.query(QStringLiteral("SELECT kname1 FROM kokyaku WHERE kcode=1001"), t));
     EXPECT_EQ(t.text(0, 0), "新しい");
+}
+
+// A fiscal start that cannot be stored: the failed statement's notice and the command's own come
+// after the rollback, while another installation can write; the stored start stays.
+TEST_F(DatabaseAdminTest, FiscalStartThatCannotBeStoredIsSaidAfterTheRollback) {
+    run(QStringLiteral("DELETE FROM kaisi_date"));
+    run(QStringLiteral("INSERT INTO kaisi_date VALUES (0)"));
+    run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON kaisi_date BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    store::Database other;  // another installation, which does not wait for the file
+    ASSERT_TRUE(other.open(path));
+    QStringList seen;
+    ScriptedDialogs d;
+    d.expect(QStringLiteral("SQL Error(002)")).expect(QStringLiteral("登録できませんでした。(02)"));
+    d.whenShown([&](const dialogs::Request& r) {
+        const bool ok = other.exec("BEGIN IMMEDIATE TRANSACTION") &&
+                        other.exec("INSERT INTO meisai_bangou VALUES (null, 'dummy')") && other.exec("COMMIT");
+        if (other.inTransaction()) other.exec("ROLLBACK");
+        seen << r.message + (ok ? QStringLiteral(": the other committed") : QStringLiteral(": ") + other.lastError());
+    });
+    int registered = 0;
+    dbadmin::FiscalLinks l;
+    l.registered = [&](qint64) { ++registered; };
+    EXPECT_FALSE(dbadmin::SpeedButton20Click(gw, QDate(2025, 4, 1), l));
+    EXPECT_EQ(seen.join("\n").toStdString(),
+              "SQL Error(002): the other committed\n登録できませんでした。(02): the other committed");
+    EXPECT_EQ(registered, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(date) FROM kaisi_date")), "0");
 }
 
 // The fiscal year registered on a database folder this PC may only read: the statement's

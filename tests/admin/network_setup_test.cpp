@@ -217,6 +217,7 @@ TEST_F(NetworkTest, CopyOverAnExistingDatabaseAsksAndKeepsIt) {
         store::SqlTable t;
         ASSERT_TRUE(reader.query("SELECT * FROM kokyaku", t));
         ScriptedDialogs d;
+        d.allowOpenWork();  // `reader` stands for another installation reading the file
         d.expect(question, 6).expect("[ " + target + " ] は他のユーザーが使用中です。\r\n\r\nコピーできませんでした。");
         EXPECT_FALSE(netsetup::copyDataTo(ctx, shared.path(), false));
         reader.exec("ROLLBACK", {});

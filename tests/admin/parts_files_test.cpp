@@ -2,15 +2,13 @@
 // the refusals (too many rows, changed on disk, the lock of another PC), the class-name lists.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include "admin/parts_files.h"
+#include "lock_stamp.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
@@ -32,14 +30,6 @@ void write(const TempFolder& t, const QString& name, const QByteArray& bytes) {
 QByteArray read(const TempFolder& t, const QString& name) {
     QFile f(t.file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-// Sets a folder's time stamps `seconds` into the past.
-void age(const QString& path, int seconds) {
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= seconds;
-    times[1] = times[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 }  // namespace
@@ -151,7 +141,7 @@ TEST(PartsFiles, LockOfAnotherPc) {
     StringGrid g = grid();
     g.setCell(2, 1, QStringLiteral("a"));
     // A lock just taken stays under three seconds old through the whole wait.
-    ASSERT_TRUE(QDir().mkdir(t.file("__BHN_BUSY__")));
+    testsupport::makeYoungLock(t.file("__BHN_BUSY__"));
     {
         parts::Loaded l;
         ScriptedDialogs d;
@@ -159,12 +149,12 @@ TEST(PartsFiles, LockOfAnotherPc) {
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(parts::BUHIN_KAKIDASI(g, t.slashed(), 5, 5, l), parts::SaveResult::TimedOut);
-        // 61 pauses of 34 ms.
+        // Not before 61 pauses of 34 ms (a lower bound: a busy machine only adds to it).
         EXPECT_GE(timer.elapsed(), 61 * 34);
         EXPECT_FALSE(QFileInfo::exists(t.file("BUHIN5_5.LST")));
         EXPECT_TRUE(QFileInfo::exists(t.file("__BHN_BUSY__")));
     }
-    age(t.file("__BHN_BUSY__"), 3);
+    testsupport::stampAgo(t.file("__BHN_BUSY__"), 3);
     parts::Loaded l;
     ScriptedDialogs none;
     EXPECT_EQ(parts::BUHIN_KAKIDASI(g, t.slashed(), 5, 5, l), parts::SaveResult::Saved);

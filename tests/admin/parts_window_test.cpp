@@ -27,6 +27,7 @@
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
+#include "lock_stamp.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
@@ -155,7 +156,7 @@ TEST_F(PartsWindowTest, PressingTheMinorButtonThatIsDownSavesFirst) {
 TEST_F(PartsWindowTest, ALockedListKeepsItsRowsAndItsClass) {
     auto w = open();
     menuItem(*w, 2, 1, "N36");
-    ASSERT_TRUE(QDir().mkdir(t.file("__BHN_BUSY__")));
+    testsupport::makeYoungLock(t.file("__BHN_BUSY__"));
     {
         ScriptedDialogs d;
         d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));

@@ -362,7 +362,7 @@ TEST_F(SettingsWindowTest, OpensOnTheFirstBoxAndEveryTabFitsTheWindow) {
         TSetHanyou w(s);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.activated(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.activated(); }, 60000));
         EXPECT_EQ(QApplication::focusWidget(), w.control(QStringLiteral("TEXT1"))) << slipWidth;
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
         EXPECT_EQ(edit(w, "TEXT1")->text(), "abc");

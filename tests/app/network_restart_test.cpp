@@ -44,23 +44,19 @@ TEST(NetworkRestart, SharedFolderSetUpFromTheConversionWindowIsOpenedAtTheNextSt
         .expect("[ " + share.path() + " ] にはデータベース [ selvo.qdb ] がありません。\r\n\r\n現在のデータをコピーしますか？")
         .expect("コピーしました。")
         .expect(QStringLiteral("設定しました。\r\n\r\n次回『 Zepharo販売管理2011 』起動時から設定が反映されます。\r\n\r\n終了します。"));
-    bool seen = false;
-    QTimer::singleShot(100, [&] {
-        auto* w = qobject_cast<TFSHELL*>(QApplication::activeModalWidget());
-        seen = w != nullptr;
-        if (!w) return;
+    apptest::OnModal<TFSHELL> shell([&](TFSHELL& w) {
         QCoreApplication::processEvents();
-        EXPECT_EQ(w->folderShown(), share.path());
-        const QPoint at = w->TV1->viewport()->mapTo(w, w->TV1->visualRect(w->TV1->currentIndex()).center());
-        QTest::mouseClick(w->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        EXPECT_EQ(w.folderShown(), share.path());
+        const QPoint at = w.TV1->viewport()->mapTo(&w, w.TV1->visualRect(w.TV1->currentIndex()).center());
+        QTest::mouseClick(w.windowHandle(), Qt::RightButton, Qt::NoModifier, at);
         QCoreApplication::processEvents();
-        for (QAction* a : w->PopupMenu2->actions())
+        for (QAction* a : w.PopupMenu2->actions())
             if (a->text() == QStringLiteral("ネットワークPATHの設定 (部品データは共有しない)"))
-                QTest::mouseClick(w->PopupMenu2->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                                  w->PopupMenu2->actionGeometry(a).center());
+                QTest::mouseClick(w.PopupMenu2->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  w.PopupMenu2->actionGeometry(a).center());
     });
     apptest::click(f->w->speedButton(QStringLiteral("SpeedButton3")));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(shell.seen());
     EXPECT_EQ(d.pending(), 0);
     EXPECT_TRUE(f->w->terminated());
     f->w.reset();  // the program ends; its in-use marker goes with it

@@ -12,7 +12,6 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -20,6 +19,7 @@
 #include "admin/settings_window.h"
 #include "app/zepharo.h"
 #include "controls/grid_view.h"
+#include "lock_stamp.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
@@ -197,10 +197,9 @@ TEST(PartsCommand, SettingsForgetsTheWindow) {
     click(f.w->speedButton(QStringLiteral("SpeedButton23")));
     ASSERT_TRUE(f.w->FBUHIN);
     d.allowAll(7);
-    QTimer::singleShot(100, [] {
-        if (auto* s = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget())) s->close();
-    });
+    apptest::OnModal<TSetHanyou> settings([](TSetHanyou& s) { s.close(); });
     click(f.w->speedButton(QStringLiteral("SpeedButton1")));
+    EXPECT_TRUE(settings.seen());
     EXPECT_FALSE(f.w->FBUHIN);
 }
 
@@ -212,7 +211,7 @@ TEST(PartsCommand, AListThatCannotBeSavedKeepsItsWindow) {
     ASSERT_TRUE(f.w->FBUHIN);
     f.w->FBUHIN->SG2->setCell(2, 2, QStringLiteral("追加"));
     f.w->FBUHIN->BUHIN_EDIT_FLG = true;
-    ASSERT_TRUE(QDir().mkdir(f.t.file("__BHN_BUSY__")));
+    testsupport::makeYoungLock(f.t.file("__BHN_BUSY__"));
     d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
     f.w->activateWindow();
     clickAt(f.w->Sunpou, QPoint(7, f.w->Sunpou->height() / 2));
@@ -279,15 +278,9 @@ TEST(PartsCommand, SettingsGoesOnOnceTheRefusedChangesAreDropped) {
     d.expect(kRefused)
         .expect(QStringLiteral("この画面での部品リストの変更を破棄して、\r\n\r\n保存されている部品リストを読込みます。"), 6);
     d.allowAll(7);
-    bool settingsShown = false;
-    QTimer::singleShot(100, [&settingsShown] {
-        if (auto* s = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget())) {
-            settingsShown = true;
-            s->close();
-        }
-    });
+    apptest::OnModal<TSetHanyou> settings([](TSetHanyou& s) { s.close(); });
     click(f.w->speedButton(QStringLiteral("SpeedButton1")));
-    EXPECT_TRUE(settingsShown);
+    EXPECT_TRUE(settings.seen());
     EXPECT_FALSE(f.w->FBUHIN);
     ScriptedDialogs none;
     click(f.w->speedButton(QStringLiteral("SpeedButton23")));

@@ -148,7 +148,7 @@ std::unique_ptr<QProcess> startProgramChild(const char* name, const char* var, c
     auto child = testsupport::startChild(QStringLiteral("Preparing.") + QLatin1String(name),
                                          {{QString::fromLatin1(var), folder},
                                           {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
-    child->waitForStarted(20000);
+    child->waitForStarted(testsupport::kChildWaitMs);
     return child;
 }
 
@@ -230,7 +230,7 @@ TEST_F(Preparing, SecondStartDuringTheBuildWaitsForIt) {
         ASSERT_TRUE(child) << "the build was never seen part-way";
         EXPECT_TRUE(childWaited) << out.toStdString();
         ASSERT_TRUE(testsupport::waitForOutput(*child, out, "done")) << out.toStdString();
-        EXPECT_TRUE(child->waitForFinished(60000));
+        EXPECT_TRUE(child->waitForFinished(testsupport::kChildWaitMs));
         out += child->readAllStandardOutput();
     }
     const QString printed = QString::fromUtf8(out);
@@ -268,7 +268,7 @@ TEST_F(Preparing, KilledDuringTheBuildTheNextStartBuildsAgain) {
     QByteArray out;
     ASSERT_TRUE(testsupport::waitForOutput(*child, out, "building")) << out.toStdString();
     child->kill();
-    ASSERT_TRUE(child->waitForFinished(20000));
+    ASSERT_TRUE(child->waitForFinished(testsupport::kChildWaitMs));
     // The killed build left its journal behind: the book as it was is in it.
     EXPECT_TRUE(QFileInfo::exists(t.file("selvo.qdb-journal")));
 

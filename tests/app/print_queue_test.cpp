@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <QCheckBox>
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
-#include <QThread>
 
+#include "../print/print_support.h"
 #include "app/zepharo.h"
 #include "platform/printer_access.h"
 #include "platform/printer_access_qt.h"
@@ -25,16 +20,6 @@ using testsupport::TempFolder;
 
 namespace {
 const QString kQueue = QStringLiteral("ZepharoTestPDF");
-
-// Where the PDF printer puts the jobs of this user.
-QString outputFolder() {
-    const passwd* pw = getpwuid(getuid());
-    return QDir(QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData())).filePath(QStringLiteral("PDF"));
-}
-
-QStringList pdfsIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-}
 }  // namespace
 
 // The print command goes through the system's print system to a real queue: a CUPS PDF
@@ -54,7 +39,7 @@ TEST(PrintQueue, PrintButtonSendsSlipToPrinterQueue) {
     auto savedDialog = printer::setSetupDialogHandler([](PrinterAccess&) { return true; });
     access->SetIndex(int(access->PrinterNames().indexOf(kQueue)));
 
-    const QStringList before = pdfsIn(outputFolder());
+    const QStringList before = printtest::queueOutputs();
     w->NAME1->setText(QStringLiteral("印刷キュー試験"));
     w->SG1->setCell(2, 1, QStringLiteral("ボルト"));
     w->SG1->setCell(5, 1, "10");
@@ -68,41 +53,20 @@ TEST(PrintQueue, PrintButtonSendsSlipToPrinterQueue) {
     }
     EXPECT_EQ(access->Resolution(), QPoint(600, 600));
 
-    // The queue turns the job into a PDF file; wait for it. Other test programs may print
-    // through the same queue meanwhile: a new file is taken as this job's only when it has
-    // this job's two A4 pages.
-    auto pdfInfo = [](const QString& pdf) {
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
-        info.waitForFinished(30000);
-        return QString::fromLocal8Bit(info.readAllStandardOutput());
-    };
-    auto isThisJob = [](const QString& out) {
-        return out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))) && out.contains(QStringLiteral("(A4)"));
-    };
-    QString produced;
-    QStringList seen = before;
+    // The queue turns the job into a PDF file; wait for it. Other test programs may print through
+    // the same queue meanwhile: a new file is taken as this job's only when it has this job's two
+    // A4 pages.
     QStringList others;
-    QElapsedTimer timer;
-    timer.start();
-    while (produced.isEmpty() && timer.elapsed() < 60000) {
-        for (const QString& f : pdfsIn(outputFolder())) {
-            if (seen.contains(f)) continue;
-            const QString path = QDir(outputFolder()).filePath(f);
-            QThread::msleep(500);  // the file is written whole before it is read
-            const QString out = pdfInfo(path);
-            if (isThisJob(out)) {
-                produced = path;
-                break;
-            }
-            seen << f;
-            others << f + QStringLiteral(": ") + out.simplified();
-        }
-        if (produced.isEmpty()) QThread::msleep(200);
-    }
+    const QString produced = printtest::queueOutput(before, [&others](const QString& pdf) {
+        const QString out = printtest::runProgram(QStringLiteral("pdfinfo"), {pdf});
+        if (out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))) && out.contains(QStringLiteral("(A4)")))
+            return true;
+        others << QFileInfo(pdf).fileName() + QStringLiteral(": ") + out.simplified();
+        return false;
+    });
     printer::setSetupDialogHandler(savedDialog);
     printer::setCurrent(std::move(saved));
-    ASSERT_FALSE(produced.isEmpty()) << "no job output of two A4 pages in " << outputFolder().toStdString()
+    ASSERT_FALSE(produced.isEmpty()) << "no job output of two A4 pages in " << printtest::queueOutputFolder().toStdString()
                                      << "; other files: " << others.join(QStringLiteral(" | ")).toStdString();
     QFile::remove(produced);
 }

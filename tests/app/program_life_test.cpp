@@ -117,12 +117,12 @@ public:
     }
 
     // Runs the program's event loop until the program ends; the exit code, or -1 when the
-    // steps stalled (a stalled step names what it waited for).
+    // steps stalled (a stalled step names what it waited for): no step became ready for far
+    // longer than any step takes on a busy machine.
     int exec() {
         tick();
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
             stalled_ = steps_.isEmpty() ? QStringLiteral("(the end)") : steps_.front().what;
             if (auto* d = qobject_cast<TFDLG*>(QApplication::activeModalWidget()))
                 stalled_ += QStringLiteral(" (on screen: ") + d->lines().join('|') + QStringLiteral(")");
@@ -130,7 +130,7 @@ public:
                 stalled_ += QStringLiteral(" (active: ") + QString::fromLatin1(a->metaObject()->className()) + QStringLiteral(")");
             QCoreApplication::exit(-1);
         });
-        watchdog.start(15000);
+        watchdog_.start(kStallMs);
         return QCoreApplication::exec();
     }
     int left() const { return int(steps_.size()); }
@@ -148,11 +148,14 @@ private:
         QTimer::singleShot(10, this, [this] { tick(); });
         if (steps_.isEmpty() || !steps_.front().ready()) return;
         const Step s = steps_.takeFirst();
+        if (watchdog_.isActive()) watchdog_.start(kStallMs);
         s.act();
     }
+    static constexpr int kStallMs = 120000;
     QList<Step> steps_;
     QStringList held_, failed_;
     QString stalled_;
+    QTimer watchdog_;
 };
 
 class ProgramLife : public ProgramRun {

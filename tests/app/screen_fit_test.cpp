@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QStyleOptionComboBox>
 #include <QScreen>
+#include <QInputMethodEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -26,7 +27,10 @@
 #include <QWindow>
 #include <functional>
 
+#include "admin/history_window.h"
+#include "admin/item_search_window.h"
 #include "admin/parts_window.h"
+#include "admin/settings_window.h"
 #include "app/program.h"
 #include "app/zepharo.h"
 #include "child_processes.h"
@@ -45,6 +49,9 @@
 #include "reports/syuukei2_window.h"
 #include "reports/syuukei_window.h"
 #include "scripted_dialogs.h"
+#include "slip/customer_list_window.h"
+#include "slip/fifty_index_window.h"
+#include "slip/sales_list_window.h"
 #include "slip/slip_grid.h"
 #include "statements/seq_window.h"
 #include "temp_folder.h"
@@ -93,9 +100,52 @@ void expectControlOnWorkArea(const QWidget* c, const QString& what) {
         << what.toStdString() << " cut by its window";
 }
 
+QString controlName(const QWidget* c) {
+    QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(c); b && !b->text().isEmpty()) name += QLatin1Char(' ') + b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(c); l && !l->text().isEmpty()) name += QLatin1Char(' ') + l->text();
+    return name;
+}
+
+// Every control the window shows lies whole inside its client area and inside each of the
+// controls that hold it (a parent cuts off what lies past its edge). What a scrolled view holds
+// in its viewport scrolls, and is left out.
+void expectControlsInside(QWidget* w, const QString& what) {
+    ASSERT_NE(w, nullptr) << what.toStdString();
+    int checked = 0;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isWindow() || !c->isVisible() || c->size().isEmpty()) continue;
+        bool scrolls = false;
+        for (QWidget* p = c->parentWidget(); p && p != w && !scrolls; p = p->parentWidget()) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            scrolls = area && area->viewport() == p;
+        }
+        if (scrolls) continue;
+        ++checked;
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(w->rect().contains(r)) << what.toStdString() << ": " << controlName(c).toStdString() << " at "
+                                           << rectText(r).toStdString() << " outside its window's "
+                                           << rectText(w->rect()).toStdString();
+        const QWidget* parent = c->parentWidget();
+        if (parent != w)
+            EXPECT_TRUE(parent->rect().contains(c->geometry()))
+                << what.toStdString() << ": " << controlName(c).toStdString() << " at " << rectText(c->geometry()).toStdString()
+                << " cut by " << controlName(parent).toStdString() << " " << rectText(parent->rect()).toStdString();
+    }
+    EXPECT_GT(checked, 0) << what.toStdString();
+}
+
+// A status bar panel shows its text whole: the text as wide as it is between the panel's frame
+// and margins at most.
+void expectPanelWhole(QLabel* p, const QString& what) {
+    const QRect room = p->contentsRect().adjusted(p->margin(), 0, -p->margin(), 0);
+    EXPECT_LE(p->fontMetrics().horizontalAdvance(p->text()), room.width())
+        << what.toStdString() << ": \"" << p->text().toStdString() << "\" in " << p->width() << " px";
+}
+
 // Waits until the window stands: shown, exposed and placed by the program's keeper.
 bool standing(QWidget* w) {
-    if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }))
+    if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }, 60000))
         return false;
     for (int i = 0; i < 5; ++i) QTest::qWait(20);
     return true;
@@ -182,11 +232,13 @@ TEST_F(ScreenFitChild, WorkWindowsFitTheWorkArea) {
         Program p(font);
         TZEPHARO* m = p.main.get();
         expectOnWorkArea(m, QStringLiteral("slip window ") + where(font));
+        expectControlsInside(m, QStringLiteral("slip window ") + where(font));
 
         clickOn(m->speedButton(QStringLiteral("SpeedButton111")));
         ASSERT_TRUE(standing(m->SEQ));
         TSEQ* seq = m->SEQ;
         expectOnWorkArea(seq, QStringLiteral("statement window ") + where(font));
+        expectControlsInside(seq, QStringLiteral("statement window ") + where(font));
         expectControlOnWorkArea(seq->DTP2, QStringLiteral("the own date range's To-picker"));
         expectControlOnWorkArea(seq->DTP6, QStringLiteral("the issue date picker"));
         expectControlOnWorkArea(seq->SpeedButton1, QStringLiteral("前回データ"));
@@ -210,12 +262,14 @@ TEST_F(ScreenFitChild, WorkWindowsFitTheWorkArea) {
             clickOn(m->speedButton(QString::fromLatin1(w.button)));
             ASSERT_TRUE(standing(w.window())) << w.what;
             expectOnWorkArea(w.window(), QString::fromUtf8(w.what) + QLatin1Char(' ') + where(font));
+            expectControlsInside(w.window(), QString::fromUtf8(w.what) + QLatin1Char(' ') + where(font));
             w.window()->close();
             ASSERT_TRUE(standing(m)) << w.what;
         }
         clickOn(m->speedButton(QStringLiteral("SpeedButton23")));
         ASSERT_TRUE(standing(m->FBUHIN));
         expectOnWorkArea(m->FBUHIN, QStringLiteral("parts window ") + where(font));
+        expectControlsInside(m->FBUHIN, QStringLiteral("parts window ") + where(font));
         m->FBUHIN->close();
     }
 }
@@ -238,6 +292,8 @@ TEST_F(ScreenFitChild, ThePreviewWindowFitsTheWorkArea) {
             [this, font](QWidget* w) {
                 auto* prev = static_cast<TPREV*>(w);
                 expectOnWorkArea(prev, QStringLiteral("preview window ") + where(font));
+                expectControlsInside(prev, QStringLiteral("preview window ") + where(font));
+                expectPanelWhole(prev->statusPanels[1], QStringLiteral("the preview's date"));
                 EXPECT_TRUE(prev->windowState() & Qt::WindowMaximized);
                 expectControlOnWorkArea(prev->StatusBar1, QStringLiteral("the preview's status bar"));
                 expectControlOnWorkArea(prev->ScrollBox1, QStringLiteral("the page's scroll box"));
@@ -249,6 +305,15 @@ TEST_F(ScreenFitChild, ThePreviewWindowFitsTheWorkArea) {
                     EXPECT_LE(prev->statusPanels[i]->width(), widths[i]) << i;
                     if (total < prev->StatusBar1->width() - 20) EXPECT_EQ(prev->statusPanels[i]->width(), widths[i]) << i;
                 }
+                // With a larger system font the date keeps its weekday: the panels to its right
+                // that hold nothing, or less than their widths, give the room.
+                QFont larger = prev->StatusBar1->font();
+                larger.setPointSize(13);
+                prev->StatusBar1->setFont(larger);
+                QTest::qWait(50);
+                ASSERT_GT(prev->statusPanels[1]->fontMetrics().horizontalAdvance(prev->statusPanels[1]->text()), 150);
+                expectPanelWhole(prev->statusPanels[1], QStringLiteral("the preview's date at 13 points ") + where(font));
+                expectControlsInside(prev, QStringLiteral("preview window at 13 points ") + where(font));
             });
     }
 }
@@ -295,6 +360,72 @@ TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
     }
 }
 
+// The side windows the slip window opens, and its settings: every control inside its window.
+TEST_F(ScreenFitChild, SideWindowsShowEveryControlInside) {
+    for (int font : {9, 21}) {
+        SCOPED_TRACE(where(font).toStdString());
+        Program p(font);
+        TZEPHARO* m = p.main.get();
+        ScriptedDialogs d;
+        d.allowAll(7);
+        auto check = [&](QWidget* w, const char* what) {
+            ASSERT_TRUE(standing(w)) << what;
+            expectOnWorkArea(w, QString::fromUtf8(what) + QLatin1Char(' ') + where(font));
+            expectControlsInside(w, QString::fromUtf8(what) + QLatin1Char(' ') + where(font));
+            w->close();
+            QTest::qWait(20);
+        };
+        clickOn(m->speedButton(QStringLiteral("SpeedButton25")));
+        check(m->FKOKYAKU, "customer list");
+        clickOn(m->speedButton(QStringLiteral("SpeedButton45")));
+        check(m->salesList->FURIAGE(), "sales list");
+        clickOn(m->speedButton(QStringLiteral("SpeedButton38")));
+        check(m->F50ON, "50-sound index");
+        m->KCODE->setText(QStringLiteral("1"));
+        clickOn(m->speedButton(QStringLiteral("SpeedButton31")));
+        check(m->FRIREKI, "customer history");
+        // The item search: Alt in the grid's text editor on 品名.
+        m->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m));
+        m->SG1->setCurrent(2, 1);
+        m->slipGrid->GridTakeFocus();
+        QApplication::processEvents();
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("ボルト"));
+        QApplication::sendEvent(m->slipGrid->Edit1, &typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+        check(m->FKENSAKU, "item search");
+        checkModal(
+            m->speedButton(QStringLiteral("SpeedButton1")), [] { return QApplication::activeModalWidget(); },
+            [this, font](QWidget* w) {
+                expectOnWorkArea(w, QStringLiteral("settings window ") + where(font));
+                expectControlsInside(w, QStringLiteral("settings window ") + where(font));
+            });
+    }
+}
+
+// The slip window's status bar with a ten-digit total: every figure whole, the panels beside
+// it giving the room they have beyond their own texts.
+TEST_F(ScreenFitChild, TheSlipWindowsFiguresWholeInItsStatusBar) {
+    for (int font : {9, 21}) {
+        SCOPED_TRACE(where(font).toStdString());
+        Program p(font);
+        TZEPHARO* m = p.main.get();
+        m->SG1->setCell(2, 1, QStringLiteral("品1"));
+        m->SG1->setCell(5, 1, QStringLiteral("1"));
+        m->SG1->setCell(7, 1, QStringLiteral("2999999700"));
+        m->Keisan();
+        QTest::qWait(50);
+        QStringList texts;
+        for (QLabel* panel : m->statusPanels) {
+            texts << panel->text();
+            expectPanelWhole(panel, QStringLiteral("slip window's status bar ") + where(font));
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("税込合計 = 3,149,999,685"))) << texts.join(QLatin1Char('|')).toStdString();
+        expectControlsInside(m, QStringLiteral("slip window ") + where(font));
+    }
+}
+
 // Each screen: this binary started again on it, running the tests above.
 TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
     // The platform reads the file's name as Latin-1: a folder named without the program's name.
@@ -316,6 +447,6 @@ TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
         ASSERT_TRUE(child->waitForFinished(300000));
         const QByteArray out = child->readAllStandardOutput() + child->readAllStandardError();
         EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 3 tests")) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 5 tests")) << out.toStdString();
     }
 }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -27,14 +26,12 @@ using apptest::tick;
 
 namespace {
 
-// Runs `f` on the settings window once it is shown modally.
-void whenOpen(std::function<void(TSetHanyou&)> f, bool* seen) {
-    QTimer::singleShot(100, [f, seen] {
-        auto* w = qobject_cast<TSetHanyou*>(QApplication::activeModalWidget());
-        *seen = w != nullptr;
-        if (!w) return;
+// Runs `f` on the settings window once it is shown modally and has done its first activation.
+apptest::OnModal<TSetHanyou> whenOpen(std::function<void(TSetHanyou&)> f) {
+    return apptest::OnModal<TSetHanyou>([f](TSetHanyou& w) {
         QCoreApplication::processEvents();
-        f(*w);
+        EXPECT_TRUE(w.activated());
+        f(w);
     });
 }
 
@@ -48,8 +45,7 @@ TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
     ASSERT_FALSE(f.w->RUI_MODE);
     ScriptedDialogs d;
     d.expect(kNoFiscal).expect(QStringLiteral("『 設定1 』を保存しますか？"), 7).expect(QStringLiteral("登録しました。"));
-    bool seen = false;
-    whenOpen(
+    const auto open = whenOpen(
         [](TSetHanyou& s) {
             s.tabs()->setCurrentIndex(5);
             for (const char* name : {"ZERO_CHK", "RUI_CHK", "RIEKI_CHK"}) tick(s.control(QString::fromUtf8(name)));
@@ -58,10 +54,9 @@ TEST(SettingsCommand, RegisteredSettingsReachTheSlipWindow) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QTY"));
             click(s.toolButton(QStringLiteral("登録")));
             s.close();
-        },
-        &seen);
+        });
     click(f.w->speedButton(QStringLiteral("SpeedButton1")));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(open.seen());
     EXPECT_TRUE(f.w->ZERO_PRINT);
     EXPECT_TRUE(f.w->RUI_MODE);
     EXPECT_TRUE(f.w->RIEKI_MODE);
@@ -85,19 +80,17 @@ TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
         .expect(QStringLiteral("『 設定1 』を保存しますか？"), 7)
         .expect(QStringLiteral("表示データをクリアしますか？"), 7)
         .expect(QStringLiteral("変更を登録しますか？"), 7);
-    bool seen = false;
     QString shownWhileOpen;
-    whenOpen(
+    const auto open = whenOpen(
         [&f, &shownWhileOpen](TSetHanyou& s) {
             // Loading a set changes the slip window's captions while the window is open ...
             click(s.SB(2));
             shownWhileOpen = f.w->NOUHIN->text();
             s.close();
-        },
-        &seen);
+        });
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.w.get(), Qt::Key_Minus,
                     Qt::ControlModifier);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(open.seen());
     EXPECT_EQ(shownWhileOpen, "DN");
     // ... but what was not registered is not what the slip window shows afterwards.
     EXPECT_EQ(f.w->NOUHIN->text(), "納品書");

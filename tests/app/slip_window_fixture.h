@@ -1,10 +1,13 @@
 #pragma once
-// A slip window on a fresh settings folder, past its first activation, and clicks sent to a
-// control's window at a point of the control.
+// A slip window on a fresh settings folder, past its first activation, clicks sent to a
+// control's window at a point of the control, and acts on a modal window once it is up.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 #include "app/zepharo.h"
@@ -21,6 +24,31 @@ inline void clickAt(QWidget* w, const QPoint& p, Qt::MouseButton b = Qt::LeftBut
 inline void click(QWidget* w) { clickAt(w, w->rect().center()); }
 // A check box is ticked on its box, at its left end.
 inline void tick(QWidget* w) { clickAt(w, QPoint(7, w->height() / 2)); }
+
+// Acts once on the modal window of type T as soon as it is on the screen: looked for at every
+// turn of the event loop (a modal window runs one), so that it is found however long it takes to
+// come up, and never before. Looks no more once it goes out of scope.
+template <class T>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(T&)> act) : act_(std::move(act)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
+            timer_.stop();
+            seen_ = true;
+            act_(*w);
+        });
+        timer_.start();
+    }
+    bool seen() const { return seen_; }
+
+private:
+    std::function<void(T&)> act_;
+    QTimer timer_;
+    bool seen_ = false;
+};
 
 // The settings window that a fresh database would open at the first activation is held back
 // until the window is shown.

@@ -479,31 +479,38 @@ TEST(Shutdown, BackupAndSettingsFilesAtClose) {
 
 // Two closes within one minute: the second backup takes "_2" and the first stays as it was.
 TEST(Shutdown, TwoClosesInOneMinuteKeepBothBackups) {
-    TempFolder t;
-    initialise(t);
-    // Both closes must fall into one minute; each takes a few milliseconds.
-    while (QTime::currentTime().second() >= 45) QThread::msleep(200);
-    const QString name = store::backupFileName(QDateTime::currentDateTime());
-    const QString question = QStringLiteral("バックアップを開始します。\r\n\r\n『 ") + t.slashed() +
-                             QStringLiteral(" 』 → 『 BACKUP 』 フォルダに保存します。");
-    for (int close = 1; close <= 2; ++close) {
-        if (close == 2) execSql(t.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (500, '二回目');");
-        ScriptedDialogs d;
-        TZEPHARO w(t.path());
-        w.openSettingsWindow = [] {};
-        w.FormActivate();
-        d.expect(kQuit, 6).expect(question, 6);
-        EXPECT_TRUE(w.FormClose());
-    }
-    const QStringList backups = QDir(t.file("BACKUP")).entryList({QStringLiteral("*.Qselvobak")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(backups, QStringList({name, store::numberedName(name, 2)}));
-    const qint64 customers[] = {1, 2};
-    for (int i = 0; i < 2; ++i) {
-        store::Database copy;
-        ASSERT_TRUE(copy.open(t.file("BACKUP/" + backups[i]), std::nullopt, false));
-        store::SqlTable rows;
-        ASSERT_TRUE(copy.query("SELECT COUNT(*) FROM kokyaku", rows));
-        EXPECT_EQ(rows.text(0, 0).toLongLong(), customers[i]) << backups[i].toStdString();
+    // A backup is named after its minute: a pair of closes that a busy machine spreads over two
+    // minutes proves nothing and is made again, in a new folder (a last resort bounds the tries).
+    for (int attempt = 1;; ++attempt) {
+        ASSERT_LE(attempt, 10) << "no two closes fell into one minute";
+        TempFolder t;
+        initialise(t);
+        while (QTime::currentTime().second() >= 45) QThread::msleep(200);
+        const QString name = store::backupFileName(QDateTime::currentDateTime());
+        const QString question = QStringLiteral("バックアップを開始します。\r\n\r\n『 ") + t.slashed() +
+                                 QStringLiteral(" 』 → 『 BACKUP 』 フォルダに保存します。");
+        for (int close = 1; close <= 2; ++close) {
+            if (close == 2) execSql(t.file("selvo.qdb"), "INSERT INTO kokyaku(kcode, kname1) VALUES (500, '二回目');");
+            ScriptedDialogs d;
+            TZEPHARO w(t.path());
+            w.openSettingsWindow = [] {};
+            w.FormActivate();
+            d.expect(kQuit, 6).expect(question, 6);
+            EXPECT_TRUE(w.FormClose());
+        }
+        if (store::backupFileName(QDateTime::currentDateTime()) != name) continue;
+        const QStringList backups =
+            QDir(t.file("BACKUP")).entryList({QStringLiteral("*.Qselvobak")}, QDir::Files, QDir::Name);
+        ASSERT_EQ(backups, QStringList({name, store::numberedName(name, 2)}));
+        const qint64 customers[] = {1, 2};
+        for (int i = 0; i < 2; ++i) {
+            store::Database copy;
+            ASSERT_TRUE(copy.open(t.file("BACKUP/" + backups[i]), std::nullopt, false));
+            store::SqlTable rows;
+            ASSERT_TRUE(copy.query("SELECT COUNT(*) FROM kokyaku", rows));
+            EXPECT_EQ(rows.text(0, 0).toLongLong(), customers[i]) << backups[i].toStdString();
+        }
+        return;
     }
 }
 

@@ -18,6 +18,10 @@
 
 namespace testsupport {
 
+// How long a test waits for a child to start, to print what it was told to or to end: a last
+// resort against a hang, far beyond what a child takes on a loaded machine.
+inline constexpr int kChildWaitMs = 120000;
+
 // Starts this test binary running only the child tests of `filter`, with the variables given.
 inline std::unique_ptr<QProcess> startChild(const QString& filter, const QList<QPair<QString, QString>>& vars) {
     auto child = std::make_unique<QProcess>();
@@ -32,7 +36,7 @@ inline std::unique_ptr<QProcess> startChild(const QString& filter, const QList<Q
 
 // Reads the child's output into `out` until it holds `word`; false when it never comes.
 inline bool waitForOutput(QProcess& p, QByteArray& out, const QByteArray& word) {
-    while (!out.contains(word) && p.waitForReadyRead(20000)) out += p.readAllStandardOutput();
+    while (!out.contains(word) && p.waitForReadyRead(kChildWaitMs)) out += p.readAllStandardOutput();
     return out.contains(word);
 }
 
@@ -47,7 +51,7 @@ struct ChildGroup {
         for (int i = 0; i < count; ++i) children.push_back(startChild(filter, vars));
         outs.resize(children.size());
         for (size_t i = 0; i < children.size(); ++i) {
-            ASSERT_TRUE(children[i]->waitForStarted(10000));
+            ASSERT_TRUE(children[i]->waitForStarted(kChildWaitMs));
             ASSERT_TRUE(waitForOutput(*children[i], outs[i], "ready")) << outs[i].toStdString();
         }
     }
@@ -57,8 +61,8 @@ struct ChildGroup {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     // Waits for child i to end and returns all it printed.
-    const QByteArray& finish(size_t i, int timeoutMs) {
-        EXPECT_TRUE(children[i]->waitForFinished(timeoutMs));
+    const QByteArray& finish(size_t i) {
+        EXPECT_TRUE(children[i]->waitForFinished(kChildWaitMs));
         outs[i] += children[i]->readAllStandardOutput();
         return outs[i];
     }

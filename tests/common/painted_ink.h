@@ -3,6 +3,8 @@
 // that is pixels whose red differs from the cell's background by more than a faint smoothing
 // step. A text cut at the cell's edge has ink in the edge's column.
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
 #include <cstdlib>
@@ -24,6 +26,13 @@ inline Ink inkIn(const QImage& shot, const QRect& cell, const QColor& back) {
                 break;
             }
     return ink;
+}
+
+// The font a cell painter draws `text` in where `room` pixels must hold it: the grid's, or the
+// largest size below it by half points in which the text fits.
+inline QFont fittedFont(QFont f, const QString& text, int room) {
+    while (f.pointSizeF() > 4 && QFontMetrics(f).horizontalAdvance(text) > room) f.setPointSizeF(f.pointSizeF() - 0.5);
+    return f;
 }
 
 }  // namespace testsupport

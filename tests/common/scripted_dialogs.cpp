@@ -31,6 +31,25 @@ ScriptedDialogs& ScriptedDialogs::allowAll(int answer) {
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::whenShown(std::function<void(const dialogs::Request&)> check) {
+    whenShown_ = std::move(check);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::allowOpenWork() {
+    allowOpenWork_ = true;
+    return *this;
+}
+
+namespace {
+void expectNothingOpen(const dialogs::Request& r) {
+    const QString open = dialogs::openWork();
+    if (!open.isEmpty())
+        ADD_FAILURE() << "dialog shown with the database held: " << r.message.toStdString() << "\n"
+                      << open.toStdString();
+}
+}  // namespace
+
 QStringList ScriptedDialogs::messages() const {
     QStringList out;
     for (const auto& r : shown_) out << r.message;
@@ -39,6 +58,8 @@ QStringList ScriptedDialogs::messages() const {
 
 int ScriptedDialogs::answer(const dialogs::Request& r) {
     shown_.append(r);
+    if (!allowOpenWork_) expectNothingOpen(r);
+    if (whenShown_) whenShown_(r);
     if (queue_.isEmpty()) {
         if (allowAll_) return allowAnswer_;
         ADD_FAILURE() << "unexpected dialog: " << r.message.toStdString();
@@ -53,6 +74,7 @@ int ScriptedDialogs::answer(const dialogs::Request& r) {
 
 void ScriptedDialogs::installStrictDefault() {
     dialogs::setHandler([](const dialogs::Request& r) {
+        expectNothingOpen(r);
         ADD_FAILURE() << "unexpected dialog (no script): " << r.message.toStdString();
         return 0;
     });

@@ -9,26 +9,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "child_processes.h"
 #include "store/database.h"
 
 namespace testsupport {
-
-// Holds the write lock for `holdMs` after taking a statement number by hand inside it. Prints
-// "holding" once the lock is held.
-inline void holdWriteLock(const QString& dbPath, int busyTimeoutMs, int holdMs) {
-    store::Database other;
-    ASSERT_TRUE(other.open(dbPath, busyTimeoutMs));
-    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
-    ASSERT_TRUE(other.exec("INSERT INTO meisai_bangou VALUES (null, 'dummy')"));
-    std::printf("holding\n");
-    std::fflush(stdout);
-    QThread::msleep(holdMs);
-    ASSERT_TRUE(other.exec("COMMIT"));
-}
 
 // What a child started by HeldLock reads from its environment.
 inline constexpr char kHeldDbVar[] = "ZEPH_HELD_LOCK_DB";
@@ -72,7 +62,7 @@ public:
         QList<QPair<QString, QString>> vars{{kHeldDbVar, dbPath}, {kHeldReleaseVar, releaseFile()}};
         if (kind == Read) vars.append({kHeldReadVar, QStringLiteral("1")});
         child_ = startChild(childTest, vars);
-        EXPECT_TRUE(child_->waitForStarted(10000));
+        EXPECT_TRUE(child_->waitForStarted(kChildWaitMs));
         held_ = waitForOutput(*child_, out_, "holding");
         EXPECT_TRUE(held_) << out_.toStdString();
     }
@@ -81,14 +71,17 @@ public:
     HeldLock& operator=(const HeldLock&) = delete;
 
     bool held() const { return held_; }
+    // Tells the child to end its transaction, without waiting for it.
+    void letGo() {
+        QFile f(releaseFile());
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     // Lets the child end its transaction and waits until it has.
     void release() {
         if (released_) return;
         released_ = true;
-        QFile f(releaseFile());
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.close();
-        EXPECT_TRUE(child_->state() == QProcess::NotRunning || child_->waitForFinished(60000));
+        letGo();
+        EXPECT_TRUE(child_->state() == QProcess::NotRunning || child_->waitForFinished(kChildWaitMs));
         out_ += child_->readAllStandardOutput();
         EXPECT_TRUE(out_.contains("[  PASSED  ] 1 test")) << out_.toStdString();
     }
@@ -101,6 +94,31 @@ private:
     QByteArray out_;
     bool held_ = false;
     bool released_ = false;
+};
+
+// Lets `other` go when the connection `db` waiting for it starts "BEGIN IMMEDIATE TRANSACTION" for
+// the second time: its first try has then given up at the busy timeout, so the write waited for
+// is longer than that, whatever the load on the machine. Counts the tries while it lives.
+class LetGoAtTheSecondTry {
+public:
+    LetGoAtTheSecondTry(store::Database& db, HeldLock& other) : db_(db.handle()), other_(other) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &LetGoAtTheSecondTry::trace, this);
+    }
+    ~LetGoAtTheSecondTry() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    LetGoAtTheSecondTry(const LetGoAtTheSecondTry&) = delete;
+    LetGoAtTheSecondTry& operator=(const LetGoAtTheSecondTry&) = delete;
+    int tries() const { return tries_; }
+
+private:
+    static int trace(unsigned, void* self, void* stmt, void*) {
+        auto* me = static_cast<LetGoAtTheSecondTry*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql && std::strcmp(sql, "BEGIN IMMEDIATE TRANSACTION") == 0 && ++me->tries_ == 2) me->other_.letGo();
+        return 0;
+    }
+    sqlite3* db_;
+    HeldLock& other_;
+    int tries_ = 0;
 };
 
 }  // namespace testsupport

@@ -47,8 +47,10 @@ void whenModal(std::function<void(TFDLG*)> f) {
             timer->stop();
             timer->deleteLater();
             f(d);
-            // Never leave a test waiting on a dialog that did not close.
-            QTimer::singleShot(3000, d, [d] {
+            // Never leave a test waiting on a dialog that did not close: a last resort, far
+            // beyond the moment `f` closes it.
+            QTimer::singleShot(120000, d, [d] {
+                if (!d->isVisible()) return;
                 ADD_FAILURE() << "dialog still open";
                 d->done(0);
             });

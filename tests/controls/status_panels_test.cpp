@@ -26,12 +26,18 @@ TEST(StatusPanels, WidthsWithRoomAndGivingWayWithout) {
     // The panels ask for no more than a sliver each: the window may be narrower.
     EXPECT_LT(w.minimumSizeHint().width(), 200);
 
+    const int need = static_cast<StatusPanel*>(panels[2])->textNeed();
+    ASSERT_GT(need, 200);
+    ASSERT_LT(need, 250);
+
     struct Case {
         int windowWidth;
         QList<int> want;  // -1: narrower than its width, not narrower than the others that gave way
+        bool textWhole;   // the long text whole: the empty panels gave their room for it
     } const cases[] = {
-        {800, {30, 150, 250, 50}},
-        {300, {30, -1, -1, 50}},
+        {800, {30, 150, 250, 50}, true},
+        {300, {-1, -1, need, -1}, true},
+        {200, {30, -1, -1, 50}, false},
     };
     for (const Case& c : cases) {
         w.resize(c.windowWidth, 40);
@@ -46,8 +52,36 @@ TEST(StatusPanels, WidthsWithRoomAndGivingWayWithout) {
             right = panels[i]->geometry().right() + 1;
         }
         EXPECT_LE(right, bar->width()) << c.windowWidth;
+        EXPECT_EQ(panels[2]->width() >= need, c.textWhole) << c.windowWidth;
     }
-    // The two that gave way end equally wide: the wider gave more; the bar is used up.
+    // Where the text cannot be whole, the two that gave way end equally wide: the wider gave
+    // more; the bar is used up.
     EXPECT_EQ(panels[1]->width(), panels[2]->width());
-    EXPECT_GE(panels[1]->width(), 70);
+    EXPECT_GE(panels[1]->width(), 20);
+}
+
+// How the bar's width is shared: the widest give way first; a text that its panel cannot hold
+// takes the bar's unused width, then what the others have beyond their own texts (the most
+// first), where that makes it whole, the smallest shortfall first; else the panels stay as
+// the widths gave them.
+TEST(StatusPanels, TextsTakeTheRoomOthersHaveToSpare) {
+    struct Case {
+        const char* what;
+        QList<int> widths, needs;
+        int room;
+        QList<int> want;
+    } const cases[] = {
+        {"room for all", {30, 150, 170, 170}, {0, 120, 160, 0}, 600, {30, 150, 170, 170}},
+        {"a figure takes the unused width", {30, 150, 170, 170}, {0, 120, 200, 0}, 600, {30, 150, 200, 170}},
+        {"the empty panel gives", {30, 150, 170, 170}, {0, 120, 200, 0}, 520, {30, 150, 200, 140}},
+        {"the one with most to spare first", {30, 150, 170, 170}, {0, 100, 200, 150}, 520, {30, 120, 200, 170}},
+        {"spares shared down to a common level", {30, 150, 170, 170}, {0, 90, 230, 110}, 520, {30, 120, 230, 140}},
+        {"a text that cannot be whole takes nothing", {30, 150, 170, 170}, {0, 140, 400, 160}, 520, {30, 150, 170, 170}},
+        {"the smallest shortfall first", {100, 100, 100}, {130, 180, 0}, 300, {130, 100, 70}},
+        {"narrow bar: the widest give way", {30, 150, 170, 170}, {0, 0, 0, 0}, 400, {30, 123, 123, 123}},
+    };
+    for (const Case& c : cases) {
+        const QList<int> least(c.widths.size(), 14);
+        EXPECT_EQ(statuspanels::share(c.widths, c.needs, least, c.room), c.want) << c.what;
+    }
 }

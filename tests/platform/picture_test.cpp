@@ -2,13 +2,18 @@
 // says, metafiles drawn as vectors at their own size, unreadable files silently empty.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <atomic>
+#include <functional>
 
+#include "busy_core.h"
 #include "platform/canvas.h"
 #include "platform/cp932.h"
 #include "platform/metafile_check.h"
@@ -239,6 +244,19 @@ QByteArray emfWithBitmap(qint32 width, qint32 height) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> forks{0};
+
+// How many child processes this process has started so far (from the first call on).
+int childrenStarted() {
+    static const bool counting = ::pthread_atfork(nullptr, [] { ++forks; }, nullptr) == 0;
+    EXPECT_TRUE(counting);
+    return forks;
+}
+
+}  // namespace
+
 TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
     const QByteArray emf = redBoxEmf();
     auto emfWith = [&emf](int offset, quint32 value) {
@@ -273,11 +291,10 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer clock;
-        clock.start();
+        const int started = childrenStarted();
         EXPECT_TRUE(Picture::fromMetafile(c.bytes).isNull());
-        // Generous: only a hang or a long wait for a bound is caught.
-        EXPECT_LT(clock.elapsed(), 1000);
+        // Refused before any reader is started.
+        EXPECT_EQ(childrenStarted(), started);
     }
     // Records that fit are drawn: a bitmap does not stop the picture, nor do the fonts and
     // bitmaps of a metafile this program wrote.
@@ -491,4 +508,268 @@ TEST(Picture, WmfTextsAreDrawnInTheirFontsCharacterSet) {
         EXPECT_LE(std::abs(box.height() - expectedBox.height()), 2);
         EXPECT_NEAR(ink, expectedInk, expectedInk / 10);
     }
+}
+
+namespace {
+
+// A red box from (40, 20) to (160, 80) of a 200 × 100 picture, transparent around it; the
+// pixels just inside and just outside its edges.
+void expectBox(const Picture& p) {
+    ASSERT_FALSE(p.isNull());
+    ASSERT_EQ(p.size(), QSize(200, 100));
+    ASSERT_EQ(p.image().size(), QSize(200, 100));
+    for (const QPoint& in : {QPoint(40, 20), QPoint(100, 50), QPoint(159, 79), QPoint(40, 79), QPoint(159, 20)})
+        EXPECT_EQ(p.image().pixelColor(in), QColor(Qt::red)) << in.x() << "," << in.y();
+    for (const QPoint& out : {QPoint(39, 50), QPoint(160, 50), QPoint(100, 19), QPoint(100, 80)})
+        EXPECT_EQ(p.image().pixelColor(out).alpha(), 0) << out.x() << "," << out.y();
+}
+
+// A POLYGON record of the box's outline traced in `points` points.
+QByteArray tracedBox(int points) {
+    QByteArray r(8 + 4 * points, '\0');
+    qToLittleEndian<quint32>(quint32(r.size() / 2), r.data());
+    qToLittleEndian<quint16>(0x0324, r.data() + 4);
+    qToLittleEndian<qint16>(qint16(points), r.data() + 6);
+    const int side = points / 4;
+    for (int i = 0; i < points; ++i) {
+        const int j = i % side;
+        const int x[] = {40 + 120 * j / side, 160, 160 - 120 * j / side, 40};
+        const int y[] = {20, 20 + 60 * j / side, 80, 80 - 60 * j / side};
+        qToLittleEndian<qint16>(qint16(x[qMin(i / side, 3)]), r.data() + 8 + 4 * i);
+        qToLittleEndian<qint16>(qint16(y[qMin(i / side, 3)]), r.data() + 10 + 4 * i);
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(Picture, ASoundLogoOfMegabytesDrawsOnABusyPc) {
+    // 100,000 rectangles (1.4 MB) filling the box, without outline: seconds of work for the
+    // reader, twice as long in time beside a busy process on its processor.
+    WmfWriter rectangles(200, 100, 96);
+    rectangles.selectObject(rectangles.createPen(WmfWriter::PenNull, 0, 0));
+    rectangles.selectObject(rectangles.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    for (int i = 0; i < 100000; ++i) {
+        const int left = 40 + i % 101, top = 20 + i % 51;
+        rectangles.rectangle(left, top, qMin(left + 20, 160), qMin(top + 10, 80));
+    }
+    ASSERT_GT(rectangles.data().size(), 1400000);
+    // 20 polygons of 16,000 points (1.3 MB), each the box's outline.
+    WmfWriter outline(200, 100, 96);
+    outline.selectObject(outline.createPen(WmfWriter::PenNull, 0, 0));
+    outline.selectObject(outline.createBrush(WmfWriter::BrushSolid, 0x0000FF));
+    QByteArray polygons = outline.data();
+    for (int i = 0; i < 20; ++i) polygons = wmfWith(tracedBox(16000), polygons);
+    ASSERT_GT(polygons.size(), 1280000);
+    ASSERT_TRUE(metafile::wmfFits(polygons));
+
+    testsupport::BusyCore busy;
+    ASSERT_TRUE(busy.running()) << "cannot keep this test to one processor";
+    {
+        SCOPED_TRACE("100,000 rectangles");
+        expectBox(Picture::fromMetafile(rectangles.data()));
+    }
+    {
+        SCOPED_TRACE("20 polygons of 16,000 points");
+        expectBox(Picture::fromMetafile(polygons));
+    }
+    // The busy process had its share of the processor all the while.
+    EXPECT_GT(busy.loopCpuMs(), 0);
+}
+
+namespace {
+
+// The value of a line of /proc/self/status, in kB.
+qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// How much more memory this process held at its peak while `f` ran than before, in kB; -1
+// where the system does not tell.
+qint64 peakGrowthKb(const std::function<void()>& f) {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) return -1;
+    reset.close();
+    const qint64 before = statusKb("VmHWM:");
+    f();
+    const qint64 after = statusKb("VmHWM:");
+    return before < 0 || after < 0 ? -1 : after - before;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray c(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), c.data());
+    const QByteArray body = QByteArray(type) + data;
+    c += body;
+    char crc[4];
+    qToBigEndian<quint32>(crc32(body), crc);
+    return c + QByteArray(crc, 4);
+}
+
+// A black PNG of that size, 24 bits a pixel; without pixel data (its header alone) unless
+// `withPixels`.
+QByteArray blackPng(quint32 width, quint32 height, bool withPixels) {
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(width, ihdr.data());
+    qToBigEndian<quint32>(height, ihdr.data() + 4);
+    ihdr[8] = 8;  // bits a sample
+    ihdr[9] = 2;  // colour type: red, green and blue; deflate, no filter, no interlace
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
+    if (withPixels) {
+        // Each row its filter byte and its pixels, all zero: deflated, a thousandth of it.
+        const qsizetype raw = qsizetype(height) * (1 + 3 * qsizetype(width));
+        png += pngChunk("IDAT", qCompress(QByteArray(raw, '\0'), 9).mid(4));
+    }
+    return png + pngChunk("IEND", {});
+}
+
+// The header of a 24-bit BMP of that size, without its pixels.
+QByteArray bmpHeader(qint32 width, qint32 height) {
+    QByteArray b("BM");
+    b += QByteArray(12, '\0');
+    qToLittleEndian<quint32>(quint32(54 + qint64(width) * height * 3), b.data() + 2);
+    qToLittleEndian<quint32>(54, b.data() + 10);
+    return b + dibHeader(width, height);
+}
+
+}  // namespace
+
+TEST(Picture, ABitmapOfMorePixelsThanThePageIsLeftOutUndecoded) {
+    TempFolder t;
+    // 5,000 × 5,000 pixels in a file of 75 KB: decoded, it took 100 MB before it could be
+    // found too large for a page.
+    writeFile(t.file("huge.png"), blackPng(5000, 5000, true));
+    {
+        QImageReader sound(t.file("huge.png"));
+        ASSERT_EQ(sound.size(), QSize(5000, 5000));
+    }
+    Picture p;
+    const qint64 grew = peakGrowthKb([&] { p = Picture::load(t.file("huge.png")); });
+    EXPECT_TRUE(p.isNull());
+    if (grew < 0)
+        ADD_FAILURE() << "the system does not tell this process's peak memory";
+    else
+        EXPECT_LT(grew, 16 * 1024) << "decoded: the peak grew by " << grew << " kB";
+
+    // Headers alone that claim as much.
+    writeFile(t.file("header.png"), blackPng(30000, 30000, false));
+    writeFile(t.file("header.bmp"), bmpHeader(30000, 30000));
+    writeFile(t.file("header-named.gif"), bmpHeader(30000, 30000));
+    for (const char* name : {"header.png", "header.bmp", "header-named.gif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Picture::load(t.file(name)).isNull());
+    }
+
+    // The bound itself: 4096 × 2048 pixels is taken, a row or a column more is not.
+    static_assert(Picture::kMaxBitmapPixels == 4096 * 2048);
+    writeFile(t.file("at.png"), blackPng(4096, 2048, true));
+    writeFile(t.file("wider.png"), blackPng(4097, 2048, true));
+    writeFile(t.file("taller.png"), blackPng(4096, 2049, true));
+    const Picture at = Picture::load(t.file("at.png"));
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.size(), QSize(4096, 2048));
+    EXPECT_EQ(at.image().pixelColor(4095, 2047), QColor(Qt::black));
+    EXPECT_TRUE(Picture::load(t.file("wider.png")).isNull());
+    EXPECT_TRUE(Picture::load(t.file("taller.png")).isNull());
+}
+
+TEST(Picture, BitmapsLoadPixelExact) {
+    TempFolder t;
+    // Every pixel different; half transparent in the PNG.
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) logo.setPixel(x, y, qRgba(x * 4, y * 8, (x * y) % 256, y < 16 ? 255 : 128));
+    QImage opaque = logo.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(logo.save(t.file("logo.png")));
+    ASSERT_TRUE(opaque.save(t.file("logo.bmp")));
+    ASSERT_TRUE(opaque.save(t.file("logo.jpg"), "JPEG", 90));
+    // A PNG named as another kind of file is still a PNG.
+    ASSERT_TRUE(logo.save(t.file("png-named.svg"), "PNG"));
+    // A GIF as other programs write it: 2 × 1 pixels, red and blue from its colour table.
+    writeFile(t.file("logo.gif"), QByteArray::fromHex("474946383961" "02000100" "800100" "ff00000000ff"
+                                                      "2c" "0000000002000100" "00" "0202440a00" "3b"));
+    const QImage jpeg(t.file("logo.jpg"));  // as this platform decodes it
+    ASSERT_FALSE(jpeg.isNull());
+    const struct {
+        const char* name;
+        QImage expected;
+    } cases[] = {
+        {"logo.png", logo}, {"png-named.svg", logo}, {"logo.bmp", opaque}, {"logo.jpg", jpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture p = Picture::load(t.file(c.name));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_FALSE(p.isMetafile());
+        EXPECT_EQ(p.size(), c.expected.size());
+        EXPECT_EQ(p.image().convertToFormat(QImage::Format_ARGB32), c.expected.convertToFormat(QImage::Format_ARGB32));
+    }
+    const Picture gif = Picture::load(t.file("logo.gif"));
+    ASSERT_FALSE(gif.isNull());
+    EXPECT_EQ(gif.size(), QSize(2, 1));
+    EXPECT_EQ(gif.image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(gif.image().pixelColor(1, 0), QColor(Qt::blue));
+}
+
+namespace {
+
+// An SVG drawing of `width` × `height` with the red box scaled to it, and `filler` invisible
+// rectangles a reader has to take in.
+QByteArray svg(int width, int height, int filler) {
+    QByteArray s = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                                  "viewBox=\"0 0 200 100\">\n"
+                                  "<rect x=\"40\" y=\"20\" width=\"120\" height=\"60\" fill=\"#ff0000\"/>\n")
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8();
+    const QByteArray invisible("<rect x=\"1\" y=\"1\" width=\"1\" height=\"1\" fill=\"none\"/>\n");
+    s.reserve(s.size() + invisible.size() * filler + 8);
+    for (int i = 0; i < filler; ++i) s += invisible;
+    return s + "</svg>\n";
+}
+
+}  // namespace
+
+TEST(Picture, AnSvgIsReadOnlyInTheBoundedChild) {
+    TempFolder t;
+    // 26 MB: parsed in this process it took some 300 MB for its elements.
+    const QByteArray big = svg(200, 100, 500000);
+    ASSERT_GT(big.size(), 26000000);
+    ASSERT_LT(big.size(), Picture::kMaxFileBytes);
+    writeFile(t.file("logo.svg"), big);
+    Picture p;
+    const qint64 grew = peakGrowthKb([&] { p = Picture::load(t.file("logo.svg")); });
+    expectBox(p);
+    EXPECT_FALSE(p.isMetafile());
+    if (grew < 0)
+        ADD_FAILURE() << "the system does not tell this process's peak memory";
+    else
+        EXPECT_LT(grew, 16 * 1024) << "parsed here: the peak grew by " << grew << " kB";
+
+    // A drawing larger than the image bound: drawn within it at its proportions, recorded at
+    // its own size. One no page holds is left out.
+    writeFile(t.file("large.svg"), svg(8000, 4000, 0));
+    const Picture large = Picture::load(t.file("large.svg"));
+    ASSERT_FALSE(large.isNull());
+    EXPECT_EQ(large.size(), QSize(8000, 4000));
+    EXPECT_LE(qint64(large.image().width()) * large.image().height(), Picture::kMaxMetafilePixels);
+    EXPECT_NEAR(large.image().width(), 4096, 1);
+    EXPECT_NEAR(large.image().height(), 2048, 1);
+    EXPECT_EQ(large.image().pixelColor(2048, 1024), QColor(Qt::red));
+    EXPECT_EQ(large.image().pixelColor(100, 1024).alpha(), 0);
+    writeFile(t.file("page.svg"), svg(100000, 50000, 0));
+    EXPECT_TRUE(Picture::load(t.file("page.svg")).isNull());
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <pwd.h>
@@ -179,17 +180,26 @@ inline QStringList queueOutputs() {
     return QDir(queueOutputFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
+// Whether a PDF file has been written to its end: its last bytes hold the end-of-file mark.
+inline bool writtenWhole(const QString& pdf) {
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 5) return false;
+    f.seek(std::max<qint64>(0, f.size() - 1024));
+    return f.readAll().contains("%%EOF");
+}
+
 // The first PDF the print queue made that was not among `before` and that `ours` accepts (other
-// test programs may print meanwhile); waits up to a minute. Empty when none came.
+// test programs may print meanwhile), each judged once it is written whole. Empty when none came
+// within two minutes, a last resort far beyond what the queue takes on a busy machine.
 inline QString queueOutput(const QStringList& before, const std::function<bool(const QString&)>& ours) {
     QElapsedTimer timer;
     timer.start();
     QStringList seen = before;
-    while (timer.elapsed() < 60000) {
+    while (timer.elapsed() < 120000) {
         for (const QString& f : queueOutputs()) {
             if (seen.contains(f)) continue;
             const QString path = QDir(queueOutputFolder()).filePath(f);
-            QThread::msleep(300);  // the file is written whole before it is read
+            if (!writtenWhole(path)) continue;
             if (ours(path)) return path;
             seen << f;
         }

@@ -103,7 +103,7 @@ protected:
         GridView* v = list->SG_KView;
         const QPoint at = v->viewport()->mapTo(list, v->CellRect(2, rowOf(code)).center());
         QTest::mouseClick(list->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->PopupMenu1->isVisible(); }, 60000));
         QAction* start = nullptr;
         for (QAction* a : list->PopupMenu1->actions())
             if (a->text() == QStringLiteral("範囲印刷開始")) start = a;
@@ -170,6 +170,104 @@ TEST_F(LedgerWindowTest, PickPrintAndClose) {
     EXPECT_EQ(last->first, 1001);
     EXPECT_EQ(last->second, QStringLiteral("2024年04月01日"));
     EXPECT_TRUE(readColumnWidths(folder.file("moto_cell.ixi"), 10).has_value());
+}
+
+// Sales lines damaged in the file: a slip number or a date that is no whole number, as a
+// damaged write or another program leaves them. The ledger picked in the list ends its sales
+// rows at the first of them and says so once, after the read: while the notice waits for its
+// OK, another installation's write commits at once.
+TEST_F(LedgerWindowTest, DamagedSalesLineIsSaidOnceAfterTheRead) {
+    struct Damage {
+        const char* what;
+        QVariant num;    // the damaged line's slip number
+        QVariant sdate;  // and its date
+    };
+    const QList<Damage> damages = {
+        {"slip number", QStringLiteral("1２"), day(2024, 4, 7)},
+        {"date", 12, double(day(2024, 4, 7)) + 0.5},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        run("DELETE FROM seq1");
+        run("DELETE FROM seq2");
+        auto slip = [&](qint64 num, qint64 date, const QString& zei) {
+            run(QStringLiteral("INSERT INTO seq1 (num, del, date, hasuu, zeisyori, zeinuki, kazei, zei, zeikomi, genka, kcode) "
+                               "VALUES (?, '', ?, 0, 0, 0, 0, ?, 0, 0, 1001)"),
+                {num, date, zei});
+        };
+        auto line = [&](const QVariant& num, int gyo, const QVariant& date, const QString& hinmei, const QString& sunpou,
+                        const QString& amount) {
+            run(QStringLiteral("INSERT INTO seq2 (num, gyo, del, skcode, sdate, rui, hinmei, hikazei, sunpou, skazu, tani, "
+                               "tanka, gentan, skin, genka, ritu) VALUES (?, ?, '', 1001, ?, '', ?, '', ?, 1, '', ?, 0, ?, 0, '')"),
+                {num, gyo, date, hinmei, sunpou, amount, amount});
+        };
+        slip(10, day(2024, 4, 5), "60");
+        line(10, 1, day(2024, 4, 5), QStringLiteral("ボルト"), "", "1000");
+        line(10, 2, day(2024, 4, 5), QStringLiteral("ナット"), "M6", "200");
+        slip(11, day(2024, 4, 6), "15");
+        line(11, 1, day(2024, 4, 6), QStringLiteral("座金"), "", "300");
+        slip(12, day(2024, 4, 7), "9");
+        line(damage.num, 1, damage.sdate, QStringLiteral("壊れた行"), "", "900");
+        slip(13, day(2024, 4, 20), "5");
+        line(13, 1, day(2024, 4, 20), QStringLiteral("後の行"), "", "100");
+
+        open();
+        openList();
+        // Cells 0, 1, 5, 6, 7 of the ledger's rows as the window shows them, CR as "/".
+        auto shownRows = [&] {
+            QList<QStringList> rows;
+            for (int r = 0; r < moto->SG1->RowCount(); ++r) rows << moto->SG1->rowCells(r);
+            QStringList shown;
+            for (int row = 1; row <= ledgerEnd(rows); ++row) {
+                const QStringList& c = rows[row];
+                shown << QStringList{c[lcol::Date], c[lcol::Text], c[lcol::Debit], c[lcol::Credit], c[lcol::Balance]}
+                             .join("|")
+                             .replace(QChar(13), "/");
+            }
+            return shown.join("\n").toStdString();
+        };
+        // Another installation's write, tried at the moment the notice is shown: it must commit
+        // at once (no busy wait at all), which it cannot while this one holds a read lock.
+        store::Database otherPc;
+        ASSERT_TRUE(otherPc.open(path));
+        QStringList committed;
+        std::string rowsBehindTheNotice;
+        QString codeBehindTheNotice;
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("Read Error(172)"));
+        d.whenShown([&](const dialogs::Request& r) {
+            const bool ok = otherPc.exec("BEGIN IMMEDIATE TRANSACTION") &&
+                            otherPc.exec("INSERT INTO meisai_bangou VALUES (null, 'dummy')") && otherPc.exec("COMMIT");
+            if (otherPc.inTransaction()) otherPc.exec("ROLLBACK");
+            committed << r.message + (ok ? QStringLiteral(": committed") : QStringLiteral(": ") + otherPc.lastError());
+            rowsBehindTheNotice = shownRows();
+            codeBehindTheNotice = moto->KCODE->text();
+        });
+        list->SG_K->setCurrent(2, rowOf("1001"));
+        QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+        ASSERT_EQ(d.shown().size(), 1);
+        EXPECT_EQ(d.shown()[0].caption, QStringLiteral("確認"));
+        EXPECT_EQ(d.shown()[0].callerTag, QStringLiteral("MOTO"));
+        EXPECT_EQ(committed.join("\n").toStdString(), "Read Error(172): committed");
+
+        // The rows read before the damaged line stay, with the tax rows of their slips; the
+        // lines after it are not shown; the payment, the balance and the month total follow.
+        // The notice comes over the ledger it concerns.
+        const QStringList expected = {
+            QStringLiteral("  04/01|  繰　越　残　高/|||100"),
+            QStringLiteral("  04/05/     10|ボルト/|1000||1100"),
+            QStringLiteral("  04/05/     10|ナット/M6|200||1300"),
+            QStringLiteral("  04/05/     10|消　費　税/|60||1360"),
+            QStringLiteral("  04/06/     11|座金/|300||1660"),
+            QStringLiteral("  04/06/     11|消　費　税/|15||1675"),
+            QStringLiteral("  04/10/      1|現金/||30|1645"),
+            QStringLiteral("|【 4月計 】/|1575|30|"),
+        };
+        EXPECT_EQ(shownRows(), expected.join("\n").toStdString());
+        EXPECT_EQ(rowsBehindTheNotice, expected.join("\n").toStdString());
+        EXPECT_EQ(codeBehindTheNotice, "1001");
+        moto.reset();
+    }
 }
 
 TEST_F(LedgerWindowTest, MarksAndConsecutivePrintStoppedByEsc) {

@@ -30,7 +30,9 @@ TEST(PaymentConcurrencyChild, SavePayments) {
     const QString tag = qEnvironmentVariable(kTagVar);
     if (dbPath.isEmpty()) GTEST_SKIP() << "started by ThreeProcessesSavingAtOnceLoseNothing";
     rtest::Payments w(dbPath, QFileInfo(dbPath).absolutePath());
-    w.ctx.lockRetries = store::SaveLock::kDefaultRetries;
+    // Far more tries than the program's 344: what is tested is what is stored, and no save may be
+    // refused because a loaded machine keeps another's save long.
+    w.ctx.lockRetries = 6000;
     w.ctx.lockPauseMs = store::SaveLock::kDefaultPauseMs;
     w.grid.setRowCount(kPaymentsPerProcess + 3);
     testsupport::ScriptedDialogs dlg;
@@ -61,7 +63,7 @@ TEST_F(PaymentConcurrency, ThreeProcessesSavingAtOnceLoseNothing) {
         proc->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PaymentConcurrencyChild.*")});
         children << proc;
     }
-    for (QProcess* proc : children) ASSERT_TRUE(proc->waitForStarted(10000));
+    for (QProcess* proc : children) ASSERT_TRUE(proc->waitForStarted(testsupport::kChildWaitMs));
     for (QProcess* proc : children) {
         const bool finished = proc->waitForFinished(300000);
         const QByteArray out = proc->readAll();
@@ -118,7 +120,7 @@ TEST_F(PaymentConcurrency, AStaleDeleteIsRefused) {
 
     auto pcB = testsupport::startChild(QStringLiteral("PaymentConcurrencyChild.ChangeAndDeleteOnAnotherPc"),
                                        {{QLatin1String(kOtherPcVar), path}});
-    ASSERT_TRUE(pcB->waitForFinished(60000));
+    ASSERT_TRUE(pcB->waitForFinished(testsupport::kChildWaitMs));
     const QByteArray out = pcB->readAllStandardOutput();
     ASSERT_EQ(pcB->exitCode(), 0) << out.toStdString();
     ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();

@@ -11,7 +11,6 @@ using testsupport::ScriptedDialogs;
 namespace {
 
 constexpr int kSharedBusyMs = 1000;  // the busy timeout of a shared connection
-const char kHoldDbVar[] = "ZEPH_PAYMENT_LONG_WRITE_DB";
 const QString kNew = QStringLiteral("新規データを登録します。");
 const QString kSaved = QStringLiteral("登録しました。");
 const QString kBusy = QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
@@ -32,32 +31,28 @@ protected:
 
 }  // namespace
 
-// Run only inside child processes started by the tests below.
-TEST(PaymentLongWriteChild, HoldTheWriteLockTwoSeconds) {
-    const QString dbPath = qEnvironmentVariable(kHoldDbVar);
-    if (dbPath.isEmpty()) GTEST_SKIP() << "started by ASaveThatWaitedSaysOnlyThatItSaved";
-    testsupport::holdWriteLock(dbPath, kSharedBusyMs, 2000);
-}
-
+// Runs only inside child processes started by the tests below.
 TEST(PaymentLongWriteChild, HoldUntilReleased) {
     if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by the PaymentLongWrite tests";
 }
 
+// The other PC writes on past the busy timeout: the save's first try gives up, it tries again,
+// the other PC lets go, and the payment is stored with nothing said of the wait.
 TEST_F(PaymentLongWrite, ASaveThatWaitedSaysOnlyThatItSaved) {
     newRow(2);
-    auto holder = testsupport::startChild("PaymentLongWriteChild.HoldTheWriteLockTwoSeconds", {{kHoldDbVar, path}});
-    ASSERT_TRUE(holder->waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(testsupport::waitForOutput(*holder, out, "holding")) << out.toStdString();
+    // Far beyond the moment the other PC lets go: what is tested is the order, not the length.
+    p->ctx.writeWaitMs = 120000;
+    HeldLock other(kHeldChild, path, HeldLock::Write);
+    ASSERT_TRUE(other.held());
     {
+        testsupport::LetGoAtTheSecondTry letGo(p->db, other);
         ScriptedDialogs d;
         d.expect(kNew).expect(kSaved);
         EXPECT_TRUE(QTOUROKU(p->ctx));
         EXPECT_EQ(d.shown().size(), 2);
+        EXPECT_GE(letGo.tries(), 2) << "the first try gave up at the busy timeout and the save tried again";
     }
-    ASSERT_TRUE(holder->state() == QProcess::NotRunning || holder->waitForFinished(20000));
-    out += holder->readAllStandardOutput();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    other.release();
     EXPECT_EQ(p->grid.cell(ncol::Num, 2), "1");
     EXPECT_EQ(scalar("SELECT group_concat(num||':'||nkin) FROM newkin"), "1:100");
 }

@@ -2,6 +2,7 @@
 // the grid search and the copy from above, on a real database.
 #include <QDir>
 
+#include "lock_stamp.h"
 #include "receivables_fixture.h"
 
 using namespace receivables;
@@ -180,7 +181,7 @@ TEST_F(PaymentStore, ReSaveOfARowAnotherPcChangedOrDeletedWritesNothing) {
 }
 
 TEST_F(PaymentStore, LockHeldByAnotherPcTimesOut) {
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("__BUSY__")));
+    testsupport::makeYoungLock(folder.file(QStringLiteral("__BUSY__")));
     p->grid.setCurrent(1, 2);
     p->row("999", QStringLiteral("諸口様"), "2024/05/01", "100", QStringLiteral("現金"));
     ScriptedDialogs d;

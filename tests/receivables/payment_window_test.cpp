@@ -383,7 +383,7 @@ TEST_F(PaymentWindowTest, EditorMenuExtractsOneCustomer) {
     // Right click in the editor, then the menu item.
     QWidget* e = win.grid->Edit1;
     QTest::mouseClick(win.windowHandle(), Qt::RightButton, Qt::NoModifier, e->mapTo(&win, e->rect().center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return win.PopupMenu1->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.PopupMenu1->isVisible(); }, 60000));
     QAction* extract = nullptr;
     for (QAction* a : win.PopupMenu1->actions())
         if (a->text() == QStringLiteral("データ抽出　（単一顧客）")) extract = a;
@@ -413,7 +413,7 @@ TEST_F(PaymentWindowTest, FirstClassPickedWithTheMouseFillsTheCell) {
         ASSERT_GE(index, 0);
         click(win, box, QPoint(box->width() - 6, box->height() / 2));
         QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000)) << row;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 60000)) << row;
         const QRect item = view->visualRect(view->model()->index(index, 0));
         QWidget* popup = view->window();
         const QPoint at = view->viewport()->mapTo(popup, item.center());

@@ -20,9 +20,8 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-const char kDbVar[] = "ZEPH_ANNUAL_LONG_WRITE_DB";
-const char kHoldVar[] = "ZEPH_ANNUAL_LONG_WRITE_MS";
 constexpr int kSharedBusyMs = 1000;  // the busy timeout of a shared connection
+const QString kHeldChild = QStringLiteral("AnnualLongWriteChild.HoldUntilReleased");
 const QDate kStart(2024, 4, 1);
 
 // A book on a shared connection, its year beginning on kStart.
@@ -51,46 +50,38 @@ struct Book {
         EXPECT_TRUE(db.query(sql, t));
         return t.text(0, 0);
     }
-    // Another installation holding its write for `holdMs`; returns once it holds it.
-    std::unique_ptr<QProcess> holder(int holdMs) {
-        auto p = testsupport::startChild("AnnualLongWriteChild.HoldTheWriteLock",
-                                         {{kDbVar, path}, {kHoldVar, QString::number(holdMs)}});
-        EXPECT_TRUE(p->waitForStarted(10000));
-        QByteArray out;
-        EXPECT_TRUE(testsupport::waitForOutput(*p, out, "holding")) << out.toStdString();
-        return p;
-    }
 };
-
-void finished(QProcess& p) {
-    ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(30000));
-    const QByteArray out = p.readAllStandardOutput();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-}
 
 const QStringList kQuestions = {QStringLiteral("年度更新をします。\r\r本当によろしいですか？"),
                                 QStringLiteral("年度更新を開始します。\r\r更新すると元に戻れませんがよろしいですか？")};
 
 }  // namespace
 
-// Runs only inside a child process started by the tests below.
-TEST(AnnualLongWriteChild, HoldTheWriteLock) {
-    const QString dbPath = qEnvironmentVariable(kDbVar);
-    if (dbPath.isEmpty()) GTEST_SKIP() << "started by the AnnualLongWrite tests";
-    testsupport::holdWriteLock(dbPath, kSharedBusyMs, qEnvironmentVariableIntValue(kHoldVar));
+// Runs only inside a child process started by the tests below: another PC holds the write lock
+// until the test lets it go.
+TEST(AnnualLongWriteChild, HoldUntilReleased) {
+    if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by the AnnualLongWrite tests";
 }
 
-TEST(AnnualLongWrite, TheUpdateWaitsForAnotherPcsWriteOfTwoSeconds) {
+// The other PC writes on past the busy timeout: the update's first try gives up, it tries again,
+// the other PC lets go, and the update goes through.
+TEST(AnnualLongWrite, TheUpdateWaitsForAnotherPcsLongWrite) {
     Book book;
-    auto other = book.holder(2000);
+    testsupport::HeldLock other(kHeldChild, book.path, testsupport::HeldLock::Write);
+    ASSERT_TRUE(other.held());
     {
+        testsupport::LetGoAtTheSecondTry letGo(book.db, other);
         ScriptedDialogs d;
         for (const QString& q : kQuestions) d.expect(q, 6);
         d.expect(QStringLiteral("更新しました。"));
-        EXPECT_EQ(KOSIN(book.input()), UpdateResult::Updated);
+        UpdateInput in = book.input();
+        // Far beyond the moment the other PC lets go: what is tested is the order, not the length.
+        in.writeWaitMs = 120000;
+        EXPECT_EQ(KOSIN(in), UpdateResult::Updated);
         EXPECT_EQ(d.shown().size(), 3);
+        EXPECT_GE(letGo.tries(), 2) << "the first try gave up at the busy timeout and the update tried again";
     }
-    finished(*other);
+    other.release();
     EXPECT_EQ(book.scalar("SELECT COUNT(*) || ':' || MAX(date) FROM kaisi_date"),
               QStringLiteral("1:%1").arg(daynum::fromDate(QDate(2025, 4, 1))));
     EXPECT_EQ(book.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'"), "1");
@@ -100,7 +91,8 @@ TEST(AnnualLongWrite, TheUpdateWaitsForAnotherPcsWriteOfTwoSeconds) {
 // A write that outlasts the wait: one notice naming the other PC's write, nothing changed.
 TEST(AnnualLongWrite, AWriteBeyondTheWaitIsNamedAndNothingChanges) {
     Book book;
-    auto other = book.holder(4000);
+    testsupport::HeldLock other(kHeldChild, book.path, testsupport::HeldLock::Write);
+    ASSERT_TRUE(other.held());
     {
         ScriptedDialogs d;
         for (const QString& q : kQuestions) d.expect(q, 6);
@@ -112,7 +104,7 @@ TEST(AnnualLongWrite, AWriteBeyondTheWaitIsNamedAndNothingChanges) {
         EXPECT_EQ(KOSIN(in), UpdateResult::Failed);
         EXPECT_EQ(d.shown().size(), 3);
     }
-    finished(*other);
+    other.release();
     EXPECT_EQ(book.scalar("SELECT COUNT(*) || ':' || MAX(date) FROM kaisi_date"),
               QStringLiteral("1:%1").arg(daynum::fromDate(kStart)));
     EXPECT_EQ(book.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'"), "0");

@@ -295,15 +295,15 @@ TEST_F(AnnualTest, RefusalsAndRollback) {
         none.start = QDate();
         EXPECT_EQ(KOSIN(none), UpdateResult::Refused);
     }
-    // A customer that cannot be computed rolls everything back; what the update says of it
-    // waits for the rollback.
+    // A customer that cannot be computed rolls everything back.
     run("UPDATE kokyaku SET hasuu='x' WHERE kcode=1003");
     {
         Answers a(db, {6, 6});
         EXPECT_EQ(KOSIN(in), UpdateResult::Failed);
         EXPECT_EQ(a.seen.mid(2), (QStringList{"Read Error(178)", "更新できませんでした。"}));
-        // Said once the update's transaction is rolled back, not while it holds the book.
-        EXPECT_TRUE(a.inTransaction.isEmpty()) << a.inTransaction.join('|').toStdString();
+        // Said once the update's transaction has ended: never while other installations are
+        // kept from writing.
+        EXPECT_EQ(a.inTransaction.join("\n").toStdString(), "");
     }
     EXPECT_EQ(kokyaku(1001, "kzan"), QStringLiteral("10000"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'"), QStringLiteral("0"));

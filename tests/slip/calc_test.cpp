@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include "controls/grid_painters.h"
 #include "platform/numfmt.h"
@@ -516,17 +516,20 @@ TEST(Keisan, DigitOverflowShowsTheMessageWithoutAHandler) {
     EXPECT_EQ(d.shown()[0].caption, "確認");
 }
 
+// A recalculation works on the used lines only, and one that finds them unchanged changes no
+// cell: the views redraw nothing at a keystroke, however long the slip.
 TEST(Keisan, WorkFollowsTheUsedLinesOfALargeGrid) {
     Slip s;
-    s.g.setRowCount(301);
+    s.g.setRowCount(3001);
     for (int r = 1; r <= 300; ++r) s.line(r, "3", "33.33", "20");
-    QElapsedTimer t;
-    t.start();
-    KeisanResult r;
+    KeisanResult r = Keisan(s.g, sotozei());
+    QSignalSpy changes(&s.g, &QAbstractItemModel::dataChanged);
     for (int i = 0; i < 20; ++i) r = Keisan(s.g, sotozei());
     EXPECT_EQ(r.SUM_GOUKEI, m("29700"));
     EXPECT_EQ(r.SUM_GENKA, m("18000"));
     EXPECT_EQ(r.TOTALKIN, "\\29,700 ");
-    // 20 recalculations of 300 lines stay well below what a keystroke may take.
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(changes.count(), 0);
+    int stored = 0;
+    for (int row = 301; row < s.g.RowCount(); ++row) stored += s.g.rowStored(row);
+    EXPECT_EQ(stored, 0) << "rows past the last used line were written";
 }

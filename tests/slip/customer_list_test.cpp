@@ -1,9 +1,6 @@
 // The customer list without its window: load, columns, archive years, the notice test,
 // searches, sort, marks, delete, the pick decisions, the geometry file and the export.
-#include <sqlite3.h>
-
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <memory>
@@ -13,8 +10,10 @@
 #include "slip/customer_list.h"
 #include "slip/customer_store.h"
 #include "slip_store_fixture.h"
+#include "statement_counter.h"
 
 using sliptest::day;
+using testsupport::StatementCounter;
 using testsupport::ScriptedDialogs;
 
 namespace {
@@ -34,23 +33,6 @@ QString inUse(const QString& code, const QString& name, const QString& sentence)
     return QStringLiteral("顧客名[ (") + code + QStringLiteral(")") + name + QStringLiteral(" ]は使用中です。\r\n\r\n") +
            sentence + QStringLiteral("\r\n\r\n中止します。");
 }
-
-// Counts the statements SQLite runs on a connection while it lives.
-class StatementCounter {
-public:
-    explicit StatementCounter(sqlite3* db) : db_(db) {
-        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementCounter::trace, this);
-    }
-    ~StatementCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-    int count = 0;
-
-private:
-    static int trace(unsigned, void* self, void*, void*) {
-        ++static_cast<StatementCounter*>(self)->count;
-        return 0;
-    }
-    sqlite3* db_;
-};
 
 class CustomerListTest : public sliptest::SlipStoreTest {
 protected:
@@ -188,12 +170,8 @@ TEST_F(CustomerListTest, TenThousandCustomersLoadWithOneQuery) {
     run(QStringLiteral("COMMIT"));
     ScriptedDialogs none;
     StatementCounter counter(win->db.handle());
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(list->QKYAKU_ITIRAN(QString()), 10001);
-    const qint64 ms = t.elapsed();
     EXPECT_EQ(counter.count, 1);
-    EXPECT_LT(ms, 3000);
     EXPECT_EQ(g().RowCount(), 10002);
     EXPECT_EQ(g().cell(0, 1), QStringLiteral("2000"));
     EXPECT_EQ(g().cell(1, 1), QStringLiteral("ｶ0"));

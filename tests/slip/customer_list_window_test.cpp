@@ -2,7 +2,6 @@
 // menus, the delete, the geometry file, painting and a long list.
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -11,6 +10,7 @@
 #include <QThread>
 #include <memory>
 
+#include "controls/fit_width.h"
 #include "controls/grid_view.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -19,9 +19,11 @@
 #include "slip/customer_store.h"
 #include "painted_ink.h"
 #include "slip_store_fixture.h"
+#include "statement_counter.h"
 
 using sliptest::day;
 using testsupport::ScriptedDialogs;
+using testsupport::StatementCounter;
 
 namespace {
 
@@ -57,6 +59,15 @@ protected:
         ScriptedDialogs none;
         w->show();
         return *w;
+    }
+    // Creates and shows the list on a 1,024 × 768 work area at the grid font `size`.
+    void shownOnASmallScreen(int size) {
+        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
+        QFont font = QApplication::font();
+        font.setPointSize(size);
+        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
+        ScriptedDialogs none;
+        w->show();
     }
     StringGrid& g() { return *w->SG_K; }
     QString codeAt(int row) { return g().cell(0, row); }
@@ -509,23 +520,34 @@ TEST_F(CustomerListWindowTest, TheCurrentRowIsAYellowBoxFramedInWhiteFourPixelsI
     EXPECT_EQ(img.pixelColor(r.center().x(), r.top() + 1).rgb(), QColor(238, 255, 238).rgb());
 }
 
+// Ten thousand customers cost the window no more statements than four: the list is read in one
+// go, never a query per customer; a search by name reads the grid, not the database.
 TEST_F(CustomerListWindowTest, TenThousandCustomersShowAtOnce) {
+    int fewStatements = 0;
+    {
+        StatementCounter counter(win->db.handle());
+        shown();
+        QApplication::processEvents();
+        fewStatements = counter.count;
+        ASSERT_GT(fewStatements, 0) << "the list reads this connection";
+        EXPECT_EQ(g().cell(2, 0), QStringLiteral("顧客名　　　[ 4 件 ]"));
+    }
+    w.reset();
     run(QStringLiteral("BEGIN"));
     for (int i = 0; i < 10000; ++i) addCustomer(5000 + i, QStringLiteral("ﾊ%1").arg(i, 5, 10, QChar('0')), "x");
     run(QStringLiteral("COMMIT"));
-    QElapsedTimer t;
-    t.start();
+    StatementCounter counter(win->db.handle());
     shown();
     QApplication::processEvents();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(counter.count, fewStatements);
     EXPECT_EQ(g().cell(2, 0), QStringLiteral("顧客名　　　[ 10,004 件 ]"));
     EXPECT_EQ(g().RowCount(), 10005);
-    t.restart();
+    counter.count = 0;
     {
         ScriptedDialogs none;
         w->K_SERCH(w->SG_K, 2, QStringLiteral("山田"), 1);
     }
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(codeAt(g().Row()), QStringLiteral("1001"));
 }
 
@@ -591,12 +613,7 @@ TEST_F(CustomerListWindowTest, KeysPostcodesAndTelephoneNumbersShowWholeAtTheLar
 TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
     for (int size : {21, 9}) {
         SCOPED_TRACE(size);
-        TFKOKYAKU::workArea = [] { return QRect(0, 0, 1024, 768); };
-        QFont font = QApplication::font();
-        font.setPointSize(size);
-        w = std::make_unique<TFKOKYAKU>(&win->db, folder.path(), folder.path(), font, kRowHeight);
-        ScriptedDialogs none;
-        w->show();
+        shownOnASmallScreen(size);
         const QString title = g().cell(slip::kcol::Name, 0);
         ASSERT_EQ(title, QStringLiteral("顧客名　　　[ 4 件 ]"));  // with the sundry customer
         const QFontMetrics fm(w->SG_KView->font());
@@ -619,6 +636,42 @@ TEST_F(CustomerListWindowTest, TheNamesTitleIsWholeWhereItsColumnCannotGrow) {
         const testsupport::Ink keyInk = testsupport::inkIn(shot, key, QColor(238, 255, 238));
         EXPECT_GT(keyInk.left, key.left());
         EXPECT_LT(keyInk.right, key.right());
+        w.reset();
+    }
+}
+
+// A long code in the first row widens the code column at the largest font on a 1,024-wide
+// screen; the grid cannot scroll sideways, so the addresses give the room and the telephone
+// number, the postcode and the key stay inside the grid's view, each drawn whole: ink inside
+// its cell, every character there.
+TEST_F(CustomerListWindowTest, TheTelephoneNumberIsWholeInsideTheViewOnASmallScreen) {
+    run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, "
+                       "fax, hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(1234567, '', "
+                       "'ｱｱｱ', '熊本第一商事株式会社', '本店営業部', '860-0806', '熊本県熊本市中央区花畑町', '九番二十四号', "
+                       "'', '', '096-1592-3299', '', 0, 0, 31, 0, 0, 0, '', '', '')"));
+    for (int size : {21, 9}) {
+        SCOPED_TRACE(size);
+        shownOnASmallScreen(size);
+        ASSERT_EQ(g().cell(slip::kcol::Code, 1), QStringLiteral("1234567"));
+        g().setRow(3);  // the row looked at is not the current one
+        QWidget* view = w->SG_KView->viewport();
+        EXPECT_LE(w->width(), 1024);
+        const QImage shot = view->grab().toImage();
+        for (int col : {slip::kcol::Kana, slip::kcol::Zip, slip::kcol::Tel}) {
+            const QString text = g().cell(col, 1);
+            SCOPED_TRACE(text.toStdString());
+            const QRect cell = w->SG_KView->CellRect(col, 1);
+            ASSERT_FALSE(cell.isEmpty());
+            EXPECT_LE(cell.right(), view->width() - 1) << "under the scroll bar";
+            const testsupport::Ink ink = testsupport::inkIn(shot, cell & view->rect(), QColor(255, 255, 255));
+            EXPECT_GT(ink.left, cell.left());
+            EXPECT_LT(ink.right, cell.right());
+            // Every character there: the ink is the text's at the size that fits the cell.
+            const int margins = col == slip::kcol::Tel ? fitwidth::kLeftAligned : fitwidth::kCentred;
+            const QFont drawn = testsupport::fittedFont(w->SG_KView->font(), text, cell.width() - margins);
+            EXPECT_GE(ink.width(), QFontMetrics(drawn).tightBoundingRect(text).width() * 9 / 10);
+            EXPECT_LE(ink.width(), QFontMetrics(w->SG_KView->font()).tightBoundingRect(text).width() + 2);
+        }
         w.reset();
     }
 }

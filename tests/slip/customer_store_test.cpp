@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "slip/customer_store.h"
 #include "slip/slip_store.h"
+#include "lock_stamp.h"
 #include "slip_store_fixture.h"
 
 using sliptest::day;
@@ -237,7 +238,7 @@ TEST_F(CustomerTest, PlaceholderMailQuotesAndConversionMode) {
     EXPECT_EQ(col("zeisyori", 1001), "1");
     EXPECT_EQ(d().NEW_KCODE, "1001");
     // A failure is still reported.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("__BUSY__")));
+    testsupport::makeYoungLock(folder.file(QStringLiteral("__BUSY__")));
     d().KCODE.clear();
     dlg.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
     dlg.expect(kNotStored);

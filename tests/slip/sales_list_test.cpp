@@ -256,11 +256,12 @@ TEST(SalesListFit, RowsOfTheWindowAndTheGridHeight) {
         int rows, gridHeight;
         bool add;
     } cases[] = {
-        {400, 24, 28, 16, 402, false},  // 16 whole rows of 25
-        {424, 24, 28, 16, 402, false},
-        {425, 24, 28, 17, 427, false},
-        {650, 24, 28, 26, 652, true},   // rows + 2 = 28: ten more
-        {649, 24, 28, 25, 627, false},
+        {400, 24, 28, 15, 377, false},  // 15 whole rows of 25 and the border of 2
+        {402, 24, 28, 16, 402, false},
+        {426, 24, 28, 16, 402, false},
+        {427, 24, 28, 17, 427, false},
+        {652, 24, 28, 26, 652, true},   // rows + 2 = 28: ten more
+        {651, 24, 28, 25, 627, false},
         {1000, 20, 20001, 47, 989, false},
         {0, 20, 28, 0, 2, false},
     };

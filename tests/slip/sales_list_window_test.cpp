@@ -3,10 +3,7 @@
 // name-2 switch, fitting, a list of a year of slips, the 売上 button and the reload after a save.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -15,18 +12,22 @@
 #include <QStyle>
 #include <QTest>
 
+#include "controls/fit_width.h"
 #include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "platform/files.h"
 #include "platform/keyfile.h"
 #include "platform/windows.h"
+#include "painted_ink.h"
 #include "scripted_dialogs.h"
 #include "slip/sales_list_window.h"
 #include "slip/slip_store.h"
 #include "slip_store_fixture.h"
+#include "statement_counter.h"
 
 using sliptest::day;
 using testsupport::ScriptedDialogs;
+using testsupport::StatementCounter;
 
 namespace {
 
@@ -129,8 +130,10 @@ TEST_F(SalesListWindowTest, CreationLaysOutTheGridAndTheFirstActivationLoads) {
     EXPECT_EQ(w.SGG->colWidth(2), w2);
     EXPECT_EQ(w.SGG->colWidth(3), 413 - w0 - w2);
 
-    // Whole rows of the window; the grid and the window as wide as the shown columns.
-    const int rows = w.height() / (kRowHeight + 1);
+    // Whole rows of the window with the grid's border; the grid and the window as wide as the
+    // shown columns.
+    const int rows = (w.height() - 2) / (kRowHeight + 1);
+    EXPECT_LE(w.SGGView->geometry().bottom(), w.height() - 1);
     EXPECT_EQ(w.SGGView->height(), rows * (kRowHeight + 1) + 2);
     EXPECT_EQ(w.SGGView->y(), 0);
     const int bar = w.SGGView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w.SGGView);
@@ -224,7 +227,7 @@ TEST_F(SalesListWindowTest, EscapeAndCloseHideTheWindowAndWriteItsGeometry) {
     EXPECT_EQ(files::readLines(folder.file("URIAGE.ixi")),
               (QStringList{"[TOP]=30", "[LEFT]=40", "[WIDTH]=" + QString::number(g.width), "[HEIGHT]=420",
                            "[SG_WIDTH]=" + QString::number(g.sgWidth), "[SG_HEIGHT]=" + QString::number(g.sgHeight)}));
-    EXPECT_EQ(g.sgHeight, (420 / 21) * 21 + 2);
+    EXPECT_EQ(g.sgHeight, ((420 - 2) / 21) * 21 + 2);
 
     // Shown again it reads its rows anew (the hidden list kept none); "閉じる" of the popup
     // menu closes it as well.
@@ -336,32 +339,43 @@ TEST_F(SalesListWindowTest, TheFontSizeOfTheSlipGridIsFollowed) {
     EXPECT_EQ(w->SGGView->height(), (w->height() / 24) * 24 + 2);
 }
 
+// A year of slips costs no more statements than one slip: the list is read in one go, never a
+// query per slip.
 TEST_F(SalesListWindowTest, AYearOfSlipsOpensAtOnce) {
     constexpr int kSlips = 20000;
+    auto slip = [this](int i) {
+        addSlip(i, day(2011, 4, 1) + i % 365, 1000 + i % 300, QStringLiteral("株式会社テスト") + QString::number(i),
+                QString(), QStringLiteral("東京都千代田区丸の内一丁目"), 10000 + i, QString());
+    };
+    slip(1);
+    ScriptedDialogs none;
+    int openOne = 0, reloadOne = 0;
+    {
+        StatementCounter counter(win->db.handle());
+        auto w = open();
+        ASSERT_EQ(w->SGG->cell(2, 1), "1");
+        openOne = counter.count;
+        w->QDATA_ITIRAN();
+        reloadOne = counter.count - openOne;
+        ASSERT_GT(reloadOne, 0) << "the list reads this connection";
+    }
     {
         store::Transaction tx(win->gw);
-        for (int i = 1; i <= kSlips; ++i)
-            addSlip(i, day(2011, 4, 1) + i % 365, 1000 + i % 300, QStringLiteral("株式会社テスト") + QString::number(i),
-                    QString(), QStringLiteral("東京都千代田区丸の内一丁目"), 10000 + i, QString());
+        for (int i = 2; i <= kSlips; ++i) slip(i);
         ASSERT_TRUE(tx.commit());
     }
-    ScriptedDialogs none;
-    QElapsedTimer t;
-    t.start();
+    StatementCounter counter(win->db.handle());
     auto w = open();
-    const qint64 openMs = t.elapsed();
+    EXPECT_EQ(counter.count, openOne);
     ASSERT_EQ(w->SGG->RowCount(), kSlips + 1);
     // Newest date first, the higher number first within it.
     EXPECT_EQ(w->SGG->cell(1, 1), "2012/03/30");
     EXPECT_EQ(w->SGG->cell(2, 1), "19709");
     EXPECT_EQ(w->SGG->cell(0, kSlips), QString::number(kSlips));
-    t.restart();
+    counter.count = 0;
     w->QDATA_ITIRAN();
-    const qint64 reloadMs = t.elapsed();
-    std::printf("open %lld ms, reload %lld ms for %d slips\n", static_cast<long long>(openMs),
-                static_cast<long long>(reloadMs), kSlips);
-    EXPECT_LT(openMs, 3000);
-    EXPECT_LT(reloadMs, 3000);
+    EXPECT_EQ(counter.count, reloadOne);
+    EXPECT_EQ(w->SGG->RowCount(), kSlips + 1);
 }
 
 // ---- the 売上 button and the slip window's hooks ------------------------------------------
@@ -527,5 +541,63 @@ TEST_F(SalesListWindowTest, DatesAndAmountsShowWholeAtTheLargestFont) {
         w.FONT_SIZE(9, kRowHeight);
         EXPECT_EQ(w.SGG->colWidth(saleslist::colDate), 80);
         EXPECT_EQ(w.SGG->colWidth(saleslist::colAmount), 80);
+    }
+}
+
+// At the largest font on a 1,024-wide screen, with the widest figures the list holds (seven-
+// digit slip numbers, ten-digit amounts, a date): every figure and title is drawn whole inside
+// its cell, ink clear of both edges, smaller where its cell cannot hold it at the grid's size
+// (dates and slip numbers no smaller than the default size), and every column inside the
+// grid's view; the address gives room for them.
+TEST_F(SalesListWindowTest, EveryFigureWholeAtTheLargestFontOnASmallScreen) {
+    const qint64 date = day(2026, 12, 14);
+    addSlip(9999998, date, 12, QStringLiteral("熊本第一商事株式会社"), QString(), QStringLiteral("熊本県熊本市中央区花畑町九番"),
+            3149999685, QStringLiteral("旧1234567"));
+    addSlip(9999999, date, 12, QStringLiteral("山田商店"), QString(), QStringLiteral("熊本市"), 9999999999);
+    addSlip(1234567, date, 12, QStringLiteral("青木"), QString(), QString(), 229090);
+    ScriptedDialogs none;
+    for (int size : {21, 9}) {
+        SCOPED_TRACE(size);
+        TFURIAGE::Setup s = setup();
+        s.workArea = QRect(0, 0, 1024, 768);
+        s.fontSize = size;
+        TFURIAGE w(s);
+        w.show();
+        ASSERT_EQ(w.SGG->cell(saleslist::colNum, 1), "9999999");
+        w.SGG->setRow(5);  // the rows looked at are not the current one
+        QWidget* view = w.SGGView->viewport();
+        EXPECT_LE(w.width(), 1024);
+        const QImage shot = view->grab().toImage();
+        bool smaller = false;
+        for (int row = 0; row <= 3; ++row) {
+            for (int col : {saleslist::colNo, saleslist::colDate, saleslist::colNum, saleslist::colAmount, saleslist::colOldNum}) {
+                const QColor back = row == 0 || col == saleslist::colNo ? QColor(0, 0, 191)
+                                    : row % 2 == 0                      ? QColor(233, 243, 243)
+                                                                        : QColor(Qt::white);
+                QString text = w.SGG->cell(col, row);
+                if (col == saleslist::colAmount && row > 0) text = STR_COMMA(text);
+                if (text.isEmpty()) continue;
+                SCOPED_TRACE(text.toStdString());
+                const QRect cell = w.SGGView->CellRect(col, row);
+                ASSERT_FALSE(cell.isEmpty());
+                EXPECT_LE(cell.right(), view->width() - 1) << "past the grid's view";
+                const testsupport::Ink ink = testsupport::inkIn(shot, cell & view->rect(), back);
+                EXPECT_GT(ink.left, cell.left());
+                EXPECT_LT(ink.right, cell.right());
+                // Every character there: the ink about as wide as the text at the size that fits
+                // the cell (white titles and row numbers on blue show less of their edges).
+                const int margins = col == saleslist::colAmount ? fitwidth::kRightAligned : fitwidth::kCentred;
+                const QFont drawn = testsupport::fittedFont(w.SGGView->font(), text, cell.width() - margins);
+                const int tight = QFontMetrics(drawn).tightBoundingRect(text).width();
+                if (back != QColor(0, 0, 191)) EXPECT_GE(ink.width(), tight * 9 / 10);
+                EXPECT_LE(ink.width(), QFontMetrics(w.SGGView->font()).tightBoundingRect(text).width() + 2);
+                // Dates and slip numbers keep their size at the default font, and more at the largest.
+                if (col == saleslist::colDate || col == saleslist::colNum) EXPECT_GE(drawn.pointSizeF(), size == 9 ? 9 : 10);
+                smaller = smaller || drawn.pointSizeF() < size;
+            }
+        }
+        EXPECT_TRUE(smaller) << "ten-digit amounts are wider than the amount column at either size";
+        if (size == 9) EXPECT_EQ(w.SGG->colWidth(saleslist::colAddr), 300);
+        if (size == 21) EXPECT_LT(w.SGG->colWidth(saleslist::colAddr), 300);
     }
 }

@@ -8,7 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
-#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -662,23 +662,33 @@ TEST(SlipRowsUi, EveryChangeMarksTheSlip) {
     }
 }
 
+// The work of row commands on a 300-row slip follows what they change: an insert tells the views
+// of its one row, an insert and a delete in the middle renumber only the rows from there down
+// and the delete recalculates once; each button touches a cell of a used line at most once.
 TEST(SlipRowsUi, ThreeHundredRowSlipStaysInstant) {
     Win w(301);
     for (int r = 1; r <= 300; ++r) w.fill(r, {"", u("品%1").arg(r), "", "", "1", "", "100", "", "100"});
     w.at(2, 150);
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < 50; ++i) {
+    w.clearMarks();
+    QSignalSpy inserted(w.g, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(w.g, &QAbstractItemModel::dataChanged);
+    constexpr int kPairs = 50;
+    const int fromCursorDown = 301 - 150 + 1;
+    for (int i = 0; i < kPairs; ++i) {
         w.sg->INS_SG1();
         QApplication::processEvents();
         w.sg->DEL_SG1();
         QApplication::processEvents();
     }
-    w.sg->SpeedButton61Click();
-    w.sg->SpeedButton62Click();
-    w.sg->SpeedButton63Click();
+    EXPECT_EQ(inserted.count(), kPairs);
+    EXPECT_LE(changed.count(), kPairs * 2 * fromCursorDown);
+    EXPECT_EQ(w.recalcs, kPairs);
+    for (auto button : {&SlipGrid::SpeedButton61Click, &SlipGrid::SpeedButton62Click, &SlipGrid::SpeedButton63Click}) {
+        changed.clear();
+        (w.sg->*button)();
+        EXPECT_LE(changed.count(), 300);
+    }
     QApplication::processEvents();
-    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(w.g->RowCount(), 301);
     EXPECT_EQ(w.g->cell(2, 300), u("300．品300"));
     EXPECT_EQ(w.g->cell(0, 300), "300");

@@ -14,12 +14,9 @@ using sliptest::day;
 using sliptest::Window;
 using testsupport::HeldLock;
 using testsupport::ScriptedDialogs;
-using testsupport::startChild;
 using testsupport::TempFolder;
-using testsupport::waitForOutput;
 
 namespace {
-const char kDbVar[] = "ZEPH_LONG_WRITE_DB";
 constexpr int kSharedBusyMs = 1000;  // the busy timeout of a shared connection
 const QString kBusy = QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
                                      "しばらくしてから、もう一度行ってください。");
@@ -49,35 +46,29 @@ struct SharedBook {
 };
 }  // namespace
 
-// Runs only inside a child process started by the test below: another PC holds a write
-// transaction for two seconds.
-TEST(SlipLongWriteChild, HoldTheWriteLock) {
-    const QString dbPath = qEnvironmentVariable(kDbVar);
-    if (dbPath.isEmpty()) GTEST_SKIP() << "started by ASaveWaitsForAnotherPcsLongWrite";
-    testsupport::holdWriteLock(dbPath, kSharedBusyMs, 2000);
-}
-
 // Runs only inside a child process started by the tests below: another PC holds a lock until
 // the test lets it go.
 TEST(SlipLongWriteChild, HoldUntilReleased) {
     if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by the SlipLongWrite tests";
 }
 
+// The other PC writes on past the busy timeout: the save's first try gives up, it tries again,
+// the other PC lets go, and the save goes through, saying only that it saved.
 TEST(SlipLongWrite, ASaveWaitsForAnotherPcsLongWrite) {
     SharedBook book;
-    auto holder = startChild("SlipLongWriteChild.HoldTheWriteLock", {{kDbVar, book.path}});
-    ASSERT_TRUE(holder->waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(waitForOutput(*holder, out, "holding")) << out.toStdString();
+    // Far beyond the moment the other PC lets go: what is tested is the order, not the length.
+    book.win.ctx.writeWaitMs = 120000;
+    HeldLock other(kHeldChild, book.path, HeldLock::Write);
+    ASSERT_TRUE(other.held());
     {
+        testsupport::LetGoAtTheSecondTry letGo(book.win.db, other);
         ScriptedDialogs d;
         d.expect(QStringLiteral("『 売上げ伝票 』 を登録しました。"));
         EXPECT_TRUE(slip::SpeedButton5Click(book.win.ctx));
         EXPECT_EQ(d.shown().size(), 1);
+        EXPECT_GE(letGo.tries(), 2) << "the first try gave up at the busy timeout and the save tried again";
     }
-    ASSERT_TRUE(holder->state() == QProcess::NotRunning || holder->waitForFinished(20000));
-    out += holder->readAllStandardOutput();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    other.release();
     EXPECT_EQ(book.scalar("SELECT count(*) FROM seq1 WHERE num = 1"), "1");
     EXPECT_EQ(book.scalar("SELECT hinmei FROM seq2 WHERE num = 1 AND gyo = 1"), QStringLiteral("ボルト"));
     EXPECT_FALSE(book.win.db.inTransaction());

@@ -3,6 +3,7 @@
 
 #include "slip/slip_nav.h"
 #include "slip/slip_store.h"
+#include "lock_stamp.h"
 #include "slip_store_fixture.h"
 
 using sliptest::day;
@@ -519,7 +520,7 @@ TEST_F(SlipStoreTest, RefusalsComeInTheOrderOfTheChecks) {
     setKaisi(0);
 
     // A lock another installation took a moment ago.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("__BUSY__")));
+    testsupport::makeYoungLock(folder.file(QStringLiteral("__BUSY__")));
     dlg.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
     EXPECT_FALSE(slip::SpeedButton5Click(c()));
     EXPECT_TRUE(lockFolderExists());  // not ours: left alone

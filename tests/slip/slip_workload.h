@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
@@ -55,9 +56,12 @@ inline QString lineName(const QString& version, int k) { return version + QLatin
 
 // One worker: `ops` operations on the database at `dbPath`, logged to `logPath` one line each:
 // "NEW num version", "RESAVE num old new", "DELETE num old", separated by tabs.
-// `busyTimeoutMs` is how long a statement waits for the file while another process writes it.
+// `busyTimeoutMs` is how long a statement waits for the file while another process writes it;
+// `lockRetries`, when given, how many times a save tries the save lock again before it gives up;
+// `goOnUntil`, when given, a file whose appearance the worker waits for, working on past `ops`.
 inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, const QString& logPath, quint32 seed,
-                        int busyTimeoutMs) {
+                        int busyTimeoutMs, std::optional<int> lockRetries = std::nullopt,
+                        const QString& goOnUntil = QString()) {
     Counts n;
     store::Database db;
     if (!db.open(dbPath, busyTimeoutMs)) {
@@ -70,6 +74,7 @@ inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, cons
     StringGrid& grid = session.grid;
     slip::SlipData& data = session.data;
     slip::SlipContext& c = session.c;
+    if (lockRetries) c.lockRetries = *lockRetries;
     QElapsedTimer waiting;
     c.hooks.busyCursor = [&](bool on) {
         if (on)
@@ -118,7 +123,10 @@ inline Counts runWorker(const QString& dbPath, const QString& tag, int ops, cons
         }
     };
 
-    for (int i = 0; i < ops; ++i) {
+    // A last resort bounds the work of a worker whose stop never comes.
+    constexpr int kMostOps = 100000;
+    auto goOn = [&](int i) { return i < ops || (!goOnUntil.isEmpty() && i < kMostOps && !QFile::exists(goOnUntil)); };
+    for (int i = 0; goOn(i); ++i) {
         const QString version = tag + QLatin1Char('-') + QString::number(i);
         const quint32 roll = rng.bounded(100);
         const qint64 target = roll < 50 ? 0 : pick();

@@ -60,37 +60,29 @@ protected:
 
 }  // namespace
 
-// Runs only inside a child process started by the test below: another PC takes a number by
-// hand inside a write transaction that it holds for two seconds, as a fiscal-year update does.
-TEST(NumberConcurrencyChild, HoldTheWriteLock) {
-    const QString dbPath = qEnvironmentVariable(kDbVar);
-    if (dbPath.isEmpty() || !qEnvironmentVariableIsEmpty(kGoVar)) GTEST_SKIP() << "started by AWriteLongerThanTheBusyTimeout";
-    testsupport::holdWriteLock(dbPath, kSharedBusyMs, 2000);
+// Runs only inside a child process started by the tests below: another PC takes a number by
+// hand inside a write transaction (as a fiscal-year update does), or holds a read, until the test
+// lets it go.
+TEST(NumberConcurrencyChild, HoldUntilReleased) {
+    if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by the NumberConcurrency tests";
 }
 
-// The statement print's number while another PC holds the write lock for two seconds: it is
-// taken once that write has ended (the number after the one the other PC took), with no notice.
+// The statement print's number while another PC writes on past the busy timeout: the first try
+// gives up, the number tries again, the other PC lets go, and the number is taken once that
+// write has ended (the number after the one the other PC took), with no notice.
 TEST_F(NumberConcurrency, AWriteLongerThanTheBusyTimeoutIsWaitedFor) {
-    auto holder = startChild("NumberConcurrencyChild.HoldTheWriteLock", {{kDbVar, path}});
-    ASSERT_TRUE(holder->waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(waitForOutput(*holder, out, "holding")) << out.toStdString();
+    testsupport::HeldLock other("NumberConcurrencyChild.HoldUntilReleased", path, testsupport::HeldLock::Write);
+    ASSERT_TRUE(other.held());
     {
+        testsupport::LetGoAtTheSecondTry letGo(db, other);
         ScriptedDialogs none;
-        EXPECT_EQ(statements::takeStatementNumber(gw, true), 2);
+        // Far beyond the moment the other PC lets go: what is tested is the order, not the length.
+        EXPECT_EQ(statements::takeStatementNumber(gw, true, 120000), 2);
+        EXPECT_GE(letGo.tries(), 2) << "the first try gave up at the busy timeout and the number tried again";
     }
-    ASSERT_TRUE(holder->waitForFinished(20000));
-    out += holder->readAllStandardOutput();
-    EXPECT_EQ(holder->exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    other.release();
     EXPECT_EQ(scalar("SELECT group_concat(id) FROM meisai_bangou"), "1,2,3");
     EXPECT_FALSE(db.inTransaction());
-}
-
-// Runs only inside a child process started by the test below: another PC holds a lock until the
-// test lets it go.
-TEST(NumberConcurrencyChild, HoldUntilReleased) {
-    if (!testsupport::holdUntilReleased(kSharedBusyMs)) GTEST_SKIP() << "started by AWriteBeyondTheWait";
 }
 
 // Another PC that writes (or reads, so that the commit cannot) for longer than the number waits:
@@ -150,7 +142,7 @@ TEST_F(NumberConcurrency, ProcessesTakingNumbersBackToBack) {
     group.go(go);
     QSet<qint64> taken;
     for (size_t i = 0; i < kProcesses; ++i) {
-        const QByteArray& out = group.finish(i, 120000);
+        const QByteArray& out = group.finish(i);
         QProcess& child = *group.children[i];
         ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains("messages 0\n")) << out.toStdString();

@@ -7,11 +7,14 @@
 #include <QToolButton>
 #include <optional>
 
+#include "../print/figure_fit.h"
 #include "../print/print_support.h"
+#include "print/receipt/receipt.h"
 #include "print/preview.h"
 #include "statements/seq_window.h"
 #include "statements/statement_print.h"
 #include "statements/statement_print_run.h"
+#include "statements/statement_receipts.h"
 #include "full_disk.h"
 #include "statements_fixture.h"
 
@@ -143,6 +146,7 @@ TEST_F(PrintTest, NumberTakenUnderTheWriteLock) {
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
     {
         ScriptedDialogs d;
+        d.allowOpenWork();  // `other` stands for another installation holding the write lock
         // The begin refused for as long as the number waits, and why.
         d.expect(QStringLiteral("SQL Error(002)\r\n\r\n他のパソコンがデータベースに書き込み中のため、処理できませんでした。"
                                 "\r\nしばらくしてから、もう一度行ってください。"));
@@ -259,5 +263,70 @@ TEST_F(PrintTest, TheTablesDateKeepsInsideItsColumn) {
         EXPECT_EQ(op.x1, 185 + (140 - op.w) / 2);
         EXPECT_GT(op.x1, 180 + 4);
         EXPECT_LT(op.x1 + op.w, 330 - 1);
+    }
+}
+
+// The statement and its receipt with nine- and ten-digit amounts: every figure of the amounts
+// block and of the table stands between its column lines and clear of every other text (the
+// slip-total caption, the price beside an amount), at the size of ordinary amounts where it
+// fits and at the largest size that fits where it does not.
+TEST_F(PrintTest, LargeFiguresStayInsideTheirColumns) {
+    struct Amounts {
+        const char *price, *first, *second, *net, *tax, *opening, *paid;
+    };
+    const Amounts ordinary{"12345", "12345", "24690", "37035", "1851", "-5000", "30000"};
+    const Amounts large{"999999900", "999999900", "1999999800", "2999999700", "149999985", "-50000", "3000000000"};
+    struct Printed {
+        TPrintPreview statement, receipt;
+    };
+    // Pages of the statement (with a payment, so that the amounts block and the table carry a
+    // deduction) and of the receipt (without, so that it carries the breakdown).
+    auto print = [this](const Amounts& a, Printed& out) {
+        for (bool paid : {true, false}) {
+            run("DELETE FROM seq1"), run("DELETE FROM seq2"), run("DELETE FROM newkin");
+            run("UPDATE kokyaku SET szan=?", {paid ? QString::fromUtf8(a.opening) : QStringLiteral("0")});
+            addSlip(1, 1001, day(2024, 4, 10), a.net, a.tax, 0,
+                    {SlipLine{QStringLiteral("部品A"), a.first, "1", a.price}, SlipLine{QStringLiteral("部品B"), a.second, "2", a.price}});
+            if (paid) addPayment(1, 1001, day(2024, 4, 20), a.paid);
+            core->SEL_MONTH = 4;
+            core->KURI_CHK = false;
+            core->SEQ_CALL("1001");
+            ASSERT_TRUE(core->complete);
+            bool cancel = true;
+            if (paid) {
+                ASSERT_TRUE(statements::PP_PRINT36_MEISAI_2(*core, true, out.statement, &cancel));
+            } else {
+                const receipt::ProvisoInput previous = receipt::setProvisoInput([](const QString& def) { return def; });
+                ScriptedDialogs dialogs;
+                dialogs.expectAny(6);
+                ReceiptPrintData r = statements::statementReceiptData(*core, true, false, QString());
+                EXPECT_TRUE(receipt::PP_PRINT_RYOSYUU(r, out.receipt, &cancel));
+                receipt::setProvisoInput(previous);
+            }
+        }
+    };
+    printtest::FakePrinterScope fake;
+    Printed small, big;
+    print(ordinary, small);
+    print(large, big);
+    // The sizes of ordinary figures as the layouts set them: the statement's six amounts and its
+    // rows at the number size, the receipts' amount and breakdown of each half at 20 and 10.
+    const struct {
+        TPrintPreview Printed::*pages;
+        const char* name;
+        QList<int> sizes;
+    } layouts[] = {{&Printed::statement, "statement", QList<int>(13, 12)},
+                   {&Printed::receipt, "statement receipt", {20, 10, 10, 20, 10, 10}}};
+    for (const auto& layout : layouts) {
+        const TMetafileEx& o = (small.*layout.pages).GetPage(0);
+        const TMetafileEx& l = (big.*layout.pages).GetPage(0);
+        printtest::expectFiguresClear(o, layout.name + std::string(" (ordinary)"));
+        printtest::expectFiguresClear(l, layout.name);
+        const QList<CanvasOp> of = printtest::figuresOf(o), lf = printtest::figuresOf(l);
+        QList<int> sizes;
+        for (const CanvasOp& f : of) sizes << f.font.Size;
+        EXPECT_EQ(sizes, layout.sizes) << layout.name;
+        ASSERT_EQ(of.size(), lf.size()) << layout.name;
+        for (int i = 0; i < lf.size(); ++i) printtest::expectLargestFit(l, lf.at(i), of.at(i).font.Size);
     }
 }

@@ -7,10 +7,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
 #include "platform/string_grid.h"
 #include "statements/seq_window.h"
+#include "painted_ink.h"
 #include "statements_fixture.h"
 
 using namespace seqtest;
@@ -236,3 +238,40 @@ TEST_F(WindowTest, TopAndBottomRowButtons) {
 }
 
 }  // namespace
+
+// The tax row of a 内税 slip names its included tax: at the largest grid font on a 1,024-wide
+// screen the text is drawn whole in its cell, smaller where the cell cannot hold it; at the
+// default font it keeps the grid's size where it fits.
+TEST_F(WindowTest, TheIncludedTaxIsWholeInItsRow) {
+    addCustomer(1001, 31);
+    addSlip(1, 1001, day(2024, 4, 10), "2863636078", "286363607", 1, {{"品物", "3149999685", "1", ""}});
+    for (int size : {21, 9}) {
+        SCOPED_TRACE(size);
+        TSEQ::Links l = links();
+        l.workArea = QRect(0, 0, 1024, 768);
+        l.gridFont = QApplication::font();
+        l.gridFont.setPointSize(size);
+        TSEQ w(l);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        click(w.SP[3]);
+        w.SEQ_CALL("1001");
+        int row = -1;
+        for (int r = 1; r < w.SG0->RowCount() && row < 0; ++r)
+            if (w.SG0->cell(statements::seqcol::Marker, r) == statements::kTaxRowMarker) row = r;
+        ASSERT_GT(row, 0);
+        const QString text = ScreenText(w.SG0->cell(statements::seqcol::Name, row));
+        ASSERT_EQ(text, QStringLiteral("消　費　税　( 内税　¥286,363,607 )"));
+        w.SG0->setCurrent(statements::seqcol::Name, row + 1);
+        const QImage shot = w.SG0View->viewport()->grab().toImage();
+        const QRect cell = w.SG0View->CellRect(statements::seqcol::Name, row);
+        ASSERT_FALSE(cell.isEmpty());
+        const testsupport::Ink ink = testsupport::inkIn(shot, cell, shot.pixelColor(cell.topLeft()));
+        EXPECT_GT(ink.left, cell.left());
+        EXPECT_LT(ink.right, cell.right()) << "cut at the cell's edge";
+        const QFontMetrics fm(w.SG0View->font());
+        const int whole = fm.tightBoundingRect(text).width();
+        EXPECT_GT(ink.width(), whole / 2);  // perhaps smaller, every character there
+        if (fm.horizontalAdvance(text) + 4 <= cell.width()) EXPECT_NEAR(ink.width(), whole, 2);
+    }
+}

@@ -86,6 +86,7 @@ TEST_F(DataChkTest, BusyDatabaseIsAnSqlErrorNotMissingTables) {
     ASSERT_TRUE(shared.open(path, 100));
     store::SqlGateway sharedGw(&shared);
     ScriptedDialogs dlg;
+    dlg.allowOpenWork();  // `holder` stands for another installation
     dlg.expect("SQL Error(001)");
     EXPECT_EQ(store::DATA_CHK(sharedGw, counters).outcome, Outcome::Failed);
     ASSERT_TRUE(holder.exec("ROLLBACK"));

@@ -151,18 +151,27 @@ TEST_F(StoreTest, BusyTimeoutWaitsBeforeFailing) {
     ASSERT_TRUE(holder.open(path));
     ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE TRANSACTION"));
 
+    // The timeout a connection was opened with, as SQLite keeps it.
+    auto busyTimeout = [](store::Database& db) {
+        store::SqlTable t;
+        EXPECT_TRUE(db.query("PRAGMA busy_timeout", t));
+        return t.text(0, 0);
+    };
+
     store::Database waiting;
     ASSERT_TRUE(waiting.open(path, 300));
+    EXPECT_EQ(busyTimeout(waiting), "300");
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(waiting.exec("BEGIN IMMEDIATE TRANSACTION"));
+    // It gave up only once its timeout had passed (a lower bound: a busy machine only adds to it).
     EXPECT_GE(timer.elapsed(), 250);
 
+    // Without a timeout SQLite gives up at the first try, without waiting.
     store::Database impatient;
     ASSERT_TRUE(impatient.open(path));
-    timer.restart();
+    EXPECT_EQ(busyTimeout(impatient), "0");
     EXPECT_FALSE(impatient.exec("BEGIN IMMEDIATE TRANSACTION"));
-    EXPECT_LT(timer.elapsed(), 250);
     holder.exec("ROLLBACK");
 }
 
@@ -428,6 +437,7 @@ TEST_F(StoreTest, TransactionThatCannotBeginIsInactive) {
     ASSERT_TRUE(other.open(path));
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE TRANSACTION"));
     ScriptedDialogs dlg;
+    dlg.allowOpenWork();  // `other` stands for another installation holding the write lock
     dlg.expect("SQL Error(002)");
     {
         store::Transaction tr(gw);
@@ -435,4 +445,72 @@ TEST_F(StoreTest, TransactionThatCannotBeginIsInactive) {
         EXPECT_FALSE(tr.commit());
     }
     other.exec("ROLLBACK");
+}
+
+// A notice asked for while a statement still hands out rows, or inside a transaction, is shown
+// once the statement or the transaction has ended: while it waits for its OK, another
+// installation's write commits at once. The notices keep their order; a question, which cannot
+// wait, comes after what was kept before it.
+TEST_F(StoreTest, NoticesWaitUntilTheReadOrTheTransactionHasEnded) {
+    run("CREATE TABLE t (a integer)");
+    run("INSERT INTO t VALUES (1), (2), (3)");
+    store::Database other;  // another installation, which does not wait for the file
+    ASSERT_TRUE(other.open(path));
+    QStringList seen;
+    ScriptedDialogs d;
+    d.whenShown([&](const dialogs::Request& r) {
+        const bool ok = other.exec("BEGIN IMMEDIATE TRANSACTION") && other.exec("INSERT INTO t VALUES (9)") &&
+                        other.exec("COMMIT");
+        if (other.inTransaction()) other.exec("ROLLBACK");
+        seen << r.message + (ok ? QStringLiteral(": the other committed") : QStringLiteral(": ") + other.lastError());
+    });
+
+    // A row read that says something, then stops.
+    QStringList read;
+    d.expect("row 2");
+    EXPECT_EQ(gw.SQL_EXE_ROWS("SELECT a FROM t ORDER BY a", {}, {"a"},
+                              [&](const QStringList& c) {
+                                  read << c[0];
+                                  if (c[0] == "2") dialogs::notice("row 2");
+                                  return c[0] != "2";
+                              }),
+              1);
+    EXPECT_EQ(read, (QStringList{"1", "2"}));
+    EXPECT_EQ(seen, QStringList{"row 2: the other committed"});
+
+    // Inside a transaction: its own notice and a failed statement's, rolled back first.
+    seen.clear();
+    d.expect("inside").expect("SQL Error(002)").expect("after");
+    {
+        store::Transaction tx(gw);
+        ASSERT_TRUE(tx.active());
+        run("INSERT INTO t VALUES (4)");
+        dialogs::notice("inside");
+        EXPECT_EQ(gw.SQL_EXE("INSERT INTO missing VALUES (1)"), 255);
+        EXPECT_TRUE(seen.isEmpty());
+    }
+    dialogs::notice("after");
+    EXPECT_EQ(seen, (QStringList{"inside: the other committed", "SQL Error(002): the other committed",
+                                 "after: the other committed"}));
+    EXPECT_EQ(rows("t"), 7);  // 1, 2, 3 and the other's four writes
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM t WHERE a=4"), "0");  // rolled back
+
+    // A committed transaction lets its notices go at the commit; a question asked while notices
+    // wait comes after them.
+    seen.clear();
+    d.expect("kept").expect("asked?", 7).expect("committed");
+    {
+        dialogs::HeldNotices held;
+        dialogs::notice("kept");
+        EXPECT_FALSE(dialogs::ask("asked?"));
+        held.release();
+    }
+    {
+        store::Transaction tx(gw);
+        dialogs::notice("committed");
+        EXPECT_TRUE(tx.commit());
+        EXPECT_EQ(seen.size(), 3);
+    }
+    EXPECT_EQ(seen.mid(0, 1), QStringList{"kept: the other committed"});
+    EXPECT_EQ(seen.mid(2), QStringList{"committed: the other committed"});
 }

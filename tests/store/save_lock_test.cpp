@@ -10,12 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
 #include <QThread>
 #include <atomic>
+#include <latch>
 #include <cstdio>
 #include <memory>
 #include <semaphore>
@@ -27,27 +27,19 @@
 
 #include "child_processes.h"
 #include "full_disk.h"
+#include "lock_stamp.h"
 #include "scripted_dialogs.h"
 #include "store/gateway.h"
 #include "store/save_lock.h"
 #include "temp_folder.h"
 
 using store::SaveLock;
+using testsupport::stampAgo;
 using testsupport::startChild;
 using testsupport::TempFolder;
 using testsupport::waitForOutput;
 
 namespace {
-
-// Sets both time stamps of the entry `seconds` into the past.
-void ageBy(const QString& path, int seconds) {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct timespec times[2] = {now, now};
-    times[0].tv_sec -= seconds;
-    times[1].tv_sec -= seconds;
-    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 
 struct Counts {
     int beeps = 0;
@@ -138,7 +130,7 @@ TEST(SaveLock, LockFreedDuringTheWaitIsTaken) {
 TEST(SaveLock, StaleFolderIsTakenOver) {
     TempFolder t;
     ASSERT_TRUE(QDir(t.path()).mkdir("__BUSY__"));
-    ageBy(t.file("__BUSY__"), 11);
+    stampAgo(t.file("__BUSY__"), 11);
     EXPECT_TRUE(SaveLock::DEAD_LOCK_CHK(t.path()));
     Counts c;
     auto lock = quickLock(t.path(), c, 3);
@@ -155,7 +147,7 @@ TEST(SaveLock, StaleFolderIsTakenOver) {
 TEST(SaveLock, YoungFolderIsNotTakenOver) {
     TempFolder t;
     ASSERT_TRUE(QDir(t.path()).mkdir("__BUSY__"));
-    ageBy(t.file("__BUSY__"), 9);
+    stampAgo(t.file("__BUSY__"), 9);
     EXPECT_FALSE(SaveLock::DEAD_LOCK_CHK(t.path()));
     Counts c;
     auto lock = quickLock(t.path(), c);
@@ -168,7 +160,7 @@ TEST(SaveLock, DeadLockCheckAge) {
     EXPECT_FALSE(SaveLock::DEAD_LOCK_CHK(t.path()));
     ASSERT_TRUE(QDir(t.path()).mkdir("__BUSY__"));
     EXPECT_FALSE(SaveLock::DEAD_LOCK_CHK(t.path()));
-    ageBy(t.file("__BUSY__"), 10);  // exactly ten seconds counts
+    stampAgo(t.file("__BUSY__"), 10);  // exactly ten seconds counts
     EXPECT_TRUE(SaveLock::DEAD_LOCK_CHK(t.path()));
     EXPECT_FALSE(SaveLock::DEAD_LOCK_CHK(t.file("elsewhere")));
 }
@@ -194,7 +186,7 @@ TEST(SaveLock, ReleaseLeavesAFolderTakenOverBySomeoneElse) {
     auto lock = quickLock(t.path(), c);
     ASSERT_EQ(lock->take(), SaveLock::TakeResult::Taken);
     // Our save took too long: another installation takes the lock over as it stands.
-    ageBy(t.file("__BUSY__"), 11);
+    stampAgo(t.file("__BUSY__"), 11);
     Counts o;
     auto other = quickLock(t.path(), o, 1);
     ASSERT_EQ(other->take(), SaveLock::TakeResult::TakenOver);
@@ -313,7 +305,7 @@ TEST(SaveLock, OwnerDecidesWhenALockIsTakenOver) {
         SCOPED_TRACE(k.what);
         TempFolder t;
         makeLock(t, k.owner);
-        if (k.ageSeconds) ageBy(t.file("__BUSY__"), k.ageSeconds);
+        if (k.ageSeconds) stampAgo(t.file("__BUSY__"), k.ageSeconds);
         Counts c;
         auto lock = quickLock(t.path(), c, 3);
         EXPECT_EQ(lock->take(), k.expected);
@@ -349,10 +341,9 @@ TEST(SaveLock, ALockLeftByAKilledSaveIsTakenOverAtOnce) {
     env.insert("ZEPH_LOCK_CHILD_FOLDER", t.path());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SaveLockChild.*"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(testsupport::kChildWaitMs));
     QByteArray out;
-    while (!out.contains("held") && child.waitForReadyRead(10000)) out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("held")) << out.toStdString();
+    ASSERT_TRUE(waitForOutput(child, out, "held")) << out.toStdString();
     EXPECT_EQ(SaveLock::readOwner(t.file("__BUSY__")).pid, child.processId());
 
     // While the holder runs, a save waits and then times out.
@@ -361,15 +352,16 @@ TEST(SaveLock, ALockLeftByAKilledSaveIsTakenOverAtOnce) {
     EXPECT_EQ(lock->take(), SaveLock::TakeResult::TimedOut);
 
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(testsupport::kChildWaitMs));
     ASSERT_TRUE(isDir(t.file("__BUSY__")));
-    // With the default wait, a save no longer stalls: the lock is taken at the first attempt.
+    // With the default wait, a save no longer stalls: the lock is taken at the first attempt,
+    // before any waiting begins.
     SaveLock next(t.path());
     next.setBeepHook([] {});
-    QElapsedTimer timer;
-    timer.start();
+    QList<bool> waits;
+    next.setWaitHook([&waits](bool waiting) { waits << waiting; });
     EXPECT_EQ(next.take(), SaveLock::TakeResult::TakenOver);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(waits.isEmpty());
     EXPECT_EQ(next.release(), SaveLock::ReleaseResult::Removed);
     EXPECT_FALSE(QFileInfo::exists(t.file("__BUSY__")));
 }
@@ -380,16 +372,17 @@ TEST(SaveLock, OneOfManyTakersWinsALeftLock) {
     makeLock(t, {{"[HOST]=", QSysInfo::machineHostName()}, {"[PID]=", QString::number(endedPid())}});
     constexpr int kTakers = 6;
     std::atomic<int> taken{0};
+    // The winner holds it until every taker has tried.
+    std::latch tried(kTakers);
     std::vector<std::thread> takers;
     for (int i = 0; i < kTakers; ++i) {
         takers.emplace_back([&] {
             SaveLock lock(t.path(), 0, 1);
             lock.setBeepHook([] {});
-            if (lock.take() != SaveLock::TakeResult::TimedOut) {
-                ++taken;
-                QThread::msleep(100);  // holds it while the others try
-                lock.release();
-            }
+            const bool won = lock.take() != SaveLock::TakeResult::TimedOut;
+            if (won) ++taken;
+            tried.arrive_and_wait();
+            if (won) lock.release();
         });
     }
     for (auto& th : takers) th.join();
@@ -491,21 +484,18 @@ TEST(SaveLock, AProcessKilledAtAnyStepStallsNobody) {
         QList<QPair<QString, QString>> vars{{"ZEPH_LOCK_CHILD_FOLDER", t.path()}, {"ZEPH_LOCK_CHILD_STOP", k.stop}};
         if (k.release) vars.append(qMakePair(QStringLiteral("ZEPH_LOCK_CHILD_RELEASE"), QStringLiteral("1")));
         auto child = startChild("SaveLockChild.StopAtStep", vars);
-        ASSERT_TRUE(child->waitForStarted(10000));
+        ASSERT_TRUE(child->waitForStarted(testsupport::kChildWaitMs));
         QByteArray out;
         ASSERT_TRUE(waitForOutput(*child, out, "stopped")) << out.toStdString();
         ::kill(pid_t(child->processId()), SIGKILL);
-        ASSERT_TRUE(child->waitForFinished(10000));
+        ASSERT_TRUE(child->waitForFinished(testsupport::kChildWaitMs));
 
-        // With the default wait of 344 pauses, and nothing waited for.
+        // With the default wait of 344 pauses, taken at the first attempt: nothing waited for.
         SaveLock next(t.path());
         Counts c;
         next.setBeepHook([&c] { ++c.beeps; });
         next.setWaitHook([&c](bool waiting) { c.waits << waiting; });
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(next.take(), k.next);
-        EXPECT_LT(timer.elapsed(), 2000);
         EXPECT_TRUE(c.waits.isEmpty());
         EXPECT_EQ(SaveLock::readOwner(t.file("__BUSY__")).pid, QCoreApplication::applicationPid());
         EXPECT_EQ(entries(t.path()), QStringList{"__BUSY__"});
@@ -569,7 +559,9 @@ TEST(SaveLockChild, RaceForALeftLock) {
     for (int i = 0; i < 3; ++i) {
         threads.emplace_back([&] {
             while (::access(go.constData(), F_OK) != 0) ::usleep(200);
-            SaveLock lock(folder, 5000, 1);
+            // Waits as long as the others need, on any machine: a time-out here would only be the
+            // machine's slowness, and what is tested is that no two hold it.
+            SaveLock lock(folder, 60000, 1);
             lock.setBeepHook([] {});
             const SaveLock::TakeResult r = lock.take();
             if (r == SaveLock::TakeResult::TimedOut) {
@@ -607,7 +599,7 @@ TEST(SaveLock, TakersRacingForALeftLockNeverBothHoldIt) {
         group.go(check.file("go"));
         int overlaps = 0, takenOver = 0, timedOut = 0;
         for (size_t i = 0; i < kProcesses; ++i) {
-            const QByteArray& out = group.finish(i, 30000);
+            const QByteArray& out = group.finish(i);
             const qsizetype at = out.indexOf("overlaps ");
             ASSERT_GE(at, 0) << out.toStdString();
             int o = 0, over = 0, timed = 0;
@@ -706,7 +698,7 @@ TEST(SaveLock, WaitersBehindAnAbandonedLockOfAnotherPcAllSave) {
     group.go(saves.file("go"));
     QStringList results;
     for (size_t i = 0; i < kProcesses; ++i) {
-        const QByteArray& out = group.finish(i, 60000);
+        const QByteArray& out = group.finish(i);
         const qsizetype at = out.indexOf("result ");
         ASSERT_GE(at, 0) << out.toStdString();
         results << QString::fromLatin1(out.mid(at, out.indexOf('\n', at) - at));

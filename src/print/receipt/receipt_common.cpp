@@ -1,4 +1,5 @@
 // Amount texts, dialogs, frame fills and the receipt button's commands.
+#include <cmath>
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
@@ -100,6 +101,10 @@ void fillFrame(Canvas& c, int x1, int y1, int x2, int y2, int radius, Fill fill,
     c.Brush.Color = 0xFFFFFF;
     c.Brush.Style = fill == Fill::Cross ? BrushStyle::Clear : BrushStyle::Solid;
     c.Brush.Bitmap = QImage();  // the tile is released with the frame
+}
+
+int figureRoom(int captionEndPx, int rightPx, long double fx) {
+    return rightPx - captionEndPx - int(std::trunc(20.0L * fx));
 }
 
 void shrinkToFit(Canvas& c, const QString& t, int limitPx) {

@@ -26,6 +26,11 @@ void fillFrame(Canvas& c, int x1, int y1, int x2, int y2, int radius, Fill fill,
 // Lowers the font one point at a time while the text is wider than limitPx (down to 2 points).
 void shrinkToFit(Canvas& c, const QString& t, int limitPx);
 
+// Device width a breakdown figure ending at device x rightPx may take beside its caption, which
+// ends at device x captionEndPx: up to 20 units from the caption, so that a figure of many
+// digits never covers it.
+int figureRoom(int captionEndPx, int rightPx, long double fx);
+
 // The confirmation before a receipt; false unless answered with the first button.
 bool confirm(const QString& title, const ReceiptPrintData& d, bool preview);
 

@@ -8,6 +8,7 @@
 #include "platform/printer_access.h"
 #include "print/receipt/receipt.h"
 #include "print/receipt/receipt_internal.h"
+#include "print/slip_blocks.h"
 #include "slip/calc.h"
 
 namespace receipt {
@@ -176,11 +177,14 @@ private:
         text(c, 620, 1400, QStringLiteral("<内　訳>"));
         text(c, 620, 1460, QStringLiteral("税抜金額"));
         text(c, 620, 1520, QStringLiteral("消費税額"));
+        const int captionEnd = X(620) + c.TextWidth(QStringLiteral("税抜金額"));
         c.Font.Name = kPMincho;
         c.Font.Color = 0;
         // Numbers end at 1100; ".-" hangs beyond.
         auto right = [&](int y, const QString& widthOf, const QString& t) {
-            c.TextOut(int(std::trunc(1100.0L * sc_.fx() - c.TextWidth(widthOf))) + ox_, Y(y), t);
+            const int end = int(std::trunc(1100.0L * sc_.fx())) + ox_;
+            const printfit::FittedFigure fit(c, widthOf, detail::figureRoom(captionEnd, end, sc_.fx()));
+            c.TextOut(int(std::trunc(1100.0L * sc_.fx() - c.TextWidth(widthOf))) + ox_, Y(y) + fit.drop(), t);
         };
         if (st) {
             using B = StatementReceiptValues::Breakdown;

@@ -7,6 +7,7 @@
 #include "platform/printer_access.h"
 #include "print/receipt/receipt.h"
 #include "print/receipt/receipt_internal.h"
+#include "print/slip_blocks.h"
 
 namespace receipt {
 namespace {
@@ -131,6 +132,7 @@ public:
         text(c, 970, 1000, QStringLiteral("<内　訳>"));
         text(c, 970, 1060, QStringLiteral("税抜金額"));
         text(c, 970, 1120, QStringLiteral("消費税額"));
+        captionEnd_ = X(970) + c.TextWidth(QStringLiteral("税抜金額"));
 
         breakdown(c);
 
@@ -163,9 +165,15 @@ private:
         return int(std::trunc((800.0L * sc_.fx() - c.TextWidth(t)) / 2));
     }
     void centred(Canvas& c, int y, const QString& t) { c.TextOut(centreX(c, t), Y(y), t); }
-    // Ends at logical x `right` by the width of `widthOf`.
-    void rightAt(Canvas& c, int right, int y, const QString& widthOf, const QString& t) {
-        c.TextOut(int(std::trunc(right * static_cast<long double>(sc_.fx()) - c.TextWidth(widthOf))), Y(y), t);
+    // Ends at logical x `right` by the width of `widthOf`; `drop` device pixels lower.
+    void rightAt(Canvas& c, int right, int y, const QString& widthOf, const QString& t, int drop = 0) {
+        c.TextOut(int(std::trunc(right * static_cast<long double>(sc_.fx()) - c.TextWidth(widthOf))), Y(y) + drop, t);
+    }
+    // The same for a breakdown figure of the receipt part, kept clear of its caption.
+    void figureAt(Canvas& c, int y, const QString& widthOf, const QString& t) {
+        const int end = int(std::trunc(1400 * static_cast<long double>(sc_.fx())));
+        const printfit::FittedFigure fit(c, widthOf, detail::figureRoom(captionEnd_, end, sc_.fx()));
+        rightAt(c, 1400, y, widthOf, t, fit.drop());
     }
 
     void breakdown(Canvas& c) {
@@ -180,7 +188,7 @@ private:
             rightAt(c, 300, 1060, a.net, label + a.total + QStringLiteral(".-"));
             rightAt(c, 300, 1120, a.tax, QStringLiteral("非課税"));
             font(c, kPMincho, 10, 0);
-            rightAt(c, 1400, 1060, a.net, a.total + QStringLiteral(".-"));
+            figureAt(c, 1060, a.net, a.total + QStringLiteral(".-"));
             rightAt(c, 1400, 1120, a.tax, QStringLiteral("非課税"));
             return;
         }
@@ -192,8 +200,8 @@ private:
         if (net) c.TextOut(x, Y(1060), label + a.net + QStringLiteral(".-"));
         if (tax) c.TextOut(x, Y(1120), QStringLiteral("消費税額  ") + a.tax + QStringLiteral(".-"));
         font(c, kPMincho, 10, 0);
-        if (net) rightAt(c, 1400, 1060, a.net, a.net + QStringLiteral(".-"));
-        if (tax) rightAt(c, 1400, 1120, a.tax, a.tax + QStringLiteral(".-"));
+        if (net) figureAt(c, 1060, a.net, a.net + QStringLiteral(".-"));
+        if (tax) figureAt(c, 1120, a.tax, a.tax + QStringLiteral(".-"));
     }
 
     void company(Canvas& c, int col) {
@@ -243,6 +251,7 @@ private:
     printunits::PageScale sc_;
     DrawOptions o_;
     int oy_ = 0;
+    int captionEnd_ = 0;  // device x where the breakdown captions end
 };
 
 bool run(ReceiptPrintData& d, TPrintPreview* PP1, bool* PRN_CANCEL) {

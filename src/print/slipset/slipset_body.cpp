@@ -45,6 +45,10 @@ int rightX(const SlipSetRun& run, Canvas& c, int right, const QString& t) {
     return truncI(fx(run) * right - c.TextWidth(t) + run.X_ORIGIN);
 }
 
+// Device width a figure ending at logical x `right` may take in the column or box whose left
+// line is at `columnLeft`: 5 units clear of that line.
+int figureRoom(const SlipSetRun& run, int columnLeft, int right) { return truncI((right - columnLeft - 5) * fx(run)); }
+
 // Logical offset that centres a text `heightPx` high in a band of `band` units.
 int centreOffset(const SlipSetRun& run, int band, int heightPx) {
     const long double inner = std::trunc((band * fy(run) - heightPx) / 2);
@@ -373,6 +377,7 @@ void drawRow(SlipSetRun& run, Canvas& c, int r, int y) {
     const QString priceCell = d.cell(cost ? 8 : 7, r);
     if (!priceCell.isEmpty()) {
         const QString t = numberText(priceCell, slipnum::priceText);
+        const printfit::FittedFigure fit(c, t, figureRoom(run, 2000, 2320));
         c.TextOut(rightX(run, c, 2320, t), rowY(run, c, y, priceCell), t);
     }
 
@@ -385,6 +390,7 @@ void drawRow(SlipSetRun& run, Canvas& c, int r, int y) {
         run.SLIP_SUM += *A;
         if (d.cell(3, r) != QLatin1String("1")) (cost ? run.SLIP_SUM_GENKA_KAZEI : run.SLIP_SUM_KAZEI) += *A;
     }
+    const printfit::FittedFigure fit(c, t, figureRoom(run, 2340, 2670));
     c.TextOut(rightX(run, c, 2670, t), rowY(run, c, y, amountCell), t);
 }
 
@@ -484,19 +490,23 @@ void DrawTotals(const SlipSetRun& run, Canvas& c) {
 
     const TotalsTexts t = totalsTexts(run);
     if (!t.print) return;
-    auto put = [&](int right, int y, const QString& text) { c.TextOut(rightX(run, c, right, text), run.Y(y), text); };
+    // Each figure stays inside its box (1440, 1890 or 2340 to the right).
+    auto put = [&](int boxLeft, int right, int y, const QString& text) {
+        const printfit::FittedFigure fit(c, text, figureRoom(run, boxLeft, right));
+        c.TextOut(rightX(run, c, right, text), run.Y(y) + fit.drop(), text);
+    };
     if (t.single) {
-        put(2670, run.sevenRows() ? 1820 : 1580, t.third);
+        put(2340, 2670, run.sevenRows() ? 1820 : 1580, t.third);
         return;
     }
     if (run.sevenRows()) {
-        put(1760, 1820, t.first);
-        put(2210, 1820, t.second);
-        put(2670, 1820, t.third);
+        put(1440, 1760, 1820, t.first);
+        put(1890, 2210, 1820, t.second);
+        put(2340, 2670, 1820, t.third);
     } else {
-        put(2670, 1580, t.first);
-        put(2670, 1700, t.second);
-        put(2670, 1820, t.third);
+        put(2340, 2670, 1580, t.first);
+        put(2340, 2670, 1700, t.second);
+        put(2340, 2670, 1820, t.third);
     }
 }
 
