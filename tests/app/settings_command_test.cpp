@@ -115,15 +115,12 @@ TEST(SettingsCommand, ARegisterKeepsTheUsersCopiesOfTheSettingsFile) {
     }
     ScriptedDialogs d;
     d.expect(kNoFiscal).expect(QStringLiteral("『 設定1 』を保存しますか？"), 7).expect(QStringLiteral("登録しました。"));
-    bool seen = false;
-    whenOpen(
-        [](TSetHanyou& s) {
-            click(s.toolButton(QStringLiteral("登録")));
-            s.close();
-        },
-        &seen);
+    const auto open = whenOpen([](TSetHanyou& s) {
+        click(s.toolButton(QStringLiteral("登録")));
+        s.close();
+    });
     click(f.w->speedButton(QStringLiteral("SpeedButton1")));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(open.seen());
     EXPECT_EQ(d.shown().size(), 3);
     for (const QString& name : copies) {
         QFile copy(f.t.file(name));
