@@ -34,6 +34,7 @@
 #include "slip/settings_files.h"
 #include "store/backup.h"
 #include "store/import_prev.h"
+#include "store/write_wait.h"
 
 TZEPHARO* ZEPHARO = nullptr;
 
@@ -44,6 +45,7 @@ namespace {
 const QString kCaption = QStringLiteral("Zepharo販売管理2011");
 const QString kNetworkFile = QStringLiteral("NETWORK.ixi");
 const QString kReadTestMark = QStringLiteral("KIDOU_CHK");
+const QString kStartFailed = QStringLiteral("起動に失敗しました。\r\n\r\n終了します。");
 // Other installations may hold the shared file's lock for a moment.
 constexpr int kSharedBusyTimeoutMs = 1000;
 
@@ -60,6 +62,7 @@ TZEPHARO::TZEPHARO(const QString& programFolder, QWidget* parent)
 }
 
 TZEPHARO::~TZEPHARO() {
+    delete preparing_;
     deleteWorkWindows();
     FormDestroy();
     salesList.reset();
@@ -141,9 +144,29 @@ void TZEPHARO::FormCreate() {
         dialogs::notice(readOnly);
 
     // From here start-up waits for a database that another start or installation is writing,
-    // and tells the user so.
-    PreparingWindow preparing(kCaption);
-    const StartupDatabaseWait wait(DB_OBJ, sharedDb_ ? kSharedBusyTimeoutMs : 0, preparing);
+    // and tells the user so. A wait beyond its bound ends the start: what the start then says
+    // comes in one dialog, with the other installation's write named after it.
+    preparing_ = new PreparingWindow(kCaption);
+    const StartupDatabaseWait wait(DB_OBJ, sharedDb_ ? kSharedBusyTimeoutMs : 0, *preparing_);
+    const dialogs::FaultScope waitFault([&wait] { return wait.gaveUp() ? store::busyCause() : QString(); });
+    // A window once shown stays until the main window is there; none stays behind the
+    // messages of a start that ends.
+    struct PreparingLeaves {
+        TZEPHARO& w;
+        ~PreparingLeaves() {
+            if (!w.preparing_) return;
+            if (w.KIDOU_FLG || w.END_FLG)
+                delete w.preparing_;
+            else
+                w.preparing_->stayUntilShown(&w);
+        }
+    } preparingLeaves{*this};
+    // The wait stopped by the user ends the start without a word; one beyond its bound says so.
+    auto waitEnded = [&wait] {
+        if (!wait.ended()) return false;
+        if (!wait.stopped()) dialogs::notice(kStartFailed);
+        return true;
+    };
 
     // 7
     int p = 0;
@@ -155,21 +178,26 @@ void TZEPHARO::FormCreate() {
         // 8
         if (!checkBusinessTables(newDatabase)) return stop();
     }
+    if (waitEnded()) return stop();
 
     // 9
     if (newDatabase) store::offerPreviousEditionImport(gw_, MYDOC_PATH, &counters);
 
     // Before the check, whose search for lines without a header reads them by slip number.
-    buildLookupIndexes(preparing);
+    buildLookupIndexes(*preparing_);
+    if (waitEnded()) return stop();
 
     // 10
     const store::DataCheckResult chk = store::DATA_CHK(gw_, counters);
     KAISI_NG = chk.KAISI_NG;
     if (chk.outcome == store::DataCheckResult::Outcome::Abandoned) return;  // KIDOU_FLG stays set
     if (!chk.ok()) {
-        dialogs::notice(QStringLiteral("データに不整合があります。\r\n\r\n終了します。"));
+        // A check cut short by the other installation's write found nothing wrong with the data.
+        if (!wait.stopped())
+            dialogs::notice(wait.gaveUp() ? kStartFailed : QStringLiteral("データに不整合があります。\r\n\r\n終了します。"));
         return stop();
     }
+    if (waitEnded()) return stop();
 
     // 11
     readPrintSettings();
@@ -180,6 +208,7 @@ void TZEPHARO::FormCreate() {
 
     // 13
     const qint64 next = gw_.GET_ID_SQL(QStringLiteral("seq_bangou"), false);
+    if (next == -2 && wait.stopped()) return stop();
     if (next == -2) {
         dialogs::notice(QStringLiteral("新規伝票№が取得できませんでした。"));
         return;  // KIDOU_FLG stays set
@@ -212,14 +241,13 @@ void TZEPHARO::FormCreate() {
 }
 
 void TZEPHARO::buildLookupIndexes(PreparingWindow& preparing) {
-    // Nothing to build on every later start: no window then, and none left from a wait.
+    // Nothing to build on every later start: no window then.
     if (store::missingLookupIndexes(gw_) != 0) {
         preparing.showBuilding();
         // A build that fails (a full disk) leaves the file as it was; the program works without
         // the indexes, only slower, and the next start tries again.
         store::ensureLookupIndexes(gw_, [&preparing](int permille) { preparing.setProgress(permille); });
     }
-    preparing.hide();
 }
 
 bool TZEPHARO::openDatabase() {
@@ -245,14 +273,14 @@ bool TZEPHARO::openDatabase() {
                           QStringLiteral(" ] に移しました。");
             dialogs::notice(notice);
             if (!DB_OBJ.open(local)) {
-                dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+                dialogs::notice(kStartFailed);
                 return false;
             }
             DB_PATH = local;
         }
     } else {
         if (!DB_OBJ.open(local)) {
-            dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+            dialogs::notice(kStartFailed);
             return false;
         }
         DB_PATH = local;
@@ -286,7 +314,7 @@ bool TZEPHARO::probeTables(int& p) {
         return true;
     }
     if (p == 255) {
-        dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+        dialogs::notice(kStartFailed);
         return false;
     }
     // No table at all.
@@ -320,7 +348,7 @@ bool TZEPHARO::checkBusinessTables(bool& newDatabase) {
             // Busy or locked by another installation even after the busy timeout: the tables
             // are not known to be missing, and a healthy shared file must never be replaced.
             dialogs::notice(QStringLiteral("SQL Error(001)"));
-            dialogs::notice(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+            dialogs::notice(kStartFailed);
             return false;
         }
         if (presence == store::SqlGateway::TablePresence::Missing) {

@@ -361,6 +361,8 @@ private:
     store::Database DB_OBJ;
     store::SqlGateway gw_;
     std::unique_ptr<UsedMarker> used_;
+    // Start-up's window while it waits or builds; it leaves once the main window is shown.
+    QPointer<PreparingWindow> preparing_;
     bool terminated_ = false;
     bool sharedDb_ = false;
     bool fitting_ = false;

@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "store/write_wait.h"
 
 namespace store {
 
@@ -156,11 +157,6 @@ const QString& readOnlyText() {
     static const QString t = QStringLiteral("データベースのフォルダが読み取り専用のため、書き込めませんでした。");
     return t;
 }
-const QString& busyText() {
-    static const QString t = QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
-                                            "しばらくしてから、もう一度行ってください。");
-    return t;
-}
 const QString& goneText() {
     static const QString t = QStringLiteral("データベースのフォルダが見つかりません。共有フォルダへの接続を確認してください。");
     return t;
@@ -221,7 +217,7 @@ QString contentionCause(int extendedCode, bool waited) {
     // stayed locked through a whole wait; a conflict of a connection with itself is not.
     const bool other = primary == SQLITE_BUSY || extendedCode == SQLITE_LOCKED_SHAREDCACHE ||
                        (waited && primary == SQLITE_LOCKED);
-    return other ? busyText() : QString();
+    return other ? busyCause() : QString();
 }
 }  // namespace
 

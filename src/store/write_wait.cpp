@@ -43,6 +43,11 @@ bool commitWaiting(Database& db, int waitMs) {
     return false;
 }
 
+QString busyCause() {
+    return QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                          "しばらくしてから、もう一度行ってください。");
+}
+
 QString waitFailureCause(const Database& db) {
     if (db.failureCount() == 0) return QString();
     // The wait goes on through busy and locked codes alike: either one that outlasted it is the

@@ -19,6 +19,9 @@ bool beginImmediateWaiting(Database& db, int waitMs = kWriteWaitMs);
 // "COMMIT" likewise; a commit that still fails rolls the transaction back. Silent.
 bool commitWaiting(Database& db, int waitMs = kWriteWaitMs);
 
+// The cause of a wait that another installation's write outlasted, in plain words.
+QString busyCause();
+
 // Why a waiting begin or commit failed, in plain words: the cause outside the program
 // (outsideCause), or another installation that held the write lock beyond the wait; empty for
 // any other failure.

@@ -5,11 +5,15 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -26,6 +30,7 @@
 #include "program_run.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
+#include "write_holder.h"
 
 using testsupport::ScriptedDialogs;
 using testsupport::TempFolder;
@@ -142,6 +147,18 @@ std::unique_ptr<TZEPHARO> startShowingTheBuild(const QString& folder) {
     return w;
 }
 
+// The main window shown and the preparing window gone after it, as the event loop runs on.
+void letThePreparingWindowGo(TZEPHARO& w) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 500; ++i) {
+        bool left = false;
+        for (QWidget* top : QApplication::topLevelWidgets()) left = left || qobject_cast<PreparingWindow*>(top);
+        if (!left) return;
+        QTest::qWait(10);
+    }
+    ADD_FAILURE() << "the preparing window outlived start-up";
+}
+
 // This test binary started again as another start of the program, running only the child test
 // `name` on the settings folder given in the variable `var`.
 std::unique_ptr<QProcess> startProgramChild(const char* name, const char* var, const QString& folder) {
@@ -172,8 +189,7 @@ TEST_F(Preparing, WindowShowsWhileTheFirstStartBuildsTheIndexes) {
         EXPECT_TRUE(std::any_of(watch.seen.progress.begin(), watch.seen.progress.end(),
                                 [](int p) { return p > 0 && p < 1000; }));
         EXPECT_TRUE(std::is_sorted(watch.seen.progress.begin(), watch.seen.progress.end()));
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<PreparingWindow*>(top)) ADD_FAILURE() << "the preparing window outlived start-up";
+        letThePreparingWindowGo(*w);
     }
     EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
     PreparingWatch again;
@@ -237,7 +253,9 @@ TEST_F(Preparing, SecondStartDuringTheBuildWaitsForIt) {
     EXPECT_TRUE(printed.contains("asked=1\n")) << out.toStdString();
     EXPECT_TRUE(printed.contains("failed=0 starting=0\n")) << out.toStdString();
     EXPECT_TRUE(printed.contains("indexes=6\n")) << out.toStdString();
-    EXPECT_TRUE(printed.contains("window=データベースを準備しています。||しばらくお待ちください。\n")) << out.toStdString();
+    EXPECT_TRUE(printed.contains("window=他のパソコンがデータベースに書き込み中です。||書き込みが終わるまでお待ちください。|"
+                                 "『 中止 』を押すと、起動を取りやめて終了します。\n"))
+        << out.toStdString();
     EXPECT_EQ(column(t.file("selvo.qdb"), "PRAGMA integrity_check"), QStringList{"ok"});
     EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
     EXPECT_EQ(column(t.file("selvo.qdb"), "SELECT COUNT(*) || '/' || SUM(skin) FROM seq2"), linesBefore);
@@ -297,8 +315,7 @@ TEST_F(Preparing, NoRoomForTheIndexesTheStartGoesOnWithoutThem) {
     {
         ScriptedDialogs d;
         const std::unique_ptr<TZEPHARO> w = startShowingTheBuild(disk.path());
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<PreparingWindow*>(top)) EXPECT_FALSE(p->isVisible());
+        letThePreparingWindowGo(*w);
         EXPECT_EQ(w->gateway().SQL_COUNT_2(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'")), 0);
     }
     EXPECT_EQ(column(disk.file("selvo.qdb"), "PRAGMA integrity_check"), QStringList{"ok"});
@@ -310,4 +327,256 @@ TEST_F(Preparing, NoRoomForTheIndexesTheStartGoesOnWithoutThem) {
     const std::unique_ptr<TZEPHARO> w(program::start(disk.path()));
     EXPECT_FALSE(w->END_FLG);
     EXPECT_EQ(column(disk.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
+}
+
+// ---------------------------------------------------------------- the wait for another PC's write
+
+namespace {
+
+const char* kHolder = "StartWaitChild.HoldsTheBook";
+
+const QString kWaitingText = QStringLiteral(
+    "他のパソコンがデータベースに書き込み中です。\n\n書き込みが終わるまでお待ちください。\n"
+    "『 中止 』を押すと、起動を取りやめて終了します。");
+const QString kBusyCause = QStringLiteral(
+    "他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\nしばらくしてから、もう一度行ってください。");
+
+QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("cannot read");
+}
+
+// A book of 200 lines without the indexes, as it was before another PC took it exclusively.
+struct HeldBook {
+    TempFolder t;
+    QByteArray before;
+    std::unique_ptr<testsupport::HeldLock> other;
+    HeldBook() {
+        prepareBookWithoutIndexes(t.path(), 200);
+        before = bytesOf(file());
+        other = std::make_unique<testsupport::HeldLock>(kHolder, file(), testsupport::HeldLock::Exclusive);
+    }
+    QString file() const { return t.file("selvo.qdb"); }
+};
+
+QPushButton* stopButton(PreparingWindow& p) {
+    for (QPushButton* b : p.findChildren<QPushButton*>())
+        if (b->isVisible()) return b;
+    return nullptr;
+}
+
+// Start-up's wait measured by a clock of the test: each reading is 100 ms after the one before.
+struct SteppedClock {
+    static inline qint64 now = 0;
+    static inline qint64 firstRead = -1;
+    const std::function<qint64()> before = StartupDatabaseWait::clock;
+    const int limitBefore = StartupDatabaseWait::limitMs;
+    explicit SteppedClock(int limitMs) {
+        now = 0;
+        firstRead = -1;
+        StartupDatabaseWait::limitMs = limitMs;
+        StartupDatabaseWait::clock = [] {
+            now += 100;
+            if (firstRead < 0) firstRead = now;
+            return now;
+        };
+    }
+    ~SteppedClock() {
+        StartupDatabaseWait::clock = before;
+        StartupDatabaseWait::limitMs = limitBefore;
+    }
+};
+
+}  // namespace
+
+// Another installation: holds the book as the test that starts it asks.
+TEST(StartWaitChild, HoldsTheBook) {
+    if (!testsupport::holdUntilReleased(0)) GTEST_SKIP() << "started by the tests of start-up's wait";
+}
+
+// While another PC holds the book, the start's window says what it waits for and offers to stop;
+// once the write ends the start goes on and builds the indexes.
+TEST_F(Preparing, TheWaitSaysWhatItWaitsForAndGoesOnOnceTheWriteEnds) {
+    HeldBook book;
+    ASSERT_TRUE(book.other->held());
+    ScriptedDialogs d;
+    QString stopCaption;
+    PreparingWatch watch([&](PreparingWindow& p) {
+        if (!p.busyOnly() || !stopCaption.isNull()) return;
+        QPushButton* stop = stopButton(p);
+        stopCaption = stop ? stop->text() : QStringLiteral("no button");
+        book.other->release();
+    });
+    const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
+    EXPECT_FALSE(w->END_FLG);
+    EXPECT_FALSE(w->KIDOU_FLG);
+    ASSERT_FALSE(watch.seen.texts.isEmpty());
+    EXPECT_EQ(watch.seen.texts.first(), kWaitingText);
+    EXPECT_EQ(stopCaption, QStringLiteral("中止"));
+    EXPECT_TRUE(watch.seen.texts.contains(kBuilding));
+    EXPECT_EQ(column(book.file(), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), kIndexes);
+}
+
+// The user stops the wait, by the window's button or its close box: the start ends as a failed
+// start does, without a word, and the book is as it was (its indexes not built).
+TEST_F(Preparing, StoppingTheWaitEndsTheStartChangingNothing) {
+    enum class By { Button, CloseBox };
+    for (const By by : {By::Button, By::CloseBox}) {
+        SCOPED_TRACE(by == By::Button ? "button" : "close box");
+        HeldBook book;
+        ASSERT_TRUE(book.other->held());
+        int stops = 0;
+        {
+            ScriptedDialogs d;  // none expected
+            PreparingWatch watch([&](PreparingWindow& p) {
+                if (!p.busyOnly() || stops) return;
+                ++stops;
+                QWindow* window = p.windowHandle();
+                ASSERT_TRUE(window);
+                if (by == By::Button) {
+                    QPushButton* stop = stopButton(p);
+                    ASSERT_TRUE(stop);
+                    const QPoint at = stop->mapTo(&p, stop->rect().center());
+                    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+                    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+                } else {
+                    QCloseEvent close;
+                    QCoreApplication::sendEvent(window, &close);
+                }
+            });
+            const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
+            EXPECT_EQ(stops, 1);
+            EXPECT_EQ(watch.seen.texts.value(0), kWaitingText);
+            EXPECT_TRUE(w->END_FLG);
+            // The first activation ends the program.
+            for (int i = 0; i < 6000 && !w->terminated(); ++i) QTest::qWait(10);
+            EXPECT_TRUE(w->terminated());
+            EXPECT_TRUE(d.shown().isEmpty()) << d.messages().join('|').toStdString();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<PreparingWindow*>(top)) EXPECT_FALSE(p->isVisible());
+        }
+        EXPECT_FALSE(QFileInfo::exists(book.t.file("__USED__")));
+        book.other->release();
+        EXPECT_EQ(bytesOf(book.file()), book.before);
+    }
+}
+
+// Beyond its bound the start gives up once: one dialog, the start's own messages and then the
+// other PC's write named; the book is as it was.
+TEST_F(Preparing, AWaitBeyondItsBoundGivesUpOnceNamingTheOtherPc) {
+    const SteppedClock clock(3000);
+    HeldBook book;
+    ASSERT_TRUE(book.other->held());
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("SQL Error(001)\r\n起動に失敗しました。\r\n\r\n終了します。\r\n\r\n") + kBusyCause);
+        const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
+        EXPECT_TRUE(w->END_FLG);
+        EXPECT_EQ(SteppedClock::now, SteppedClock::firstRead + 3000);
+    }
+    book.other->release();
+    EXPECT_EQ(bytesOf(book.file()), book.before);
+}
+
+// Two waits of one start share one deadline: the first wait ends part-way when the other PC's
+// write ends; the second, for another PC's write that begins meanwhile, gets only what is left
+// of the bound, and the start then gives up naming it.
+TEST_F(Preparing, TheWaitsOfOneStartShareOneDeadline) {
+    const SteppedClock clock(1000);
+    HeldBook book;
+    ASSERT_TRUE(book.other->held());
+    std::unique_ptr<testsupport::HeldLock> second;
+    qint64 handedOver = 0;
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。\r\n\r\n") + kBusyCause);
+        // Once the first wait shows: the exclusive write ends and another PC's write begins,
+        // which lets the start read but not build the indexes.
+        PreparingWatch watch([&](PreparingWindow& p) {
+            if (!p.busyOnly() || second) return;
+            handedOver = SteppedClock::now;
+            book.other->release();
+            second = std::make_unique<testsupport::HeldLock>(kHolder, book.file(), testsupport::HeldLock::Write);
+        });
+        const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
+        EXPECT_TRUE(w->END_FLG);
+    }
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->held());
+    // The first wait ended part-way, and the second waited only for the rest.
+    EXPECT_LT(handedOver, SteppedClock::firstRead + 1000);
+    EXPECT_GT(SteppedClock::now, handedOver);
+    EXPECT_EQ(SteppedClock::now, SteppedClock::firstRead + 1000);
+    second->release();
+    EXPECT_TRUE(column(book.file(), "SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
+}
+
+// ---------------------------------------------------------------- a window until the main window
+
+namespace {
+
+// The Show and Hide of the preparing window and of the main window, in their order.
+class VisibilityLog : public QObject {
+public:
+    VisibilityLog() { qApp->installEventFilter(this); }
+    ~VisibilityLog() override { qApp->removeEventFilter(this); }
+    struct Step {
+        bool main;
+        bool shown;
+    };
+    QList<Step> steps;
+
+    // At every moment from the preparing window's first showing until the main window shows,
+    // one of them is on the screen.
+    void expectNoGap() const {
+        int visible = 0;
+        bool began = false;
+        bool mainShown = false;
+        for (const Step& s : steps) {
+            if (!began && !(s.shown && !s.main)) continue;
+            began = true;
+            visible += s.shown ? 1 : -1;
+            if (s.main && s.shown) mainShown = true;
+            if (!mainShown) EXPECT_GT(visible, 0) << "nothing on the screen before the main window";
+        }
+        EXPECT_TRUE(began) << "no preparing window was shown";
+        EXPECT_TRUE(mainShown);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+            const bool main = qobject_cast<TZEPHARO*>(o);
+            if (main || qobject_cast<PreparingWindow*>(o)) steps.append({main, e->type() == QEvent::Show});
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// From the first showing of the preparing window, after a build or a wait, until the main window
+// is shown, one of them is always on the screen; then the preparing window goes.
+TEST_F(Preparing, AWindowStaysOnTheScreenUntilTheMainWindowShows) {
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "after a wait" : "after the build");
+        TempFolder t;
+        prepareBookWithoutIndexes(t.path(), 2000);
+        std::unique_ptr<testsupport::HeldLock> other;
+        if (wait) {
+            other = std::make_unique<testsupport::HeldLock>(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Exclusive);
+            ASSERT_TRUE(other->held());
+        }
+        ScriptedDialogs d;
+        VisibilityLog log;
+        PreparingWatch watch([&](PreparingWindow& p) {
+            if (other && p.busyOnly()) other->release();
+        });
+        const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+        ASSERT_FALSE(w->END_FLG);
+        letThePreparingWindowGo(*w);
+        log.expectNoGap();
+        ASSERT_FALSE(log.steps.isEmpty());
+        EXPECT_FALSE(log.steps.last().main || log.steps.last().shown) << "the preparing window did not go last";
+    }
 }

@@ -355,7 +355,9 @@ TEST(Startup, ShareBusyDuringTheTableCheckEndsWithTheSqlError) {
     }();
     {
         ScriptedDialogs d;
-        d.expect(QStringLiteral("SQL Error(001)")).expect(QStringLiteral("起動に失敗しました。\r\n\r\n終了します。"));
+        d.expect(QStringLiteral("SQL Error(001)\r\n起動に失敗しました。\r\n\r\n終了します。\r\n\r\n"
+                                "他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                                "しばらくしてから、もう一度行ってください。"));
         TZEPHARO w(t.path());
         EXPECT_TRUE(w.END_FLG);
         w.FormActivate();
@@ -402,7 +404,8 @@ TEST(Startup, ShareBusyDuringTheTableCheckIsWaitedFor) {
     }
     sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&BusyAtTableCheck::attach));
     EXPECT_EQ(BusyAtTableCheck::fired, 1);
-    EXPECT_EQ(seen, QStringList{QStringLiteral("データベースを準備しています。\n\nしばらくお待ちください。")});
+    EXPECT_EQ(seen, QStringList{PreparingWindow::kWaiting.split(QStringLiteral("\r\n")).join('\n') + '\n' +
+                                PreparingWindow::kStopNote});
     EXPECT_EQ(BusyAtTableCheck::holder, nullptr);
 }
 

@@ -24,11 +24,13 @@ namespace testsupport {
 inline constexpr char kHeldDbVar[] = "ZEPH_HELD_LOCK_DB";
 inline constexpr char kHeldReleaseVar[] = "ZEPH_HELD_LOCK_RELEASE";
 inline constexpr char kHeldReadVar[] = "ZEPH_HELD_LOCK_READ";
+inline constexpr char kHeldExclusiveVar[] = "ZEPH_HELD_LOCK_EXCLUSIVE";
 
 // The body of a child test started by HeldLock: holds the write lock (a statement number taken
 // inside it), or only a read transaction, which keeps every other connection from committing,
-// until the release file exists. Prints "holding" once it holds it. False when the test runs
-// on its own, not as such a child.
+// or the file exclusively, as a long write does once it writes the file, which keeps every
+// other connection from reading too (changing nothing), until the release file exists. Prints
+// "holding" once it holds it. False when the test runs on its own, not as such a child.
 inline bool holdUntilReleased(int busyTimeoutMs) {
     const QString dbPath = qEnvironmentVariable(kHeldDbVar);
     const QString release = qEnvironmentVariable(kHeldReleaseVar);
@@ -36,7 +38,9 @@ inline bool holdUntilReleased(int busyTimeoutMs) {
     const bool read = qEnvironmentVariableIsSet(kHeldReadVar);
     store::Database other;
     EXPECT_TRUE(other.open(dbPath, busyTimeoutMs));
-    if (read) {
+    if (qEnvironmentVariableIsSet(kHeldExclusiveVar)) {
+        EXPECT_TRUE(other.exec("BEGIN EXCLUSIVE TRANSACTION"));
+    } else if (read) {
         EXPECT_TRUE(other.exec("BEGIN TRANSACTION"));
         store::SqlTable t;
         EXPECT_TRUE(other.query("SELECT COUNT(*) FROM seq_bangou", t));
@@ -57,10 +61,11 @@ inline bool holdUntilReleased(int busyTimeoutMs) {
 // holding a lock on the database from construction until release().
 class HeldLock {
 public:
-    enum Kind { Write, Read };
+    enum Kind { Write, Read, Exclusive };
     HeldLock(const QString& childTest, const QString& dbPath, Kind kind) {
         QList<QPair<QString, QString>> vars{{kHeldDbVar, dbPath}, {kHeldReleaseVar, releaseFile()}};
         if (kind == Read) vars.append({kHeldReadVar, QStringLiteral("1")});
+        if (kind == Exclusive) vars.append({kHeldExclusiveVar, QStringLiteral("1")});
         child_ = startChild(childTest, vars);
         EXPECT_TRUE(child_->waitForStarted(kChildWaitMs));
         held_ = waitForOutput(*child_, out_, "holding");
