@@ -68,12 +68,20 @@ bool SpeedButton20Click(store::SqlGateway& gw, const QDate& begin, const FiscalL
     }
     const qint64 day = daynum::fromDate(first);
     {
-        // The start is replaced in one transaction: a failure leaves the stored start as it was.
-        store::Transaction tx(gw);
-        const bool ok = tx.active() &&
-                        gw.SQL_EXE(QStringLiteral("CREATE TABLE IF NOT EXISTS kaisi_date (date integer PRIMARY KEY)")) == 1 &&
-                        gw.SQL_EXE(QStringLiteral("DELETE FROM kaisi_date")) == 1 &&
-                        gw.SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {day}) == 1 && tx.commit();
+        // A read-only folder, a full disk or another PC's write is said once, after the
+        // statement's notice and the registration's own.
+        const dialogs::FaultScope faults(store::failureCause(gw.database()), kTag);
+        bool ok = false;
+        {
+            // The start is replaced in one transaction: a failure leaves the stored start as it
+            // was. What the statements say waits for its end.
+            const dialogs::HeldNotices held;
+            store::Transaction tx(gw);
+            ok = tx.active() &&
+                 gw.SQL_EXE(QStringLiteral("CREATE TABLE IF NOT EXISTS kaisi_date (date integer PRIMARY KEY)")) == 1 &&
+                 gw.SQL_EXE(QStringLiteral("DELETE FROM kaisi_date")) == 1 &&
+                 gw.SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {day}) == 1 && tx.commit();
+        }
         if (!ok) {
             dialogs::notice(QStringLiteral("登録できませんでした。(02)"), kTag);
             return false;

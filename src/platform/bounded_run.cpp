@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace bounded {
 
 namespace {
@@ -27,17 +29,6 @@ qint64 addressSpace() {
     const int read = std::fscanf(f, "%lld", &pages);
     std::fclose(f);
     return read == 1 ? pages * ::sysconf(_SC_PAGESIZE) : 0;
-}
-
-bool writeAll(int fd, const char* data, qint64 n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, size_t(n));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= w;
-    }
-    return true;
 }
 
 // Exit statuses of the child: what it ended with is told to the parent by them alone.
@@ -81,7 +72,8 @@ constexpr int kThrew = 2;
         ::_exit(kThrew);
     }
     const qint64 n = result.size();
-    const bool sent = writeAll(out, reinterpret_cast<const char*>(&n), sizeof n) && writeAll(out, result.constData(), n);
+    const bool sent =
+        files::writeAll(out, reinterpret_cast<const char*>(&n), sizeof n) && files::writeAll(out, result.constData(), n);
     ::_exit(sent ? kSent : kNotSent);
 }
 

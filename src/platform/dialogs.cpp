@@ -83,8 +83,9 @@ int notice(const QString& message, const QString& callerTag) {
     Gathering& g = gathering();
     if (g.active && g.found.isEmpty() && g.cause) g.found = g.cause();
     if (g.active && !g.found.isEmpty()) {
-        // A notice with nothing to say adds nothing to the gathered one.
-        if (!message.isEmpty()) g.messages << message;
+        // A notice with nothing to say adds nothing to the gathered one, nor does a caller's
+        // notice that repeats, in the same words, the one said just before it.
+        if (!message.isEmpty() && (g.messages.isEmpty() || g.messages.last() != message)) g.messages << message;
         return 6;
     }
     return DIALOG_CALL(QStringLiteral("確認"), message, QStringLiteral("確認"), QString(), 0, callerTag);

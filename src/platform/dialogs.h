@@ -66,8 +66,8 @@ QString openWork();
 // disk, a missing share, a read-only folder). `cause` names such a cause of a failure since
 // the scope began, or is empty. From the first notice at which it names one, the notices are
 // gathered and shown as one dialog, with the cause after them, when the scope ends (or before
-// a question). Without such a cause every notice is shown as it comes. Scopes inside a scope
-// add nothing.
+// a question); a notice the same as the one gathered just before it is said once. Without such
+// a cause every notice is shown as it comes. Scopes inside a scope add nothing.
 class FaultScope {
 public:
     explicit FaultScope(std::function<QString()> cause, QString callerTag = QString());

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/cp932.h"
+#include "platform/write_all.h"
 
 namespace files {
 
@@ -37,35 +39,84 @@ struct WriteFailure {
 thread_local WriteFailure lastFailure;
 }  // namespace
 
+namespace {
+// The mark in the name of a rewrite's temporary file, between the file's own name and six
+// random letters or digits: no user names a copy of a file like this, so a clean-up that takes
+// only such names never takes a user's copy ("PRINT.ixi.backup", "PRINT.ixi.250612").
+const QString kTemporaryMark = QStringLiteral(".~zepharo-write-");
+constexpr int kRandomLength = 6;
+
+QString randomLetters() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < kRandomLength; ++i)
+        s += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return s;
+}
+
+std::function<void(const QString&)>& replaceHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// The file a rewrite of `path` replaces: the end of a chain of links, so that a link stays one.
+QString finalTarget(const QString& path) {
+    QFileInfo f(path);
+    for (int depth = 0; depth < 128 && f.isSymLink(); ++depth) f.setFile(f.symLinkTarget());
+    return f.isSymLink() ? path : f.filePath();
+}
+
+}  // namespace
+
+void setReplaceHook(std::function<void(const QString& temporaryPath)> hook) { replaceHook() = std::move(hook); }
+
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     lastFailure = WriteFailure();
     const auto failed = [&path] {
         lastFailure = WriteFailure{path, errno};
         return false;
     };
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return failed();
-    // A write that only fills Qt's buffer reports the full count, and commit() renames the
-    // temporary file over the target even when its own flush failed: a full disk would leave
-    // an empty file and a success. So the bytes are flushed and synced here, and any error
-    // drops the temporary file with the old file untouched.
-    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0 &&
-                         f.error() == QFileDevice::NoError;
-    if (!written) {
-        failed();
-        f.cancelWriting();
-        return false;
+    const QString target = finalTarget(path);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(targetName.constData(), &old) == 0;
+    // A file that may not be written keeps its bytes, though its folder would let it be replaced.
+    if (existed && ::access(targetName.constData(), W_OK) != 0) return failed();
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName = QFile::encodeName(target + kTemporaryMark + randomLetters());
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return failed();
     }
-    return f.commit() || failed();
+    if (fd < 0) return failed();
+    // The new file is read and written by whoever could the old one.
+    if (existed) ::fchmod(fd, old.st_mode & 07777);
+    // Every byte is on the disk before the rename: a full disk fails here, with the old file as
+    // it was, never as an empty or cut file that took its place.
+    bool written = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    int e = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        e = errno;
+    }
+    if (written) {
+        if (replaceHook()) replaceHook()(QFile::decodeName(tempName));
+        if (::rename(tempName.constData(), targetName.constData()) == 0) return true;
+        e = errno;
+    }
+    ::unlink(tempName.constData());
+    errno = e;
+    return failed();
 }
 
 void removeWriteLeftovers(const QString& path) {
-    const QFileInfo target(path);
+    const QFileInfo target(finalTarget(path));
     const QDir dir = target.absoluteDir();
-    // QSaveFile's temporary name: the file's name, a dot and six random letters or digits.
-    const QRegularExpression leftover(QStringLiteral("\\A") + QRegularExpression::escape(target.fileName()) +
-                                      QStringLiteral("\\.[A-Za-z0-9]{6}\\z"));
-    const QStringList found = dir.entryList({target.fileName() + QStringLiteral(".??????")},
+    const QString start = target.fileName() + kTemporaryMark;
+    const QRegularExpression leftover(QStringLiteral("\\A") + QRegularExpression::escape(start) +
+                                      QStringLiteral("[A-Za-z0-9]{%1}\\z").arg(kRandomLength));
+    const QStringList found = dir.entryList({start + QString(kRandomLength, QLatin1Char('?'))},
                                             QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QString& name : found)
         if (leftover.match(name).hasMatch()) QFile::remove(dir.filePath(name));

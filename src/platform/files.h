@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace files {
 
@@ -20,8 +21,14 @@ bool exists(const QString& folder, const QString& name);
 bool writeWhole(const QString& path, const QByteArray& bytes);
 
 // Removes what a rewrite of `path` that was stopped half-way (the process killed) left beside
-// it: its temporary files, named after the file with a dot and six letters or digits.
+// it: its temporary files, named after the file with a mark of this program's own and six
+// letters or digits ("PRINT.ixi.~zepharo-write-a1B2c3"). A user's copy of the file under any
+// other name ("PRINT.ixi.backup", "PRINT.ixi.250612") is never touched.
 void removeWriteLeftovers(const QString& path);
+
+// Called by every writeWhole with its temporary file once that holds every byte, just before it
+// replaces the target: where a test stops a rewrite to kill it. None by default.
+void setReplaceHook(std::function<void(const QString& temporaryPath)> hook);
 
 // Lines encoded in CP932, each followed by CR LF, written whole.
 bool writeLines(const QString& path, const QStringList& lines);

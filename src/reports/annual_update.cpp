@@ -209,35 +209,33 @@ UpdateResult KOSIN(const UpdateInput& in, QDate* newStart) {
         return UpdateResult::Failed;
     }
 
-    // No question from here on: other installations wait while the lock is held. A full disk or
-    // a lost share is said once, with the update's own notices.
+    // No question from here on: other installations wait while the lock is held. A full disk, a
+    // read-only folder or another PC's write is said once, with the update's own notices.
     const dialogs::FaultScope faults(store::failureCause(in.db), kTag);
-    store::SaveLock lock(in.databaseFolder);
-    if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-        store::noticeLockTimeout(in.databaseFolder, kTag);
-        return UpdateResult::Failed;
-    }
     const QDate next = in.start.addMonths(12);
     bool ok = false;
     {
-        // Another PC may hold the database's write lock for longer than the busy timeout (its
-        // own update, a long save): the update waits for it as a save does. Its begin and commit
-        // are silent, so that no message box waits while the write lock is held.
-        slip::QuietTransaction tx(*in.db, in.writeWaitMs);
-        const auto waitFailed = [&] {
-            dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), tx.failureCause(), kTag);
-        };
-        if (!tx.active()) {
-            waitFailed();
-        } else if (copyCustomers(in.db, *archive) && carryForward(in.db, in.start) &&
-                   exec(in.db, QStringLiteral("DELETE FROM kaisi_date")) &&
-                   exec(in.db, QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(next)})) {
-            ok = tx.commit();
-            if (!ok) waitFailed();
+        // Nor is anything said while the save lock or the write is held: the notices of the
+        // steps wait for the rollback and the lock's release.
+        const dialogs::HeldNotices held;
+        store::SaveLock lock(in.databaseFolder);
+        if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
+            store::noticeLockTimeout(in.databaseFolder, kTag);
+            return UpdateResult::Failed;
         }
-        // Anything not committed is rolled back here.
+        // Another PC may hold the database's write lock for longer than the busy timeout (its
+        // own update, a long save): the update waits for it as a save does.
+        slip::QuietTransaction tx(*in.db, in.writeWaitMs);
+        const bool began = tx.active();
+        const bool stepsDone = began && copyCustomers(in.db, *archive) && carryForward(in.db, in.start) &&
+                               exec(in.db, QStringLiteral("DELETE FROM kaisi_date")) &&
+                               exec(in.db, QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(next)});
+        ok = stepsDone && tx.commit();
+        // A begin or commit that gave up is said as a failed statement is.
+        if (!began || (stepsDone && !ok))
+            dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), tx.failureCause(), kTag);
+        // Anything not committed is rolled back here, then the lock goes, then the notices come.
     }
-    lock.release();
     if (!ok) {
         notice(kFailed);
         return UpdateResult::Failed;

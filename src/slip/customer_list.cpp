@@ -190,6 +190,9 @@ bool CustomerList::deleteCustomer(const QString& code, const QString& name) {
         say(inUseMessage(code, name, QStringLiteral("入金データを全て削除しないと、顧客データは削除できません。")));
         return false;
     }
+    // A read-only folder or another PC's write is said once, after the statement's notice and
+    // the delete's own.
+    const dialogs::FaultScope faults(store::failureCause(gw.database()), kKokyakuTag);
     if (gw.SQL_EXE(QStringLiteral("DELETE FROM kokyaku WHERE kcode=?"), {codeValue(code)}) != 1) {
         say(QStringLiteral("削除できませんでした。"));
         return false;

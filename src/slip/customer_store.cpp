@@ -111,9 +111,15 @@ bool SpeedButton50Click(SlipContext& c) {
     }
     d.FURI = ZEN_to_HANKAKU(d.FURI);
     c.refresh();
-    if (!QKOKYAKU_TOUROKU(c, d.KCODE)) {
-        say(kNotStored);
-        return false;
+    {
+        // What the registration says of its failure, this command's own notice and the cause
+        // (a read-only folder, another PC's write) come once, in one dialog; a notice of the
+        // registration in the same words as this one's is not said twice.
+        const dialogs::FaultScope faults(store::failureCause(c.g().database()));
+        if (!QKOKYAKU_TOUROKU(c, d.KCODE)) {
+            say(kNotStored);
+            return false;
+        }
     }
     c.refresh();
     if (c.hooks.reloadCustomerList) c.hooks.reloadCustomerList();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/string_grid.h"
+#include "store/gateway.h"
 #include "store/write_wait.h"
 
 namespace slip {
@@ -60,6 +61,8 @@ QuietTransaction::QuietTransaction(store::Database& db, int waitMs) : db_(db), w
         held_.emplace();
     else
         cause_ = store::waitFailureCause(db_);
+    // The busy answers of a wait that then began are no failure of this transaction.
+    failuresAtBegin_ = db_.failureCount();
 }
 
 QuietTransaction::~QuietTransaction() { rollback(); }
@@ -74,6 +77,11 @@ bool QuietTransaction::commit() {
     cause_ = store::waitFailureCause(db_);
     rollback();
     return false;
+}
+
+QString QuietTransaction::failureCause() const {
+    if (!cause_.isEmpty() || !began_ || db_.failureCount() == failuresAtBegin_) return cause_;
+    return store::failureCauseOf(db_.lastErrorCode(), db_.lastSystemErrno(), false);
 }
 
 void QuietTransaction::rollback() {

@@ -170,9 +170,11 @@ public:
     bool commit();
     void rollback();
     // Why BEGIN or COMMIT failed, in plain words (store::waitFailureCause as it stood then):
-    // another installation's write that outlasted the wait, or a cause outside the program.
-    // Empty while neither failed, so a save that waited and then went through names nothing.
-    const QString& failureCause() const { return cause_; }
+    // another installation's write that outlasted the wait, or a cause outside the program;
+    // else why the last statement that failed inside the transaction did (a read-only folder,
+    // a full disk, another installation's write: store::failureCauseOf). Empty while nothing
+    // failed, so a save that waited and then went through names nothing.
+    QString failureCause() const;
 
 private:
     store::Database& db_;
@@ -180,6 +182,7 @@ private:
     bool began_ = false;
     bool done_ = false;
     QString cause_;
+    quint64 failuresAtBegin_ = 0;
     // Notices asked for inside the transaction are shown once it has ended.
     std::optional<dialogs::HeldNotices> held_;
 };

@@ -225,6 +225,11 @@ void Database::noteFailure() {
     lastError_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database is not open");
 }
 
+void Database::noteRecovered() {
+    lastCode_ = SQLITE_OK;
+    lastErrno_ = 0;
+}
+
 void Database::noteOwnFailure(const QString& message) {
     ++failures_;
     lastCode_ = SQLITE_MISUSE;

@@ -121,6 +121,9 @@ public:
     // Records the failure the connection's handle reports now (for callers that step their own
     // statements on handle()).
     void noteFailure();
+    // The last failure was got past by trying again (a busy database waited for): its code and
+    // error number no longer name a cause; the count stays.
+    void noteRecovered();
 
     // Keeps `listener` told of this connection's row writes while the returned handle lives;
     // the handle may outlive the database.

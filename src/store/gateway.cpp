@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "store/write_wait.h"
 
 namespace store {
 
@@ -208,10 +209,28 @@ QString databaseReadOnlyCause(const Database& db, const QString& databaseFolder)
     return folderCause(databaseFolder) == readOnlyText() ? readOnlyText() : QString();
 }
 
+namespace {
+QString contentionCause(int extendedCode, bool waited) {
+    const int primary = extendedCode & 0xff;
+    // Every busy code (a lock, a snapshot gone stale, a recovery) is another connection's write.
+    // A locked table is another connection's only when the cache is shared, or when the database
+    // stayed locked through a whole wait; a conflict of a connection with itself is not.
+    const bool other = primary == SQLITE_BUSY || extendedCode == SQLITE_LOCKED_SHAREDCACHE ||
+                       (waited && primary == SQLITE_LOCKED);
+    return other ? busyCause() : QString();
+}
+}  // namespace
+
+QString failureCauseOf(int extendedCode, int systemErrno, bool waited) {
+    const QString other = contentionCause(extendedCode, waited);
+    return other.isEmpty() ? outsideCause(extendedCode, systemErrno) : other;
+}
+
 std::function<QString()> failureCause(const Database* db) {
     const quint64 before = db ? db->failureCount() : 0;
     return [db, before] {
-        return db && db->failureCount() > before ? outsideCause(db->lastErrorCode(), db->lastSystemErrno()) : QString();
+        return db && db->failureCount() > before ? failureCauseOf(db->lastErrorCode(), db->lastSystemErrno(), false)
+                                                 : QString();
     };
 }
 

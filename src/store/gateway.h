@@ -104,7 +104,11 @@ int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag = 
 // The read-only cause when the database cannot be written at all: its file opened for reading
 // only, or its folder read-only; empty otherwise.
 QString databaseReadOnlyCause(const Database& db, const QString& databaseFolder);
-// For a dialogs::FaultScope around one operation: the outside cause of the connection's
+// Why a statement failed, in plain words: another installation's write that held the database
+// (any busy code, a table locked through a shared cache, and, when the statement `waited`
+// through a whole wait, any locked code), or else the outside cause (outsideCause).
+QString failureCauseOf(int extendedCode, int systemErrno, bool waited);
+// For a dialogs::FaultScope around one operation: the cause (failureCauseOf) of the connection's
 // failures from now on.
 std::function<QString()> failureCause(const Database* db);
 

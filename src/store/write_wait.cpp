@@ -18,8 +18,13 @@ namespace {
 bool runWaiting(Database& db, const QString& sql, int waitMs) {
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
-        if (db.exec(sql)) return true;
+    for (bool waitedBefore = false;; waitedBefore = true) {
+        if (db.exec(sql)) {
+            // The busy answers before it are no failure of the write: a notice after it (its
+            // success) names no other PC.
+            if (waitedBefore) db.noteRecovered();
+            return true;
+        }
         const int code = db.handle() ? sqlite3_errcode(db.handle()) : SQLITE_MISUSE;
         if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() >= waitMs) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(SaveLock::kDefaultPauseMs));
@@ -45,8 +50,9 @@ QString busyCause() {
 
 QString waitFailureCause(const Database& db) {
     if (db.failureCount() == 0) return QString();
-    if ((db.lastErrorCode() & 0xff) == SQLITE_BUSY) return busyCause();
-    return outsideCause(db.lastErrorCode(), db.lastSystemErrno());
+    // The wait goes on through busy and locked codes alike: either one that outlasted it is the
+    // other installation's write.
+    return failureCauseOf(db.lastErrorCode(), db.lastSystemErrno(), true);
 }
 
 }  // namespace store

@@ -1,5 +1,6 @@
 // The database reset and restore of the settings window: questions, the refusal while the
-// file is in use, the backup made first, the files removed, the restored data.
+// file is in use, the backup made first, the files removed, the restored data; the fiscal
+// year's registration on a share this PC may only read.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,8 +8,11 @@
 
 #include "admin/database_admin.h"
 #include "admin_fixture.h"
+#include "full_disk.h"
 #include "scripted_dialogs.h"
 #include "store/backup.h"
+#include "store/gateway.h"
+#include "store/schema.h"
 
 using testsupport::ScriptedDialogs;
 
@@ -171,4 +175,39 @@ TEST_F(DatabaseAdminTest, FiscalStartThatCannotBeStoredIsSaidAfterTheRollback) {
               "SQL Error(002): the other committed\n登録できませんでした。(02): the other committed");
     EXPECT_EQ(registered, 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(date) FROM kaisi_date")), "0");
+}
+
+// The fiscal year registered on a database folder this PC may only read: the statement's
+// notice, the registration's and the cause, in one dialog shown once the transaction has
+// ended; the stored start stays as it was.
+TEST(FiscalYearOnAReadOnlyShare, SaysItsNoticesAndTheCauseOnceAfterTheTransaction) {
+    testsupport::FullDisk share(4096);
+    if (!share.mounted()) GTEST_SKIP() << share.reason().toStdString();
+    const QString path = share.file("selvo.qdb");
+    store::Database db;
+    store::SqlGateway gw(&db, QStringLiteral("SET"));
+    {
+        ASSERT_TRUE(db.open(path));
+        ScriptedDialogs none;
+        ASSERT_TRUE(store::SYOKIKA(gw, path));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE kaisi_date SET date=0")));
+        ASSERT_TRUE(db.close());
+    }
+    ASSERT_TRUE(share.makeReadOnly());
+    ASSERT_TRUE(db.open(path));
+    QStringList shown, inTransaction;
+    const dialogs::Handler previous = dialogs::setHandler([&](const dialogs::Request& r) {
+        shown << r.message;
+        if (db.inTransaction()) inTransaction << r.message;
+        return 6;
+    });
+    EXPECT_FALSE(dbadmin::SpeedButton20Click(gw, QDate(2024, 4, 1), {}));
+    dialogs::setHandler(previous);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("SQL Error(002)\r\n登録できませんでした。(02)\r\n\r\n"
+                                                "データベースのフォルダが読み取り専用のため、書き込めませんでした。")});
+    EXPECT_TRUE(inTransaction.isEmpty()) << inTransaction.join('|').toStdString();
+    store::SqlTable t;
+    ASSERT_TRUE(db.query(QStringLiteral("SELECT group_concat(date) FROM kaisi_date"), t));
+    EXPECT_EQ(t.text(0, 0), "0");
+    db.close();
 }

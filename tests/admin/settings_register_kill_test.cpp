@@ -1,11 +1,12 @@
 // A register killed while PRINT.ixi is being rewritten: the file keeps its old bytes, and the
-// temporary file the killed write left beside it is cleared by the next register.
+// temporary file the killed write left beside it is cleared by the next register, which leaves
+// the user's own copies of the file beside it as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QThread>
 #include <cstdio>
 
@@ -39,18 +40,14 @@ QStringList entries(const QString& folder) {
 TEST(SettingsRegisterChild, StopInTheRewrite) {
     const QString folder = qEnvironmentVariable(kFolderVar);
     if (folder.isEmpty()) GTEST_SKIP() << "started by AKilledRegisterLeavesNothingAfterTheNext";
-    SettingsSession::writeFile = [](const QString& path, const QByteArray& bytes) {
-        // The whole-file write up to its last step, the rename, with its temporary file under a
-        // name: where the file system has no unnamed files (a share), and always for a moment
-        // before the rename, the write's temporary file is "PRINT.ixi." and six letters or digits.
-        QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
-        f.setAutoRemove(false);
-        if (!f.open() || f.fileName().isEmpty() || f.write(bytes) != bytes.size() || !f.flush()) return false;
+    // The register's own whole-file write, stopped at its last step, the rename, with every byte
+    // in its temporary file.
+    files::setReplaceHook([](const QString& temporary) {
+        if (!QFileInfo(temporary).fileName().startsWith(QStringLiteral("PRINT.ixi."))) return;
         std::printf("writing\n");
         std::fflush(stdout);
         QThread::sleep(600);
-        return false;
-    };
+    });
     SettingsSession s(folder + '/', {});
     ScriptedDialogs d;
     d.allowAll(7);
@@ -75,10 +72,11 @@ TEST(SettingsRegister, AKilledRegisterLeavesNothingAfterTheNext) {
     ASSERT_TRUE(print.open(QIODevice::ReadOnly));
     EXPECT_EQ(print.readAll(), old);
     print.close();
-    const QStringList left = entries(t.path()).filter(QRegularExpression("^PRINT\\.ixi\\.[A-Za-z0-9]{6}$"));
+    const QStringList left = entries(t.path()).filter(QRegularExpression("^PRINT\\.ixi\\.~zepharo-write-[A-Za-z0-9]{6}$"));
     ASSERT_EQ(left.size(), 1) << entries(t.path()).join(' ').toStdString();
-    // A file of another name that only looks alike stays.
-    ASSERT_TRUE(files::writeWhole(t.file("PRINT.ixi.keep"), "x"));
+    // The user's copies, named as users name them, stay.
+    const QStringList copies{"PRINT.ixi.backup", "PRINT.ixi.250612", "PRINT.ixi.2024Q1", "PRINT.ixi.keep"};
+    for (const QString& name : copies) ASSERT_TRUE(files::writeWhole(t.file(name), name.toUtf8()));
 
     SettingsSession s(t.slashed(), {});
     {
@@ -91,5 +89,11 @@ TEST(SettingsRegister, AKilledRegisterLeavesNothingAfterTheNext) {
         EXPECT_TRUE(d.messages().contains(QStringLiteral("登録しました。"))) << d.messages().join('|').toStdString();
     }
     EXPECT_TRUE(files::readLines(t.file("PRINT.ixi")).contains(QStringLiteral("[社名]=B社")));
-    EXPECT_EQ(entries(t.path()), (QStringList{"1_PRINT2.ixi", "DUMMY_PRINT2.ixi", "PRINT.ixi", "PRINT.ixi.keep"}));
+    EXPECT_EQ(entries(t.path()), (QStringList{"1_PRINT2.ixi", "DUMMY_PRINT2.ixi", "PRINT.ixi", "PRINT.ixi.2024Q1",
+                                              "PRINT.ixi.250612", "PRINT.ixi.backup", "PRINT.ixi.keep"}));
+    for (const QString& name : copies) {
+        QFile f(t.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), name.toUtf8()) << name.toStdString();
+    }
 }

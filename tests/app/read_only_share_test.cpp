@@ -1,9 +1,12 @@
 // A shared database folder that this PC may only read (a share given read-only): the program
 // says so once at the start and stays open for reading; a save says it at once, and a statement
-// or receipt number that cannot be written says it in the print run's notice.
+// or receipt number that cannot be written says it in the print run's notice. A delete, a
+// customer registration and a payment's delete say their own notices and then the cause, in
+// one dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QTest>
 #include <QToolButton>
@@ -11,10 +14,13 @@
 
 #include "../print/print_support.h"
 #include "app/zepharo.h"
+#include "controls/aligned_edits.h"
 #include "full_disk.h"
 #include "platform/keyfile.h"
 #include "platform/string_grid.h"
 #include "print/receipt/receipt.h"
+#include "payment_window_fixture.h"
+#include "receivables/nyukin_window.h"
 #include "scripted_dialogs.h"
 #include "statements/seq_window.h"
 #include "statements/statement.h"
@@ -32,6 +38,14 @@ void click(QWidget* control) {
     QWidget* top = control->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, control->mapTo(top, control->rect().center()));
     QApplication::processEvents();
+}
+
+// The notices among the dialogs shown (a question has a second button).
+QStringList notices(const ScriptedDialogs& d) {
+    QStringList n;
+    for (const dialogs::Request& r : d.shown())
+        if (r.button2.isEmpty()) n << r.message;
+    return n;
 }
 
 qint64 scalar(const QString& db, const char* sql) {
@@ -75,7 +89,9 @@ protected:
                   "INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
                   "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(1001, '', 'ｱｱｱ', '青木商店', "
                   "'', '', '', '', '様', '', '', '', 0, 0, 31, 0, 1200, 0, '', '', '')",
-                  "INSERT INTO kokyaku_bangou VALUES(null, 'dummy')"})
+                  "INSERT INTO kokyaku_bangou VALUES(null, 'dummy')",
+                  "INSERT INTO newkin VALUES(1, '', 1001, '青木商店', 45413, '5000', 0, '現　　金', 0, '')",
+                  "INSERT INTO newkin_bangou VALUES(null, 'dummy')"})
                 EXPECT_EQ(w.gateway().SQL_EXE(QString::fromUtf8(sql)), 1) << sql;
             w.openSettingsWindow = [] {};
             w.FormActivate();
@@ -175,4 +191,54 @@ TEST_F(ReadOnlyShare, AStatementOrReceiptNumberSaysItInThePrintRun) {    {
     EXPECT_EQ(fake->jobsEnded, 0);
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM meisai_bangou"), 1);
     seq->close();
+}
+
+TEST_F(ReadOnlyShare, ADeleteOrACustomerRegistrationSaysItsNoticesAndTheCauseInOneDialog) {
+    {
+        ScriptedDialogs none;
+        click(w->speedButton(QStringLiteral("SpeedButton40")));  // 先頭
+    }
+    ASSERT_EQ(w->Bangou->text(), "1");
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("請求№ [ 1 ] 山田商店\r\n\r\nの『 売上げ伝票 』を削除します。"), 6)
+            .expect(QStringLiteral("SQL Error(002)\r\n削除できませんでした。\r\n\r\n") + kReadOnly);
+        click(w->speedButton(QStringLiteral("SpeedButton44")));  // 削除
+        EXPECT_EQ(d.shown().size(), 2);
+    }
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM seq1"), 1);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM seq2"), 1);
+    EXPECT_EQ(w->Bangou->text(), "1");
+
+    // 顧客登録 of a new customer: the save lock cannot be made; the registration's notice and
+    // the command's, in the same words, are said once, with the cause.
+    w->KCODE->clear();
+    w->NAME1->setText(QStringLiteral("新しい顧客"));
+    const qint64 numbers = scalar(db(), "SELECT MAX(id) FROM kokyaku_bangou");
+    {
+        ScriptedDialogs d;
+        d.allowAll(6);
+        click(w->speedButton(QStringLiteral("SpeedButton50")));
+        EXPECT_EQ(notices(d), QStringList{QStringLiteral("登録できませんでした。\r\n\r\n") + kReadOnly});
+    }
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM kokyaku WHERE kname1 = '新しい顧客'"), 0);
+    EXPECT_EQ(scalar(db(), "SELECT MAX(id) FROM kokyaku_bangou"), numbers);
+    w->EDIT_FLG = false;
+}
+
+TEST_F(ReadOnlyShare, APaymentsDeleteSaysItsNoticeAndTheCauseInOneDialog) {
+    TNYUKIN* pay = apptest::openPayments(*w, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    ASSERT_TRUE(pay);
+    ASSERT_EQ(pay->SG1->cell(0, 2), "1");
+    pay->SG1->setCurrent(2, 2);
+    {
+        ScriptedDialogs d;
+        d.expect(QStringLiteral("入金№[ 1 ]のデータを削除します。"), 6)
+            .expect(QStringLiteral("削除できませんでした。\r\n\r\n") + kReadOnly);
+        QTest::keyClick(pay->windowHandle(), Qt::Key_F9);  // 行削除
+        EXPECT_EQ(d.shown().size(), 2);
+    }
+    EXPECT_EQ(pay->SG1->cell(0, 2), "1");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM newkin WHERE num = 1 AND nkin = '5000'"), 1);
+    pay->close();
 }

@@ -14,6 +14,7 @@
 #include "receivables/moto_window.h"
 #include "receivables/nyukin_window.h"
 #include "receivables/payment_grid.h"
+#include "payment_window_fixture.h"
 #include "scripted_dialogs.h"
 #include "slip/customer_list_window.h"
 #include "temp_folder.h"
@@ -143,14 +144,8 @@ TEST(ReceivablesWindows, ClosedPaymentAndLedgerWindowsGiveTheirRowsBack) {
                                         QString::number(1000 + i), 0, QStringLiteral("現　　金"), 0, QString()}),
                   1);
 
-    clickButton(w.get(), w->speedButton(QStringLiteral("SpeedButton29")));
-    ASSERT_TRUE(w->NYUKIN);
-    TNYUKIN* pay = w->NYUKIN;
-    pay->DTP1->setDate(QDate(2024, 5, 1));
-    pay->DTP2->setDate(QDate(2024, 5, 31));
-    pay->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pay));
-    QTest::keyClick(pay->windowHandle(), Qt::Key_F4);
+    TNYUKIN* pay = apptest::openPayments(*w, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    ASSERT_TRUE(pay);
     ASSERT_GE(pay->SG1->RowCount(), 62);
     EXPECT_EQ(pay->SG1->cell(0, 2), "1");
     EXPECT_EQ(pay->SG1->cell(0, 61), "56");  // the last day, the 28th, holds numbers 28 and 56

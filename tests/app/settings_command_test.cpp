@@ -96,3 +96,37 @@ TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
     EXPECT_EQ(f.w->NOUHIN->text(), "納品書");
     EXPECT_EQ(f.w->SG1->cell(5, 0), "数量");
 }
+
+// The user's own copies of PRINT.ixi beside it, named as users name them, outlive a register;
+// only the temporary file a killed register of the program left is cleared.
+TEST(SettingsCommand, ARegisterKeepsTheUsersCopiesOfTheSettingsFile) {
+    apptest::SlipWindow f;
+    const QStringList copies{"PRINT.ixi.backup", "PRINT.ixi.250612", "PRINT.ixi.2024Q1", "PRINT.ixi.old"};
+    for (const QString& name : copies) {
+        QFile copy(f.t.file(name));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("[\x8e\xd0\x96\xbc]=" + name.toLatin1() + "\r\n");  // [社名]=<name>
+    }
+    const QString leftover = f.t.file("PRINT.ixi.~zepharo-write-Q1w2E3");
+    {
+        QFile l(leftover);
+        ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+        l.write("[\x8e\xd0\x96\xbc]=half");
+    }
+    ScriptedDialogs d;
+    d.expect(kNoFiscal).expect(QStringLiteral("『 設定1 』を保存しますか？"), 7).expect(QStringLiteral("登録しました。"));
+    const auto open = whenOpen([](TSetHanyou& s) {
+        click(s.toolButton(QStringLiteral("登録")));
+        s.close();
+    });
+    click(f.w->speedButton(QStringLiteral("SpeedButton1")));
+    EXPECT_TRUE(open.seen());
+    EXPECT_EQ(d.shown().size(), 3);
+    for (const QString& name : copies) {
+        QFile copy(f.t.file(name));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(copy.readAll(), "[\x8e\xd0\x96\xbc]=" + name.toLatin1() + "\r\n") << name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(f.t.file("PRINT.ixi")));
+}

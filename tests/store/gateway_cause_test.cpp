@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <sqlite3.h>
 
 #include "full_disk.h"
 #include "platform/dialogs.h"
@@ -11,6 +13,8 @@
 #include "store/database.h"
 #include "store/gateway.h"
 #include "store/schema.h"
+#include "store/write_wait.h"
+#include "temp_folder.h"
 
 using testsupport::ScriptedDialogs;
 
@@ -121,4 +125,50 @@ TEST(GatewayCause, TheNoticesOfOneFailureNameTheirCauseOnceAfterThem) {
         d.expect(QStringLiteral("SQL Error(002)\r\n登録エラー(R202)\r\n\r\n") + kFull);
     }
     EXPECT_EQ(d.shown().size(), 1);
+}
+
+// Another connection's write named as such whatever code it comes with: every busy code, a
+// table locked through a shared cache, and any locked code once a whole wait has passed on it;
+// a connection that locks itself out names nothing.
+TEST(GatewayCause, AnotherWriteIsNamedByEachOfItsCodes) {
+    const QString busy = QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                                        "しばらくしてから、もう一度行ってください。");
+    const struct {
+        int code;
+        bool waited;
+        QString cause;
+    } cases[] = {
+        {SQLITE_BUSY, false, busy},          {SQLITE_BUSY_SNAPSHOT, false, busy},
+        {SQLITE_BUSY_RECOVERY, false, busy}, {SQLITE_BUSY_TIMEOUT, false, busy},
+        {SQLITE_LOCKED_SHAREDCACHE, false, busy}, {SQLITE_LOCKED, true, busy},
+        {SQLITE_LOCKED, false, QString()},   {SQLITE_CONSTRAINT, true, QString()},
+        {SQLITE_READONLY, true, kReadOnly},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store::failureCauseOf(c.code, 0, c.waited), c.cause) << c.code << " waited " << c.waited;
+}
+
+// A write that waits for a write of another connection on a shared cache, which SQLite reports
+// as a locked table, not as a busy file: once the wait gives up, the other write is named.
+TEST(GatewayCause, AWaitEndedOnALockedTableNamesTheOtherWrite) {
+    testsupport::TempFolder t;
+    const QByteArray path = QFile::encodeName(t.file("selvo.qdb"));
+    sqlite3* other = nullptr;
+    store::Database db;
+    ASSERT_EQ(sqlite3_enable_shared_cache(1), SQLITE_OK);
+    const bool opened = sqlite3_open(path.constData(), &other) == SQLITE_OK && db.open(t.file("selvo.qdb"));
+    sqlite3_enable_shared_cache(0);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE n (id integer); BEGIN IMMEDIATE; INSERT INTO n VALUES (1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(store::beginImmediateWaiting(db, 100));
+    EXPECT_EQ(db.lastErrorCode() & 0xff, SQLITE_LOCKED);
+    EXPECT_EQ(store::waitFailureCause(db),
+              QStringLiteral("他のパソコンがデータベースに書き込み中のため、処理できませんでした。\r\n"
+                             "しばらくしてから、もう一度行ってください。"));
+    EXPECT_FALSE(db.inTransaction());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    db.close();
+    sqlite3_close(other);
 }
