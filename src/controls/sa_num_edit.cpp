@@ -814,7 +814,10 @@ QFont TSaNumEdit::DrawnFont() const {
     // Worked out again only when the figure, the marks, the font or the room changed: the
     // layout is asked for on every repaint and caret move.
     const QString left = ShownMark(leftMark_), image = LayoutImage(), right = ShownMark(rightMark_);
-    const int room = ClientRect().width() - leftMargin_ - rightMargin_ - 1;
+    // A right-aligned figure may run into the left margin, as it always could, up to a pixel
+    // from the border; it is drawn smaller only where it would come nearer.
+    const int W = ClientRect().width();
+    const int room = alignment_ == taRightJustify ? W - rightMargin_ - 2 : W - leftMargin_ - rightMargin_;
     const Fitted& c = fitted_;
     if (c.valid && c.room == room && c.image == image && c.left == left && c.right == right && c.font == font())
         return c.drawn;

@@ -111,8 +111,8 @@ public:
     QString UndoValue() const { return undoValue_; }
     QMenu* EditMenu() const { return menu_; }
     // The font the figure and its marks are drawn in: the box's own, or where they are wider
-    // than the room between the margins, the largest size below it by half points in which
-    // they fit, so that a figure is never cut at its start. Typing limits (eoORInputStop) and
+    // than the box's room, the largest size below it by half points in which they fit, so
+    // that a figure is never cut at its start. Typing limits (eoORInputStop) and
     // the box's height keep to the box's own font.
     QFont DrawnFont() const;
     int TextHeight() const { return textHeight_; }

@@ -348,15 +348,12 @@ TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
     const QString amount = QStringLiteral("123,456,789");
     for (TSaNumEdit* box : {m->KZAN, m->SZAN}) {
         EXPECT_GE(box->width() - box->fontMetrics().horizontalAdvance(amount), 83 - QFontMetrics(defaultFont).horizontalAdvance(amount));
-        // An eight-digit amount is drawn at the header's size; the widest nine-digit one whole,
-        // at most half a point smaller.
-        box->setText(QStringLiteral("12345678"));
-        EXPECT_EQ(box->DrawnFont(), box->font()) << box->objectName().toStdString();
+        // and draw the widest nine-digit amount whole at the header's size.
         box->setText(QStringLiteral("999999999"));
         EXPECT_EQ(box->Image(), QStringLiteral("999,999,999"));
-        EXPECT_GE(box->DrawnFont().pointSizeF(), box->font().pointSizeF() - 0.5) << box->objectName().toStdString();
+        EXPECT_EQ(box->DrawnFont(), box->font()) << box->objectName().toStdString();
         const testsupport::Ink ink = testsupport::inkIn(box->grab().toImage(), box->ClientRect(), box->Color());
-        EXPECT_GT(ink.left, box->ClientRect().left() + 1) << box->objectName().toStdString() << ": cut at its start";
+        EXPECT_GT(ink.left, box->ClientRect().left()) << box->objectName().toStdString() << ": cut at its start";
     }
     // Side by side in the header's rows: none overlaps another.
     const QList<QWidget*> header = {m->NAME1, m->KEISYOU, m->Tel, m->FAX, m->findChild<QLabel*>(QStringLiteral("faxCaption")),
@@ -526,13 +523,13 @@ TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
                 std::printf("%s %s: %d px, ink %d..%d in %d..%d, %.1f of %d points\n", qPrintable(where(font)), qPrintable(what),
                             box->width(), ink.left, ink.right, client.left(), client.right(), box->DrawnFont().pointSizeF(),
                             box->font().pointSize());
-                EXPECT_GT(ink.left, client.left() + 1) << what.toStdString() << ": cut at its start";
+                EXPECT_GT(ink.left, client.left()) << what.toStdString() << ": cut at its start";
                 EXPECT_LT(ink.right, client.right() - 1) << what.toStdString();
                 // Drawn in the box's size where that holds the figure, and smaller only where not.
                 const QFontMetrics fm(box->font());
                 const int needs = fm.horizontalAdvance(box->Image().mid(box->LeftMark().size())) + 1 +
                                   (box->LeftMark().isEmpty() ? 0 : fm.horizontalAdvance(ScreenText(box->LeftMark())) + 1);
-                const bool fits = needs <= client.width() - box->LeftMargin() - box->RightMargin() - 1;
+                const bool fits = needs <= client.width() - box->RightMargin() - 2;
                 EXPECT_EQ(box->DrawnFont() == box->font(), fits) << what.toStdString();
                 if (!smaller) EXPECT_TRUE(fits) << what.toStdString();
             }

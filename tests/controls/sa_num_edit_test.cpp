@@ -537,8 +537,8 @@ int figureWidth(const TSaNumEdit& box, const QFont& f) {
 
 // A figure wider than its box is drawn whole at a smaller size, never cut at its start: the
 // statement's amount boxes (110 to 120 pixels, a yen mark on the last) with month totals of
-// 13 and 14 characters, at the default and a large size. A figure that fits keeps the box's
-// font, and its place, to the pixel.
+// 13 and 14 characters, at the default and a large size: whole, its first ink off the box's
+// border. A figure that fits keeps the box's font, and its place, to the pixel.
 TEST(TSaNumEdit, AFigureWiderThanTheBoxIsDrawnSmallerAndWhole) {
     struct Case {
         int points, width;
@@ -565,10 +565,11 @@ TEST(TSaNumEdit, AFigureWiderThanTheBoxIsDrawnSmallerAndWhole) {
         box->setText(u(c.value));
         win.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
-        const int room = box->ClientRect().width() - box->LeftMargin() - box->RightMargin() - 1;
+        // A pixel free at its start, the right margin and the caret's pixel at its end.
+        const int room = box->ClientRect().width() - box->RightMargin() - 2;
         ASSERT_EQ(figureWidth(*box, box->font()) <= room, c.fits) << "the case's figure " << (c.fits ? "fits" : "is wider than") << " its box";
         const testsupport::Ink ink = inkOf(*box);
-        EXPECT_GT(ink.left, box->ClientRect().left() + 1) << "cut at its start";
+        EXPECT_GT(ink.left, box->ClientRect().left()) << "cut at its start";
         EXPECT_LT(ink.right, box->ClientRect().right() - 1);
         EXPECT_LE(figureWidth(*box, box->DrawnFont()), room);
         if (c.fits) {
@@ -605,7 +606,7 @@ TEST(TSaNumEdit, TypingPastTheBoxWidthShowsTheFigureWhole) {
     EXPECT_LT(w.box->CaretPos().x(), client.width());
     w.box->ClearSelection();
     const testsupport::Ink ink = inkOf(*w.box);
-    EXPECT_GT(ink.left, client.left() + 1);
+    EXPECT_GT(ink.left, client.left());
     // Back to the box's size as digits are taken away.
     for (int i = 0; i < 8; ++i) QTest::keyClick(w.box, Qt::Key_Backspace);
     EXPECT_EQ(w.box->Text(), u("12345"));
