@@ -118,12 +118,9 @@ int fitFont(QPainter& p, const QRect& rect, const QString& text, int slack, QFon
 }
 }  // namespace
 
-int FitFontToWidth(QPainter& p, int room, const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
-    const QStringList lines = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ? text.split(breaks) : QStringList{text};
-    int width = widestLine(p, lines);
+int ShrinkFontToWidth(QFont& f, int room, const std::function<int(const QFont&)>& widthIn) {
+    int width = widthIn(f);
     if (room <= 0 || width <= room) return width;
-    QFont f = p.font();
     const bool points = f.pointSizeF() > 0;
     qreal size = points ? f.pointSizeF() : f.pixelSize();
     while (size > 4 && width > room) {
@@ -132,10 +129,19 @@ int FitFontToWidth(QPainter& p, int room, const QString& text) {
             f.setPointSizeF(size);
         else
             f.setPixelSize(int(size));
-        p.setFont(f);
-        width = widestLine(p, lines);
+        width = widthIn(f);
     }
     return width;
+}
+
+int FitFontToWidth(QPainter& p, int room, const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lines = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ? text.split(breaks) : QStringList{text};
+    QFont f = p.font();
+    return ShrinkFontToWidth(f, room, [&](const QFont& size) {
+        p.setFont(size);
+        return widestLine(p, lines);
+    });
 }
 
 void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text) {

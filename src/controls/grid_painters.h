@@ -5,7 +5,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
+class QFont;
 class QPainter;
 
 namespace gridcolors {
@@ -72,6 +74,11 @@ void SelectedRowBox(QPainter& p, const QRect& rect);
 // is at most `room` pixels wide, and returns the widest line's width in it. A text that fits
 // leaves the painter's font as it is.
 int FitFontToWidth(QPainter& p, int room, const QString& text);
+// The same rule for a text whose width `widthIn` measures in a given font: makes `f` the
+// largest size of its face, from its own down in half points, in which that width is at most
+// `room` (`f` unchanged where it already is, or where `room` is not above 0), and returns the
+// width in it.
+int ShrinkFontToWidth(QFont& f, int room, const std::function<int(const QFont&)>& widthIn);
 
 // Draws `text` with its top-left corner at `pos`, clipped to `clip` (screen text mapping
 // applied). Used by the painters above.

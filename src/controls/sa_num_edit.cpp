@@ -799,9 +799,32 @@ void TSaNumEdit::MenuClick(int tag) {
 
 // ---------------------------------------------------------------- layout
 
-int TSaNumEdit::TextWidthOf(const QString& text) const {
+namespace {
+int widthIn(const QFont& f, const QString& text) {
     if (text.isEmpty()) return 0;
-    return QFontMetrics(font()).horizontalAdvance(ScreenText(text)) + 1;
+    return QFontMetrics(f).horizontalAdvance(ScreenText(text)) + 1;
+}
+}  // namespace
+
+int TSaNumEdit::TextWidthOf(const QString& text) const { return widthIn(font(), text); }
+
+int TSaNumEdit::DrawnWidthOf(const QString& text) const { return widthIn(DrawnFont(), text); }
+
+QFont TSaNumEdit::DrawnFont() const {
+    // Worked out again only when the figure, the marks, the font or the room changed: the
+    // layout is asked for on every repaint and caret move.
+    const QString left = ShownMark(leftMark_), image = LayoutImage(), right = ShownMark(rightMark_);
+    // A right-aligned figure may run into the left margin, as it always could, up to a pixel
+    // from the border; it is drawn smaller only where it would come nearer.
+    const int W = ClientRect().width();
+    const int room = alignment_ == taRightJustify ? W - rightMargin_ - 2 : W - leftMargin_ - rightMargin_;
+    const Fitted& c = fitted_;
+    if (c.valid && c.room == room && c.image == image && c.left == left && c.right == right && c.font == font())
+        return c.drawn;
+    QFont f = font();
+    ShrinkFontToWidth(f, room, [&](const QFont& size) { return widthIn(size, left) + widthIn(size, image) + widthIn(size, right); });
+    fitted_ = Fitted{font(), f, room, left, image, right, true};
+    return f;
 }
 
 QString TSaNumEdit::LayoutImage() const {
@@ -823,7 +846,7 @@ QString TSaNumEdit::LayoutImage() const {
     return head + tail;
 }
 
-int TSaNumEdit::LayoutWidth() const { return TextWidthOf(LayoutImage()); }
+int TSaNumEdit::LayoutWidth() const { return DrawnWidthOf(LayoutImage()); }
 
 QString TSaNumEdit::MaxImage() const {
     QString zeros(integerLength_, QLatin1Char('0'));
@@ -832,9 +855,8 @@ QString TSaNumEdit::MaxImage() const {
     return s;
 }
 
-int TSaNumEdit::MarkWidth(const QString& mark) const {
-    if (value_.isEmpty() && !integerFixed_ && !decimalFixed_) return 0;
-    return TextWidthOf(mark);
+QString TSaNumEdit::ShownMark(const QString& mark) const {
+    return value_.isEmpty() && !integerFixed_ && !decimalFixed_ ? QString() : mark;
 }
 
 TSaNumEdit::Layout TSaNumEdit::ComputeLayout() const {
@@ -843,8 +865,8 @@ TSaNumEdit::Layout TSaNumEdit::ComputeLayout() const {
     const int W = client.width();
     const int H = client.height();
     const int a = LayoutWidth();
-    const int l = MarkWidth(leftMark_);
-    const int r = MarkWidth(rightMark_);
+    const int l = DrawnWidthOf(ShownMark(leftMark_));
+    const int r = DrawnWidthOf(ShownMark(rightMark_));
     int x;
     switch (alignment_) {
         case taLeftJustify: x = leftMargin_; break;
@@ -859,7 +881,7 @@ TSaNumEdit::Layout TSaNumEdit::ComputeLayout() const {
     L.leftMark = QRect(x, L.top, l, textHeight_);
     L.value = QRect(x + l, L.top, a, textHeight_);
     L.rightMark = QRect(x + l + a, L.top, r, textHeight_);
-    const int nw = TextWidthOf(FormatValue(value_));
+    const int nw = DrawnWidthOf(FormatValue(value_));
     L.number = QRect(x + l + a - nw, L.top, nw, textHeight_);
     return L;
 }
@@ -874,7 +896,7 @@ int TSaNumEdit::CaretOffset() const {
     SplitValue(value_, sign, integer, point, fraction);
     if (comma_) integer = InsertCommas(integer);
     if (integer.isEmpty() && (integerFixed_ || decimalFixed_)) integer = QStringLiteral("0");
-    return TextWidthOf(sign + integer + point + fraction);
+    return DrawnWidthOf(sign + integer + point + fraction);
 }
 
 QPoint TSaNumEdit::CaretPos() const {
@@ -988,7 +1010,8 @@ void TSaNumEdit::paintEvent(QPaintEvent*) {
     const QRect client = ClientRect();
     p.setClipRect(client);
     p.translate(client.topLeft());
-    p.setFont(font());
+    const QFont drawn = DrawnFont();
+    p.setFont(drawn);
 
     QColor fg, bg;
     if (!isEnabled()) {
@@ -1013,7 +1036,9 @@ void TSaNumEdit::paintEvent(QPaintEvent*) {
     if (right > left) p.fillRect(QRect(left, L.top, right - left, textHeight_), bg);
 
     p.setPen(fg);
-    const int baseline = L.top + QFontMetrics(font()).ascent();
+    // A figure drawn smaller stands in the middle of the line the box's font gives.
+    const QFontMetrics fm(drawn);
+    const int baseline = L.top + (textHeight_ - fm.height()) / 2 + fm.ascent();
     if (marks) {
         if (!leftMark_.isEmpty()) p.drawText(L.leftMark.left(), baseline, ScreenText(leftMark_));
         if (!rightMark_.isEmpty()) p.drawText(L.rightMark.left(), baseline, ScreenText(rightMark_));
@@ -1026,7 +1051,7 @@ void TSaNumEdit::paintEvent(QPaintEvent*) {
         p.setFont(underlined);
         p.setPen(fontColor_);
         p.drawText(afterNumber, baseline, preedit_);
-        p.setFont(font());
+        p.setFont(drawn);
     }
 
     if (caretExists_ && caretShown_ && hasFocus()) {

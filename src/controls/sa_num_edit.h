@@ -110,6 +110,11 @@ public:
     bool UndoAvailable() const { return undoAvailable_; }
     QString UndoValue() const { return undoValue_; }
     QMenu* EditMenu() const { return menu_; }
+    // The font the figure and its marks are drawn in: the box's own, or where they are wider
+    // than the box's room, the largest size below it by half points in which they fit, so
+    // that a figure is never cut at its start. Typing limits (eoORInputStop) and
+    // the box's height keep to the box's own font.
+    QFont DrawnFont() const;
     int TextHeight() const { return textHeight_; }
     int CaretWidth() const { return caretWidth_; }
     // Border thickness on each side: 2 for a single border with 3-D look, 1 without, 0 none.
@@ -213,7 +218,9 @@ private:
     void Relayout();  // after a change of value or look: image, width, repaint, caret
     bool ClipboardHasText() const;
     void UpdateTextMetrics();
-    int MarkWidth(const QString& mark) const;
+    // A mark is shown only beside a value (or fixed zeros).
+    QString ShownMark(const QString& mark) const;
+    int DrawnWidthOf(const QString& text) const;
 
     struct Layout {
         int top = 0;
@@ -263,6 +270,14 @@ private:
     bool caretShown_ = false;
     QBasicTimer blink_;
     QRect paintedNumber_;
+    // DrawnFont() as last worked out, and what it was worked out for.
+    struct Fitted {
+        QFont font, drawn;
+        int room = 0;
+        QString left, image, right;
+        bool valid = false;
+    };
+    mutable Fitted fitted_;
     QMenu* menu_ = nullptr;
     QPointer<QMenu> popupMenu_;
 };

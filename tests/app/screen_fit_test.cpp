@@ -34,8 +34,10 @@
 #include "app/program.h"
 #include "app/zepharo.h"
 #include "child_processes.h"
+#include "painted_ink.h"
 #include "controls/fit_width.h"
 #include "controls/aligned_edits.h"
+#include "controls/grid_painters.h"
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
 #include "platform/geometry_file.h"
@@ -344,8 +346,15 @@ TEST_F(ScreenFitChild, TheSlipHeaderAtTheLargestFont) {
     QFont defaultFont = m->KZAN->font();
     defaultFont.setPointSize(9);
     const QString amount = QStringLiteral("123,456,789");
-    for (QWidget* box : std::initializer_list<QWidget*>{m->KZAN, m->SZAN})
+    for (TSaNumEdit* box : {m->KZAN, m->SZAN}) {
         EXPECT_GE(box->width() - box->fontMetrics().horizontalAdvance(amount), 83 - QFontMetrics(defaultFont).horizontalAdvance(amount));
+        // and draw the widest nine-digit amount whole at the header's size.
+        box->setText(QStringLiteral("999999999"));
+        EXPECT_EQ(box->Image(), QStringLiteral("999,999,999"));
+        EXPECT_EQ(box->DrawnFont(), box->font()) << box->objectName().toStdString();
+        const testsupport::Ink ink = testsupport::inkIn(box->grab().toImage(), box->ClientRect(), box->Color());
+        EXPECT_GT(ink.left, box->ClientRect().left()) << box->objectName().toStdString() << ": cut at its start";
+    }
     // Side by side in the header's rows: none overlaps another.
     const QList<QWidget*> header = {m->NAME1, m->KEISYOU, m->Tel, m->FAX, m->findChild<QLabel*>(QStringLiteral("faxCaption")),
                                     m->KZAN, m->SZAN, m->KAISIBI, m->DTP5};
@@ -426,6 +435,131 @@ TEST_F(ScreenFitChild, TheSlipWindowsFiguresWholeInItsStatusBar) {
     }
 }
 
+// The statement window's amount boxes and its opening balance with month totals of 13 and 14
+// characters (slips of nine- and ten-digit amounts, a ten-digit payment and opening balance):
+// each figure drawn whole inside its box, its first ink off the box's left edge, at a size
+// below the box's where the box's size would cut it; a customer of ordinary figures keeps the
+// box's size. The customer is picked in the customer list the window's 顧客 button opens.
+TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
+    for (int font : {9, 21}) {
+        SCOPED_TRACE(where(font).toStdString());
+        Program p(font);
+        TZEPHARO* m = p.main.get();
+        const qint64 today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+        auto run = [m](const QString& sql) { ASSERT_EQ(m->gateway().SQL_EXE(sql), 1) << sql.toStdString(); };
+        auto customer = [&](int code, const char* reading, const char* name, qint64 opening) {
+            run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
+                               "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(%1, '', '%2', '%3', '', '', "
+                               "'', '', '様', '', '', '', 0, 0, 31, 0, %4, 0, '', '', '')")
+                    .arg(code)
+                    .arg(QString::fromUtf8(reading), QString::fromUtf8(name))
+                    .arg(opening));
+        };
+        auto slip = [&](int num, int code, const QList<qint64>& lines, qint64 tax) {
+            qint64 total = 0;
+            for (qint64 l : lines) total += l;
+            run(QStringLiteral("INSERT INTO seq1 (num, del, date, hasuu, zeisyori, zeinuki, kazei, zei, zeikomi, genka, kcode, ikatu) "
+                               "VALUES(%1, '', %2, 0, 0, %3, %3, %4, %5, 0, %6, '')")
+                    .arg(num)
+                    .arg(today)
+                    .arg(total)
+                    .arg(tax)
+                    .arg(total + tax)
+                    .arg(code));
+            for (int i = 0; i < lines.size(); ++i)
+                run(QStringLiteral("INSERT INTO seq2 (num, gyo, del, skcode, sdate, rui, hinmei, hikazei, sunpou, skazu, tani, tanka, "
+                                   "gentan, skin, genka, ritu) VALUES(%1, %2, '', %3, %4, '', '品物', '', '', 1, '個', %5, 0, %5, 0, '')")
+                        .arg(num)
+                        .arg(i + 1)
+                        .arg(code)
+                        .arg(today)
+                        .arg(lines[i]));
+        };
+        auto payment = [&](int num, int code, qint64 amount) {
+            run(QStringLiteral("INSERT INTO newkin (num, del, nkcode, nkname, ndate, nkin, n_code, n_name, kijitu, biko) "
+                               "VALUES(%1, '', %2, '', %3, %4, 1, '', 0, '')")
+                    .arg(num)
+                    .arg(code)
+                    .arg(today)
+                    .arg(amount));
+        };
+        customer(1001, "ｱｱｱ", "青木商店", 3150228774LL);
+        slip(1, 1001, {999999900LL, 1999999800LL}, 299999970LL);
+        payment(1, 1001, 1195475342LL);
+        // The widest figures the boxes hold (twelve digits): wider than the boxes at every size.
+        customer(1003, "ｳｳｳ", "上田商店", 987654321098LL);
+        slip(3, 1003, QList<qint64>(12, 9999999999LL), 11999999998LL);
+        payment(3, 1003, 123456789012LL);
+        customer(1002, "ｲｲｲ", "井上商店", 1200);
+        slip(2, 1002, {10000}, 1000);
+        payment(2, 1002, 500);
+
+        clickOn(m->speedButton(QStringLiteral("SpeedButton111")));
+        ASSERT_TRUE(standing(m->SEQ));
+        TSEQ* seq = m->SEQ;
+        auto pick = [&](const QString& code) {
+            clickOn(seq->SpeedButton111);
+            TFKOKYAKU* list = m->FKOKYAKU;
+            ASSERT_TRUE(standing(list));
+            int row = -1;
+            for (int r = 1; r < list->SG_K->RowCount(); ++r)
+                if (list->SG_K->cell(0, r) == code) row = r;
+            ASSERT_GT(row, 0);
+            list->SG_KView->SelectCell(1, row);
+            list->SG_KView->setFocus();
+            QApplication::setActiveWindow(list);
+            QTest::keyClick(list->SG_KView, Qt::Key_Return);
+            QTest::qWait(50);
+            ASSERT_EQ(seq->KCODE->text(), code);
+        };
+        const QList<TSaNumEdit*> boxes = QList<TSaNumEdit*>{seq->SZAN} + seq->KIN;
+        auto expectWhole = [&](const QStringList& shown, bool smaller) {
+            for (int i = 0; i < boxes.size(); ++i) {
+                TSaNumEdit* box = boxes[i];
+                const QString what = (i == 0 ? QStringLiteral("開始請求残高") : box->objectName()) + QLatin1Char(' ') + box->Image();
+                EXPECT_EQ(box->Image(), shown[i]) << what.toStdString();
+                const QRect client = box->ClientRect();
+                const testsupport::Ink ink = testsupport::inkIn(box->grab().toImage(), client, box->Color());
+                std::printf("%s %s: %d px, ink %d..%d in %d..%d, %.1f of %d points\n", qPrintable(where(font)), qPrintable(what),
+                            box->width(), ink.left, ink.right, client.left(), client.right(), box->DrawnFont().pointSizeF(),
+                            box->font().pointSize());
+                EXPECT_GT(ink.left, client.left()) << what.toStdString() << ": cut at its start";
+                EXPECT_LT(ink.right, client.right() - 1) << what.toStdString();
+                // Drawn in the box's size where that holds the figure, and smaller only where not.
+                const QFontMetrics fm(box->font());
+                const int needs = fm.horizontalAdvance(box->Image().mid(box->LeftMark().size())) + 1 +
+                                  (box->LeftMark().isEmpty() ? 0 : fm.horizontalAdvance(ScreenText(box->LeftMark())) + 1);
+                const bool fits = needs <= client.width() - box->RightMargin() - 2;
+                EXPECT_EQ(box->DrawnFont() == box->font(), fits) << what.toStdString();
+                if (!smaller) EXPECT_TRUE(fits) << what.toStdString();
+            }
+        };
+        pick(QStringLiteral("1001"));
+        expectWhole({QStringLiteral("3,150,228,774"), QStringLiteral("3,150,228,774"), QStringLiteral("1,195,475,342"),
+                     QStringLiteral("1,954,753,432"), QStringLiteral("2,999,999,700"), QStringLiteral("299,999,970"),
+                     QStringLiteral("\\5,254,753,102")},
+                    true);
+        auto smaller = [&] {
+            int n = 0;
+            for (TSaNumEdit* box : boxes) n += box->DrawnFont() != box->font();
+            return n;
+        };
+        if (font == 21) EXPECT_GE(smaller(), 6) << "the month totals are wider than their boxes";
+        pick(QStringLiteral("1003"));
+        expectWhole({QStringLiteral("987,654,321,098"), QStringLiteral("987,654,321,098"), QStringLiteral("123,456,789,012"),
+                     QStringLiteral("864,197,532,086"), QStringLiteral("119,999,999,988"), QStringLiteral("11,999,999,998"),
+                     QStringLiteral("\\996,197,532,072")},
+                    true);
+        EXPECT_GE(smaller(), 5) << "the widest figures are wider than their boxes";
+        pick(QStringLiteral("1002"));
+        expectWhole({QStringLiteral("1,200"), QStringLiteral("1,200"), QStringLiteral("500"), QStringLiteral("700"),
+                     QStringLiteral("10,000"), QStringLiteral("1,000"), QStringLiteral("\\11,700")},
+                    false);
+        seq->close();
+        ASSERT_TRUE(standing(m));
+    }
+}
+
 // Each screen: this binary started again on it, running the tests above.
 TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
     // The platform reads the file's name as Latin-1: a folder named without the program's name.
@@ -447,6 +581,6 @@ TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
         ASSERT_TRUE(child->waitForFinished(300000));
         const QByteArray out = child->readAllStandardOutput() + child->readAllStandardError();
         EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 5 tests")) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 6 tests")) << out.toStdString();
     }
 }

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "controls/grid_painters.h"
 #include "controls/sa_num_edit.h"
+#include "painted_ink.h"
 
 namespace {
 
@@ -517,6 +519,105 @@ TEST(TSaNumEdit, InputStopsWhenTheImageWouldNotFit) {
     EXPECT_LT(box.Text().size(), 9);
     EXPECT_GE(refused.count(), 1);
     EXPECT_LE(box.ImageWidth(box.Text()), box.AvailableWidth());
+}
+
+// Where the figure's ink lies inside the box's border.
+testsupport::Ink inkOf(TSaNumEdit& box) {
+    const QImage shot = box.grab().toImage();
+    return testsupport::inkIn(shot, box.ClientRect(), box.Color());
+}
+
+// The width the layout gives a figure and its left mark in font `f`: each piece's width and a
+// pixel.
+int figureWidth(const TSaNumEdit& box, const QFont& f) {
+    const QFontMetrics fm(f);
+    const QString number = box.Image().mid(box.LeftMark().size());
+    return fm.horizontalAdvance(number) + 1 + (box.LeftMark().isEmpty() ? 0 : fm.horizontalAdvance(ScreenText(box.LeftMark())) + 1);
+}
+
+// A figure wider than its box is drawn whole at a smaller size, never cut at its start: the
+// statement's amount boxes (110 to 120 pixels, a yen mark on the last) with month totals of
+// 13 and 14 characters, at the default and a large size: whole, its first ink off the box's
+// border. A figure that fits keeps the box's font, and its place, to the pixel.
+TEST(TSaNumEdit, AFigureWiderThanTheBoxIsDrawnSmallerAndWhole) {
+    struct Case {
+        int points, width;
+        const char *mark, *value;
+        bool fits;
+    } const cases[] = {
+        {9, 110, "", "1195475342", true},     {9, 110, "", "1195475342000", false},
+        {9, 120, "\\", "5254753102", true}, {9, 120, "\\", "5254753102000", false},
+        {11, 110, "", "3150228774", false},   {11, 120, "\\", "5254753102", false},
+        {11, 110, "", "123456", true},        {21, 110, "", "1195475342", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(c.points) + " points in " + std::to_string(c.width) + " px");
+        QWidget win;
+        auto* box = new TSaNumEdit(&win);
+        box->setIntegerLength(13);
+        box->setDecimalLength(4);
+        box->setColor(Qt::white);
+        QFont f = box->font();
+        f.setPointSize(c.points);
+        box->setFont(f);
+        box->setLeftMark(u(c.mark));
+        box->setFixedWidth(c.width);
+        box->setText(u(c.value));
+        win.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        // A pixel free at its start, the right margin and the caret's pixel at its end.
+        const int room = box->ClientRect().width() - box->RightMargin() - 2;
+        ASSERT_EQ(figureWidth(*box, box->font()) <= room, c.fits) << "the case's figure " << (c.fits ? "fits" : "is wider than") << " its box";
+        const testsupport::Ink ink = inkOf(*box);
+        EXPECT_GT(ink.left, box->ClientRect().left()) << "cut at its start";
+        EXPECT_LT(ink.right, box->ClientRect().right() - 1);
+        EXPECT_LE(figureWidth(*box, box->DrawnFont()), room);
+        if (c.fits) {
+            EXPECT_EQ(box->DrawnFont(), box->font());
+            EXPECT_EQ(box->NumberRect().right(), box->ClientRect().width() - box->RightMargin() - 2);
+        } else {
+            EXPECT_LT(box->DrawnFont().pointSizeF(), c.points);
+            // The largest size that holds it: half a point more does not.
+            QFont larger = box->DrawnFont();
+            larger.setPointSizeF(larger.pointSizeF() + 0.5);
+            EXPECT_GT(figureWidth(*box, larger), room);
+        }
+        // The box's own size again once the figure fits.
+        box->setText(u("7800"));
+        EXPECT_EQ(box->DrawnFont(), box->font());
+    }
+}
+
+// A box being edited shows what is typed whole, the caret after it, and keeps its typing
+// rules: the value is what was typed, and a box that stops input at its width still stops
+// where the figure no longer fits at the box's own size.
+TEST(TSaNumEdit, TypingPastTheBoxWidthShowsTheFigureWhole) {
+    Window w;
+    w.box->setFixedWidth(90);
+    w.box->setIntegerLength(13);
+    w.box->setColor(Qt::white);
+    QApplication::processEvents();
+    QTest::keyClicks(w.box, "1234567890123");
+    EXPECT_EQ(w.box->Text(), u("1234567890123"));
+    EXPECT_EQ(w.box->Image(), u("1,234,567,890,123"));
+    EXPECT_LT(w.box->DrawnFont().pointSizeF(), w.box->font().pointSizeF());
+    const QRect client = w.box->ClientRect();
+    EXPECT_EQ(w.box->CaretPos().x(), w.box->NumberRect().left() + QFontMetrics(w.box->DrawnFont()).horizontalAdvance(w.box->Image()));
+    EXPECT_LT(w.box->CaretPos().x(), client.width());
+    w.box->ClearSelection();
+    const testsupport::Ink ink = inkOf(*w.box);
+    EXPECT_GT(ink.left, client.left());
+    // Back to the box's size as digits are taken away.
+    for (int i = 0; i < 8; ++i) QTest::keyClick(w.box, Qt::Key_Backspace);
+    EXPECT_EQ(w.box->Text(), u("12345"));
+    EXPECT_EQ(w.box->DrawnFont(), w.box->font());
+
+    w.box->setText(QString());
+    w.box->setOptions(w.box->Options() | TSaNumEdit::eoORInputStop);
+    QTest::keyClicks(w.box, "1234567890123");
+    EXPECT_LT(w.box->Text().size(), 13);
+    EXPECT_LE(w.box->ImageWidth(w.box->Text()), w.box->AvailableWidth());
+    EXPECT_EQ(w.box->DrawnFont(), w.box->font());
 }
 
 TEST(TSaNumEdit, GetTextBufCopiesWhatFits) {
