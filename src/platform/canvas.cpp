@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -153,6 +154,56 @@ bool rasterDevice(const QPainter& p) {
     const int t = p.device() ? p.device()->devType() : 0;
     return t == QInternal::Image || t == QInternal::Pixmap || t == QInternal::Widget;
 }
+
+// Whether any pixel is neither opaque nor clear.
+bool partlyTransparent(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(row[x]);
+            if (a != 0 && a != 255) return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+QImage printableImage(const QImage& image) {
+    if (image.isNull() || !image.hasAlphaChannel()) return image;
+    const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!partlyTransparent(premultiplied)) return image;
+    QImage out(premultiplied.size(), QImage::Format_ARGB32);
+    if (out.isNull()) return image;
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const QRgb c = in[x];
+            const int a = qAlpha(c);
+            // Premultiplied, a pixel over white is its colour plus the white that shows through.
+            // The clear pixels are white too: the printer's image compression blurs the colour
+            // under a mask into the pixels next to it.
+            to[x] = a == 0 ? qRgba(255, 255, 255, 0)
+                           : qRgb(qRed(c) + 255 - a, qGreen(c) + 255 - a, qBlue(c) + 255 - a);
+        }
+    }
+    return out;
+}
+
+namespace {
+// The printable form of the image last drawn on a printer, kept so that every page of a job
+// draws the very same image: the PDF engine then holds it once, however many pages show it.
+QImage printableOnce(const QImage& image) {
+    static QMutex lock;
+    static qint64 sourceKey = 0;
+    static QImage printable;
+    const QMutexLocker locked(&lock);
+    if (image.cacheKey() != sourceKey) {
+        printable = printableImage(image);
+        sourceKey = image.cacheKey();
+    }
+    return printable;
+}
 }  // namespace
 
 QBrush qbrush(const CanvasBrush& b) {
@@ -239,9 +290,12 @@ void playOp(QPainter& p, const CanvasOp& op) {
         if (op.brush.Style != BrushStyle::Clear)
             p.fillRect(QRect(QPoint(op.x1, op.y1), QPoint(op.x2 - 1, op.y2 - 1)), qbrush(op.brush));
         break;
-    case CanvasOp::Kind::Image:
-        if (!op.image.isNull()) p.drawImage(QRectF(op.x1, op.y1, op.w, op.h), op.image, QRectF(op.image.rect()));
+    case CanvasOp::Kind::Image: {
+        if (op.image.isNull()) return;
+        const QImage image = rasterDevice(p) ? op.image : printableOnce(op.image);
+        p.drawImage(QRectF(op.x1, op.y1, op.w, op.h), image, QRectF(image.rect()));
         break;
+    }
     }
 }
 

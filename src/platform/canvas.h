@@ -110,7 +110,17 @@ QString displayText(const QString& text);
 // The Qt brush of a canvas brush (pattern brushes stay patterns: vectors in a PDF).
 QBrush qbrush(const CanvasBrush& b);
 
-// Draws one recorded call on a painter whose coordinates are the page's device pixels.
+// An image as it goes to a printer or into a PDF. Partly transparent pixels (the smoothed
+// edges of a drawn metafile) would be handed on with a soft mask, and the PostScript filters
+// of a print queue can print a soft mask only by turning the whole page, its texts and lines
+// with it, into one bitmap. So such an image is laid on white wherever it covers anything at
+// all, and keeps as its mask only which pixels it covers: on white paper it prints as it did,
+// and what lies beneath its clear pixels still shows. Any other image is returned as it is.
+QImage printableImage(const QImage& image);
+
+// Draws one recorded call on a painter whose coordinates are the page's device pixels. On a
+// printer or into a PDF an image is drawn as printableImage() makes it; on the screen or into
+// an image as it is.
 void playOp(QPainter& p, const CanvasOp& op);
 
 }  // namespace canvas

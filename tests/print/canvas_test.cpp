@@ -3,9 +3,17 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
 #include <numeric>
 
 #include "platform/canvas.h"
+#include "platform/picture.h"
+#include "platform/wmf_writer.h"
+#include "print_support.h"
 
 namespace {
 
@@ -269,4 +277,164 @@ TEST(CanvasFonts, CharacterAdvancesMakeTheMeasuredWidth) {
     // em at 360 dpi is 50 pixels.
     EXPECT_EQ(canvas::charAdvances(font(QStringLiteral("ＭＳ ゴシック"), 10, 360), QStringLiteral("2024年")),
               (QList<int>{25, 25, 25, 25, 50}));
+}
+
+// --- Images on a printer ------------------------------------------------------------------
+
+namespace {
+
+QImage premultipliedPixels(const QList<QRgb>& pixels) {
+    QImage img(int(pixels.size()), 1, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < pixels.size(); ++x) reinterpret_cast<QRgb*>(img.scanLine(0))[x] = pixels[x];
+    return img;
+}
+
+// A logo as a drawing program saves it: on a frame of 200 × 100 pixels, an orange ellipse
+// without outline and a blue word beside it, the background left clear. Its picture has
+// smoothed edges: pixels that are partly transparent.
+Picture orangeLogo() {
+    WmfWriter w(200, 100, 96);
+    w.setBkMode(WmfWriter::Transparent);
+    w.selectObject(w.createPen(WmfWriter::PenNull, 0, 0));
+    w.selectObject(w.createBrush(WmfWriter::BrushSolid, 0x000080FF));
+    w.roundRect(0, 0, 160, 100, 160, 100);
+    w.selectObject(w.createFont(QStringLiteral("Arial"), -30, WmfWriter::WeightBold, false, false, 0));
+    w.setTextColor(0x00FF0000);
+    w.textOut(150, 60, QStringLiteral("Z"));
+    return Picture::fromMetafile(w.data());
+}
+
+bool hasPartialAlpha(const QImage& image) {
+    const QImage p = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (qAlpha(p.pixel(x, y)) != 0 && qAlpha(p.pixel(x, y)) != 255) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CanvasPrinting, PartlyTransparentPixelsAreLaidOnWhiteAndMaskedWhole) {
+    struct Case {
+        QRgb premultiplied;
+        QRgb printed;  // ARGB, not premultiplied
+    };
+    const Case cases[] = {
+        {qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 0)},         // clear: stays clear, white beneath
+        {qRgba(10, 20, 30, 255), qRgba(10, 20, 30, 255)},     // opaque: as it is
+        {qRgba(128, 64, 0, 128), qRgba(255, 191, 127, 255)},  // half orange over white
+        {qRgba(0, 0, 1, 1), qRgba(254, 254, 255, 255)},       // the faintest edge is covered too
+        {qRgba(0, 0, 0, 254), qRgba(1, 1, 1, 255)},
+    };
+    QList<QRgb> in;
+    for (const Case& c : cases) in << c.premultiplied;
+    const QImage out = canvas::printableImage(premultipliedPixels(in));
+    ASSERT_EQ(out.format(), QImage::Format_ARGB32);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(reinterpret_cast<const QRgb*>(out.constScanLine(0))[i], cases[i].printed) << "pixel " << i;
+
+    // Images that need no soft mask are handed on as they are.
+    const QImage hard = premultipliedPixels({qRgba(0, 0, 0, 0), qRgba(200, 0, 0, 255)});
+    EXPECT_EQ(canvas::printableImage(hard).cacheKey(), hard.cacheKey());
+    QImage opaque(4, 4, QImage::Format_RGB32);
+    opaque.fill(Qt::red);
+    EXPECT_EQ(canvas::printableImage(opaque).cacheKey(), opaque.cacheKey());
+}
+
+// A metafile logo printed over a line: into a PDF the way a printer job is written (QPdfWriter,
+// and Qt's printer writing a grey job into a file). The logo must come with a stencil mask, never
+// a soft one (which a print queue turns, with the whole page, into one bitmap); the line shows
+// where the logo is clear and is covered where it is not; the logo is held once for both pages.
+TEST(CanvasPrinting, MetafileLogoGoesIntoAPdfWithAStencilMask) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdfimages and pdftoppm (poppler-utils) are not installed";
+    const Picture logo = orangeLogo();
+    ASSERT_TRUE(logo.isMetafile());
+    ASSERT_EQ(logo.size(), QSize(200, 100));
+    // The smoothed edges (of its text at least) are what would need a soft mask.
+    ASSERT_TRUE(hasPartialAlpha(logo.image()));
+
+    const QTemporaryDir dir;
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey printer job" : "PDF writer");
+        const QString pdf = dir.filePath(grey ? QStringLiteral("grey.pdf") : QStringLiteral("colour.pdf"));
+        // 144 device pixels an inch: the page renders one pixel for one device pixel.
+        std::unique_ptr<QPagedPaintDevice> device;
+        if (grey) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            printer->setColorMode(QPrinter::GrayScale);
+            printer->setResolution(144);
+            device = std::move(printer);
+        } else {
+            auto writer = std::make_unique<QPdfWriter>(pdf);
+            writer->setResolution(144);
+            device = std::move(writer);
+        }
+        device->setPageSize(QPageSize(QSizeF(3, 1), QPageSize::Inch));
+        device->setPageMargins(QMarginsF(0, 0, 0, 0));
+        {
+            QPainter p(device.get());
+            PainterCanvas c(&p, 144);
+            for (int page = 0; page < 2; ++page) {
+                if (page > 0) device->newPage();
+                c.Pen.Width = 4;
+                c.MoveTo(0, 10);
+                c.LineTo(430, 10);
+                c.Draw(100, 0, logo);
+                c.Font.Name = QStringLiteral("ＭＳ ゴシック");
+                c.Font.Size = 12;
+                c.TextOut(20, 110, QStringLiteral("金額 43,210"));
+            }
+        }
+        const QList<printtest::PdfImage> images = printtest::pdfImages(pdf);
+        ASSERT_EQ(images.size(), 4);
+        const printtest::PdfImage first = images[0], mask = images[1];
+        EXPECT_EQ(first, (printtest::PdfImage{1, QStringLiteral("image"), 200, 100, first.object}));
+        EXPECT_EQ(mask, (printtest::PdfImage{1, QStringLiteral("mask"), 200, 100, first.object}));
+        EXPECT_EQ(images[2], (printtest::PdfImage{2, QStringLiteral("image"), 200, 100, first.object}));
+        EXPECT_EQ(images[3], (printtest::PdfImage{2, QStringLiteral("mask"), 200, 100, first.object}));
+
+        const QString text = printtest::runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_EQ(text.count(QStringLiteral("金額 43,210")), 2) << text.toStdString();
+
+        for (int page : {1, 2}) {
+            const QImage shown = printtest::renderPage(pdf, page);
+            ASSERT_EQ(shown.size(), QSize(432, 144));
+            // The line beside the logo and under its clear corner; under the ellipse it is covered.
+            EXPECT_EQ(shown.pixel(50, 10), qRgb(0, 0, 0));
+            EXPECT_EQ(shown.pixel(104, 10), qRgb(0, 0, 0));
+            const QColor centre = shown.pixelColor(180, 50);
+            const QColor covering = shown.pixelColor(180, 10);
+            const QColor orange = grey ? QColor(qGray(255, 128, 0), qGray(255, 128, 0), qGray(255, 128, 0)) : QColor(255, 128, 0);
+            for (const QColor& c : {centre, covering}) {
+                EXPECT_LE(std::abs(c.red() - orange.red()), 6) << c.name().toStdString();
+                EXPECT_LE(std::abs(c.green() - orange.green()), 6) << c.name().toStdString();
+                EXPECT_LE(std::abs(c.blue() - orange.blue()), 6) << c.name().toStdString();
+            }
+            // Nothing of the logo's clear frame is white over the line: beyond the ellipse the
+            // line runs on unbroken up to the word.
+            EXPECT_EQ(shown.pixel(265, 10), qRgb(0, 0, 0));
+        }
+    }
+}
+
+// On the screen and into page images (the preview, the JPEG export) the logo keeps its smoothed
+// edges: it is drawn exactly as the picture's own pixels are laid over the page.
+TEST(CanvasPrinting, OnAnImageTheLogoKeepsItsSmoothEdges) {
+    const Picture logo = orangeLogo();
+    ASSERT_TRUE(hasPartialAlpha(logo.image()));
+    QImage page(300, 120, QImage::Format_RGB32), expected(300, 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&page);
+        PainterCanvas c(&p, 96);
+        c.Draw(50, 10, logo);
+        QPainter e(&expected);
+        e.drawImage(50, 10, logo.image());
+    }
+    EXPECT_EQ(page, expected);
 }

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
@@ -120,6 +121,35 @@ inline QString runProgram(const QString& program, const QStringList& args) {
     p.start(program, args);
     if (!p.waitForFinished(60000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// One image of a PDF as pdfimages lists it: its page, its kind ("image", "mask" for a stencil,
+// "smask" for a soft mask), its size in pixels and the object that holds it.
+struct PdfImage {
+    int page = 0;
+    QString type;
+    int width = 0, height = 0;
+    int object = 0;
+    bool operator==(const PdfImage&) const = default;
+};
+
+// Every image of a PDF in the order pdfimages lists them; empty when there is none (or no
+// pdfimages).
+inline QList<PdfImage> pdfImages(const QString& pdf) {
+    QList<PdfImage> r;
+    const QStringList lines = runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
+    // Two heading lines, then "page num type width height color comp bpc enc interp object ...".
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(QLatin1Char(' '));
+        if (f.size() < 11) continue;
+        r.append({f[0].toInt(), f[2], f[3].toInt(), f[4].toInt(), f[10].toInt()});
+    }
+    return r;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const PdfImage& i) {
+    return os << "page " << i.page << " " << i.type.toStdString() << " " << i.width << "x" << i.height << " object "
+              << i.object;
 }
 
 // A page (1-based) of a PDF rendered at 144 dpi without smoothing, so that every pixel of a
