@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -343,6 +344,70 @@ struct Font {
     bool operator==(const Font&) const = default;
 };
 
+// A font record's fields.
+Font readFont(const Bytes& r) {
+    Font f;
+    f.height = r.s16(0);
+    f.width = r.s16(2);
+    f.escapement = r.s16(4);
+    f.weight = r.s16(8);
+    f.italic = r.u8(10);
+    f.underline = r.u8(11);
+    f.strikeOut = r.u8(12);
+    f.charset = r.u8(13);
+    QByteArray face = r.mid(18, 32);
+    const int nul = face.indexOf('\0');
+    if (nul >= 0) face.truncate(nul);
+    // Face names are in the system's code page whatever the font's character set: CP932
+    // where these logos are made.
+    f.face = cp932::decode(face);
+    return f;
+}
+
+// A font as it is drawn at a scale of logical units to pixels: its face the family the
+// program prints that face with; `defaultPx` the height of the system's font a file uses
+// before it selects one.
+struct Realized {
+    QFont font;
+    QFontMetricsF metrics{QFont()};
+    double ascent = 0, descent = 0;
+    int bold = 0;  // overstrike in pixels
+};
+Realized realizeFont(const Font& f, double scaleX, double scaleY, double defaultPx) {
+    double px = bounded(f.height ? std::abs(f.height) * scaleY : defaultPx);
+    QFont q(isSymbolFace(f.face) ? QStringLiteral("DejaVu Serif") : canvas::family(f.face));
+    q.setKerning(false);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::PreferOutline);
+    if (f.height > 0 && !cellIsEm(f.face)) {
+        // A positive height is the cell's (ascent and descent); the font's size is its em.
+        // The cell is the named face's: a face standing in for one whose cell is its em
+        // has a taller cell of its own, which would draw the text smaller.
+        q.setPixelSize(100);
+        const QFontMetricsF m(q);
+        if (m.ascent() + m.descent() > 0) px = px * 100 / (m.ascent() + m.descent());
+    }
+    px = std::clamp(px, 0.0, 16384.0);
+    Realized r;
+    if (px < 0.5) return r;
+    q.setPixelSize(std::max(1, int(std::lround(px))));
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setStrikeOut(f.strikeOut);
+    if (f.width) {
+        const double wanted = bounded(std::abs(f.width) * scaleX);
+        const double average = QFontMetricsF(q).averageCharWidth();
+        if (average > 0) q.setStretch(int(std::lround(std::clamp(wanted * 100 / average, 1.0, 4000.0))));
+    }
+    const QFontMetricsF m(q);
+    r.font = q;
+    r.metrics = m;
+    r.ascent = m.ascent();
+    r.descent = m.descent();
+    r.bold = f.weight >= 600 ? std::max(1, int(std::lround(q.pixelSize() / 24.0))) : 0;
+    return r;
+}
+
 struct Object {
     enum Kind { None, PenObject, BrushObject, FontObject, PaletteObject, RegionObject };
     Kind kind = None;
@@ -527,13 +592,98 @@ private:
         painter_->drawPath(path);
     }
 
+    // Closed polygons filled by the fill mode and outlined with the pen. The fill is made
+    // here scanline by scanline, as Windows fills: a pixel is inside when its centre is, the
+    // left and top edges belong to the polygon, the right and bottom ones do not. A polygon
+    // of thousands of edges each across the picture costs a pass over its edges, where a
+    // general path fill sorts them anew on every row.
+    void polygons(const QVector<QPolygonF>& polys) {
+        if (!draws()) return;
+        applyClip();
+        if (s_.brush.style != Brush::Null) fillPolygons(polys);
+        const QPen pen = qpen();
+        if (pen.style() == Qt::NoPen) return;
+        tools(false);
+        QPainterPath path;
+        for (const QPolygonF& poly : polys) {
+            path.addPolygon(poly);
+            path.closeSubpath();
+        }
+        painter_->drawPath(path);
+    }
+    void fillPolygons(const QVector<QPolygonF>& polys) {
+        QRectF bounds;
+        for (const QPolygonF& poly : polys) bounds |= poly.boundingRect();
+        QRect area = QRect(QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))),
+                           QPoint(int(std::ceil(bounds.right())), int(std::ceil(bounds.bottom()))))
+                         .intersected(currentClip().boundingRect())
+                         .intersected(QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
+        if (area.isEmpty()) return;
+        struct Edge {
+            double top, bottom, x0, slope;  // x at y = top, and its change a unit down
+            int dir;
+        };
+        std::vector<Edge> edges;
+        for (const QPolygonF& poly : polys)
+            for (qsizetype i = 0; i < poly.size(); ++i) {
+                QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+                if (a.y() == b.y()) continue;
+                const int dir = a.y() < b.y() ? 1 : -1;
+                if (dir < 0) std::swap(a, b);
+                edges.push_back({a.y(), b.y(), a.x(), (b.x() - a.x()) / (b.y() - a.y()), dir});
+            }
+        const int w = area.width();
+        QImage fill(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (fill.isNull()) return;
+        {
+            // The brush as it lies on the picture, its pattern from the picture's origin.
+            QPainter p(&fill);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(fill.rect(), Qt::transparent);
+            p.setBackgroundMode(s_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
+            p.setBackground(QColor(s_.bkColour));
+            p.setBrushOrigin(-area.left(), -area.top());
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.fillRect(fill.rect(), qbrush());
+        }
+        // Rows are taken in bands: the crossings of a band are counted per pixel, then summed
+        // along each row into the winding number.
+        constexpr int kBand = 64;
+        std::vector<int> crossings;
+        const bool winding = s_.polyFill == 2;
+        for (int bandTop = area.top(); bandTop <= area.bottom(); bandTop += kBand) {
+            const int rows = std::min(kBand, area.bottom() + 1 - bandTop);
+            crossings.assign(size_t(rows) * size_t(w + 1), 0);
+            for (const Edge& e : edges) {
+                // The rows whose centre lies in [top, bottom).
+                const int first = std::max(bandTop, int(std::ceil(e.top - 0.5)));
+                const int last = std::min(bandTop + rows, int(std::ceil(e.bottom - 0.5)));
+                for (int y = first; y < last; ++y) {
+                    const double x = e.x0 + (y + 0.5 - e.top) * e.slope;
+                    const double column = std::ceil(x - 0.5) - area.left();
+                    const int c = column <= 0 ? 0 : column >= w ? w : int(column);
+                    crossings[size_t(y - bandTop) * size_t(w + 1) + size_t(c)] += e.dir;
+                }
+            }
+            for (int row = 0; row < rows; ++row) {
+                const int* in = crossings.data() + size_t(row) * size_t(w + 1);
+                auto* out = reinterpret_cast<QRgb*>(fill.scanLine(bandTop + row - area.top()));
+                int sum = 0;
+                for (int x = 0; x < w; ++x) {
+                    sum += in[x];
+                    if (winding ? sum == 0 : (sum & 1) == 0) out[x] = 0;
+                }
+            }
+        }
+        painter_->drawImage(area.topLeft(), fill);
+    }
+
     QPolygonF points(const Bytes& r, qint64 at, int n) const {
         QPolygonF poly;
         poly.reserve(n);
         for (int i = 0; i < n; ++i) poly << dev(r.s16(at + i * 4), r.s16(at + i * 4 + 2));
         return poly;
     }
-    Qt::FillRule fillRule() const { return s_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill; }
 
     // An arc, pie or chord of the ellipse in the box, counter-clockwise from the radial
     // through the start point to the one through the end point.
@@ -683,12 +833,6 @@ private:
     }
 
     // ---- texts ----
-    struct Realized {
-        QFont font;
-        QFontMetricsF metrics{QFont()};
-        double ascent = 0, descent = 0;
-        int bold = 0;  // overstrike in pixels
-    };
     // The font as it is drawn now: its height and width in logical units through the mapping,
     // its face the family the program prints that face with. Bold is struck over to the
     // right, as the program prints it: the faces it prints with have no bold.
@@ -700,44 +844,9 @@ private:
         realizedFont_ = f;
         realizedX_ = scaleX;
         realizedY_ = scaleY;
-        realized_ = realizeNow(f, scaleX, scaleY);
+        realized_ = realizeFont(f, scaleX, scaleY, 16 * std::fabs(fy_));
         return realized_;
     }
-    Realized realizeNow(const Font& f, double scaleX, double scaleY) const {
-        double px = bounded(f.height ? std::abs(f.height) * scaleY : 16 * std::fabs(fy_));
-        QFont q(isSymbolFace(f.face) ? QStringLiteral("DejaVu Serif") : canvas::family(f.face));
-        q.setKerning(false);
-        q.setHintingPreference(QFont::PreferNoHinting);
-        q.setStyleStrategy(QFont::PreferOutline);
-        if (f.height > 0 && !cellIsEm(f.face)) {
-            // A positive height is the cell's (ascent and descent); the font's size is its em.
-            // The cell is the named face's: a face standing in for one whose cell is its em
-            // has a taller cell of its own, which would draw the text smaller.
-            q.setPixelSize(100);
-            const QFontMetricsF m(q);
-            if (m.ascent() + m.descent() > 0) px = px * 100 / (m.ascent() + m.descent());
-        }
-        px = std::clamp(px, 0.0, 16384.0);
-        Realized r;
-        if (px < 0.5) return r;
-        q.setPixelSize(std::max(1, int(std::lround(px))));
-        q.setItalic(f.italic);
-        q.setUnderline(f.underline);
-        q.setStrikeOut(f.strikeOut);
-        if (f.width) {
-            const double wanted = bounded(std::abs(f.width) * scaleX);
-            const double average = QFontMetricsF(q).averageCharWidth();
-            if (average > 0) q.setStretch(int(std::lround(std::clamp(wanted * 100 / average, 1.0, 4000.0))));
-        }
-        const QFontMetricsF m(q);
-        r.font = q;
-        r.metrics = m;
-        r.ascent = m.ascent();
-        r.descent = m.descent();
-        r.bold = f.weight >= 600 ? std::max(1, int(std::lround(q.pixelSize() / 24.0))) : 0;
-        return r;
-    }
-
     // A text at the logical point (or the current position), its characters at the places
     // their widths give when the record has them.
     void text(double x, double y, const QByteArray& bytes, quint16 options, const QRectF& rectLogical,
@@ -877,21 +986,7 @@ private:
     void createFont(const Bytes& r) {
         Object o;
         o.kind = Object::FontObject;
-        Font& f = o.font;
-        f.height = r.s16(0);
-        f.width = r.s16(2);
-        f.escapement = r.s16(4);
-        f.weight = r.s16(8);
-        f.italic = r.u8(10);
-        f.underline = r.u8(11);
-        f.strikeOut = r.u8(12);
-        f.charset = r.u8(13);
-        QByteArray face = r.mid(18, 32);
-        const int nul = face.indexOf('\0');
-        if (nul >= 0) face.truncate(nul);
-        // Face names are in the system's code page whatever the font's character set: CP932
-        // where these logos are made.
-        f.face = cp932::decode(face);
+        o.font = readFont(r);
         add(o);
     }
 
@@ -1078,30 +1173,27 @@ private:
         case kPolyline: {
             const int n = r.u16(0);
             if (!r.has(2, qint64(n) * 4)) break;
+            if (function == kPolygon) {
+                polygons({points(r, 2, n)});
+                break;
+            }
             QPainterPath path;
-            path.setFillRule(fillRule());
-            const QPolygonF poly = points(r, 2, n);
-            if (function == kPolygon)
-                path.addPolygon(poly), path.closeSubpath();
-            else
-                path.addPolygon(poly);
-            shape(path, function == kPolygon);
+            path.addPolygon(points(r, 2, n));
+            shape(path, false);
             break;
         }
         case kPolyPolygon: {
             const int polys = r.u16(0);
             if (!r.has(2, qint64(polys) * 2)) break;
-            QPainterPath path;
-            path.setFillRule(fillRule());
+            QVector<QPolygonF> all;
             qint64 at = 2 + qint64(polys) * 2;
             for (int i = 0; i < polys; ++i) {
                 const int n = r.u16(2 + i * 2);
                 if (!r.has(at, qint64(n) * 4)) return;
-                path.addPolygon(points(r, at, n));
-                path.closeSubpath();
+                all << points(r, at, n);
                 at += qint64(n) * 4;
             }
-            shape(path, true);
+            polygons(all);
             break;
         }
         case kSetPixel: {
@@ -1207,11 +1299,42 @@ struct Frame {
 };
 
 // The extent of what the records draw, in logical units: the frame of a file that gives no other.
-QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
+QRectF drawnExtent(const QByteArray& bytes, qint64 pos, int objects) {
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     auto add = [&](double x, double y) {
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
+    };
+    // A text covers the box its font and alignment give it, so the fonts the records make
+    // and select are followed (every object takes a slot of the table, fonts or not).
+    std::vector<std::optional<Font>> table(static_cast<size_t>(objects));
+    std::vector<bool> used(static_cast<size_t>(objects), false);
+    auto create = [&](const std::optional<Font>& font) {
+        for (size_t i = 0; i < used.size(); ++i)
+            if (!used[i]) {
+                used[i] = true;
+                table[i] = font;
+                return;
+            }
+    };
+    Font font;
+    quint16 align = 0;
+    auto addText = [&](double x, double y, const QByteArray& text, const QVector<int>& dx) {
+        if (text.isEmpty()) return;
+        const Realized f = realizeFont(font, 1, 1, 16);
+        if (f.font.pixelSize() <= 0) return;
+        double width = 0;
+        if (!dx.isEmpty()) {
+            for (int w : dx) width += w;
+        } else {
+            for (const TextChar& c : decodeText(text, font.charset, isSymbolFace(font.face)))
+                width += f.metrics.horizontalAdvance(c.text);
+        }
+        const int horizontal = align & kTaCenter, vertical = align & kTaBaseline;
+        const double x0 = horizontal == kTaCenter ? x - width / 2 : horizontal == kTaRight ? x - width : x;
+        const double y0 = vertical == kTaBaseline ? y - f.ascent : vertical == kTaBottom ? y - f.ascent - f.descent : y;
+        add(x0, y0);
+        add(x0 + width, y0 + f.ascent + f.descent);
     };
     while (pos + 6 <= bytes.size()) {
         const qint64 words = Bytes(bytes, pos, bytes.size()).u32(0);
@@ -1239,7 +1362,46 @@ QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
         case kPolyline:
             for (int i = 0; i < rec.u16(0) && rec.has(2 + i * 4, 4); ++i) add(rec.s16(2 + i * 4), rec.s16(4 + i * 4));
             break;
-        case kExtTextOut: add(rec.s16(2), rec.s16(0)); break;
+        case kCreateFontIndirect: create(readFont(rec)); break;
+        case kCreatePenIndirect:
+        case kCreateBrushIndirect:
+        case kDibCreatePatternBrush:
+        case kCreatePatternBrush:
+        case kCreatePalette:
+        case kCreateRegion: create(std::nullopt); break;
+        case kDeleteObject:
+            if (rec.u16(0) < used.size()) used[rec.u16(0)] = false, table[rec.u16(0)].reset();
+            break;
+        case kSelectObject:
+            if (rec.u16(0) < table.size() && table[rec.u16(0)]) font = *table[rec.u16(0)];
+            break;
+        case kSetTextAlign: align = rec.u16(0); break;
+        case kTextOut: {
+            const int count = rec.s16(0);
+            if (count <= 0 || !rec.has(2, count)) break;
+            const qint64 after = 2 + ((count + 1) & ~1);
+            addText(rec.s16(after + 2), rec.s16(after), rec.mid(2, count), {});
+            break;
+        }
+        case kExtTextOut: {
+            const int count = rec.s16(4);
+            const quint16 options = rec.u16(6);
+            qint64 at = 8;
+            if (options & (kEtoOpaque | kEtoClipped)) {
+                add(rec.s16(8), rec.s16(10));
+                add(rec.s16(12), rec.s16(14));
+                at += 8;
+            }
+            if (count <= 0 || !rec.has(at, count)) break;
+            const QByteArray text = rec.mid(at, count);
+            at += (count + 1) & ~1;
+            QVector<int> dx;
+            const int step = (options & kEtoPdy) ? 4 : 2;
+            if (rec.has(at, qint64(count) * step))
+                for (int i = 0; i < count; ++i) dx << rec.s16(at + qint64(i) * step);
+            addText(rec.s16(2), rec.s16(0), text, dx);
+            break;
+        }
         case kStretchDib:
             add(rec.s16(20), rec.s16(18));
             add(rec.s16(20) + rec.s16(16), rec.s16(18) + rec.s16(14));
@@ -1287,7 +1449,7 @@ bool readFrame(const QByteArray& bytes, Frame* f) {
     if (ex && ey) {
         f->window = QRectF(ox, oy, ex, ey);
     } else {
-        f->window = drawnExtent(bytes, f->records);
+        f->window = drawnExtent(bytes, f->records, f->objects);
         if (f->window.isEmpty()) return false;
     }
     f->own = QSize(int(std::lround(std::fabs(f->window.width()))), int(std::lround(std::fabs(f->window.height()))));
