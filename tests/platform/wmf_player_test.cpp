@@ -922,3 +922,35 @@ TEST(WmfPlayer, AStarOfTwentyPolygonsOfSixteenThousandPointsIsDrawn) {
     EXPECT_GT(outer, 10000);
     EXPECT_EQ(outerEmpty, outer);
 }
+
+TEST(WmfPlayer, APositiveHeightIsTheNamedFacesCell) {
+    // Windows' Japanese faces have no internal leading: a cell of 40 units is an em of 40,
+    // drawn as the character height of 40 is, whatever face stands in for them here.
+    for (const QString& face : {kGothic, QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS PGothic")}) {
+        SCOPED_TRACE(face.toStdString());
+        QImage drawn[2];
+        for (int sign : {0, 1}) {
+            Wmf w;
+            w.window(0, 0, 480, 80).record(0x0102, {1}).font(face, sign ? 40 : -40, 128);
+            w.extTextOut(20, 20, cp932::encode(kName));
+            drawn[sign] = onWhite(Picture::fromMetafile(w.placeable(0, 0, 480, 80, 96)));
+        }
+        int ink = 0;
+        const QRect box = inkBox(drawn[0], &ink);
+        ASSERT_GT(ink, 300);
+        EXPECT_EQ(inkBox(drawn[1]), box);
+        EXPECT_EQ(inkDifference(drawn[0], drawn[1]), 0);
+    }
+    // A face whose cell is taller than its em draws a positive height smaller.
+    QImage latin[2];
+    for (int sign : {0, 1}) {
+        Wmf w;
+        w.window(0, 0, 480, 80).record(0x0102, {1}).font(QStringLiteral("Arial"), sign ? 40 : -40, 0);
+        w.extTextOut(20, 20, "HHHH");
+        latin[sign] = onWhite(Picture::fromMetafile(w.placeable(0, 0, 480, 80, 96)));
+    }
+    const CanvasFont font{QStringLiteral("Arial"), 40, false, 0, 72};
+    const QFontMetricsF m(canvas::qfont(font));
+    const double em = 40 * 40 / (m.ascent() + m.descent());
+    EXPECT_NEAR(inkBox(latin[1]).width(), inkBox(latin[0]).width() * em / 40, 2);
+}
