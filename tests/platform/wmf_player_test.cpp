@@ -233,7 +233,7 @@ TEST(WmfPlayer, TextsWithWidthsDrawTheirCharactersWhereTheWidthsPutThem) {
     const QString cafeText = QStringLiteral("Café & Co");
     for (int i = 0; i < cafeText.size(); ++i) spreadLatin << std::pair{QPoint(20 + 28 * i, 20), cafeText.mid(i, 1)};
     const QSize size(480, 80);
-    const QString arial = QStringLiteral("Arial");
+    const QString arial = QStringLiteral("Arial"), serif = QStringLiteral("DejaVu Serif");
     const struct {
         const char* name;
         QString face;
@@ -249,6 +249,14 @@ TEST(WmfPlayer, TextsWithWidthsDrawTheirCharactersWhereTheWidthsPutThem) {
         {"Shift-JIS without widths", kGothic, 128, sjis, {}, printed(size, kGothic, 40, {{QPoint(20, 20), kName}})},
         {"Windows Latin-1 with widths", arial, 0, cafe, latin, printed(size, arial, 40, spreadLatin)},
         {"Windows Latin-1 without widths", arial, 0, cafe, {}, printed(size, arial, 40, {{QPoint(20, 20), cafeText}})},
+        // The Symbol font's bytes are its own characters, drawn in a face that has them.
+        {"Symbol: Greek and operators in the symbol character set", "Symbol", 2, "\x44\x72\x6D\xD7\xB4\x2D\xA3\xA5", {},
+         printed(size, serif, 40, {{QPoint(20, 20), QStringLiteral(u"\u0394\u03C1\u03BC\u22C5\u00D7\u2212\u2264\u221E")}})},
+        {"Symbol: bracket pieces and an integral in the default character set", "Symbol", 1,
+         "\xE6\xE7\xE8\xF2\xF6\xF7\xF8", {},
+         printed(size, serif, 40, {{QPoint(20, 20), QStringLiteral(u"\u239B\u239C\u239D\u222B\u239E\u239F\u23A0")}})},
+        {"another symbol font keeps its bytes", "Wingdings", 2, "Drm", {},
+         printed(size, "Wingdings", 40, {{QPoint(20, 20), QStringLiteral("Drm")}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -721,41 +729,6 @@ TEST(WmfPlayer, EachDrawingUsesTheBackgroundModeInForceWhenItIsDrawn) {
             EXPECT_GT(yellowRight, 1000);  // the text's cell
         else
             EXPECT_EQ(yellowRight, 0);
-    }
-}
-
-TEST(WmfPlayer, TheSymbolFontDrawsItsOwnCharacters) {
-    // Each text in a face 40 pixels high at (20, 20) of a 480 x 80 picture, against the
-    // program's own drawing of the characters the bytes stand for.
-    const QSize size(480, 80);
-    const QString serif = QStringLiteral("DejaVu Serif");
-    const struct {
-        const char* name;
-        QString face;
-        quint8 charset;
-        QByteArray bytes;
-        QString face2;  // the face the program draws the characters in
-        QString text;
-    } cases[] = {
-        {"Greek and operators in the symbol character set", "Symbol", 2, "\x44\x72\x6D\xD7\xB4\x2D\xA3\xA5",
-         serif, QStringLiteral(u"\u0394\u03C1\u03BC\u22C5\u00D7\u2212\u2264\u221E")},
-        {"bracket pieces and an integral in the default character set", "Symbol", 1, "\xE6\xE7\xE8\xF2\xF6\xF7\xF8",
-         serif, QStringLiteral(u"\u239B\u239C\u239D\u222B\u239E\u239F\u23A0")},
-        {"another symbol font keeps its bytes", "Wingdings", 2, "Drm", "Wingdings", QStringLiteral("Drm")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Wmf w;
-        w.window(0, 0, 480, 80).record(0x0102, {1}).font(c.face, -40, c.charset).extTextOut(20, 20, c.bytes);
-        const Picture p = Picture::fromMetafile(w.placeable(0, 0, 480, 80, 96));
-        ASSERT_EQ(p.size(), size);
-        const QImage got = onWhite(p);
-        const QImage expected = printed(size, c.face2, 40, {{QPoint(20, 20), c.text}});
-        int expectedInk = 0;
-        const QRect expectedBox = inkBox(expected, &expectedInk);
-        ASSERT_GT(expectedInk, 300);
-        expectSameBox(inkBox(got), expectedBox);
-        EXPECT_LE(inkDifference(got, expected), expectedInk / 20);
     }
 }
 
