@@ -635,7 +635,10 @@ private:
         const int w = area.width();
         QImage fill(area.size(), QImage::Format_ARGB32_Premultiplied);
         if (fill.isNull()) return;
-        {
+        // A solid brush is set pixel by pixel below; any other is laid over the area first.
+        const bool solid = s_.brush.style == Brush::Solid;
+        const QRgb solidColour = mixed(s_.brush.colour).rgb();
+        if (!solid) {
             // The brush as it lies on the picture, its pattern from the picture's origin.
             QPainter p(&fill);
             p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -671,7 +674,11 @@ private:
                 int sum = 0;
                 for (int x = 0; x < w; ++x) {
                     sum += in[x];
-                    if (winding ? sum == 0 : (sum & 1) == 0) out[x] = 0;
+                    const bool inside = winding ? sum != 0 : (sum & 1) != 0;
+                    if (!inside)
+                        out[x] = 0;
+                    else if (solid)
+                        out[x] = solidColour;
                 }
             }
         }
