@@ -38,8 +38,9 @@ bool readDib(const Bytes& b, bool paletteIndices, DibHeader* h) {
     if (paletteIndices) h->entryBytes = 2;
     const quint32 c = h->compression;
     h->tableAt = hs;
+    h->drawn = true;
     if (c == 3 || c == 6) {
-        if (h->bpp != 16 && h->bpp != 32) return false;
+        h->drawn = h->bpp == 16 || h->bpp == 32;
         // An info header keeps the masks after itself; the later headers hold them inside.
         for (int k = 0; k < 3; ++k) h->masks[k] = b.u32(40 + 4 * k);
         if (hs == 40) h->tableAt += c == 3 ? 12 : 16;
@@ -58,7 +59,8 @@ bool readDib(const Bytes& b, bool paletteIndices, DibHeader* h) {
     case 2:
         // Run-length bits end where the header says; a reader must not look beyond.
         h->bitsBytes = sizeImage;
-        return sizeImage > 0 && !h->topDown && h->bpp == (c == 1 ? 8 : 4);
+        h->drawn = !h->topDown;
+        return sizeImage > 0 && h->bpp == (c == 1 ? 8 : 4);
     default: return false;
     }
 }
@@ -69,9 +71,10 @@ bool readBitmap16(const Bytes& b, Bitmap16Header* h) {
     h->width = b.u16(2);
     h->height = b.u16(4);
     h->bpp = b.u8(9);
-    if (!logoSize(h->width, h->height) || b.u8(8) != 1 || !drawnDepth(h->bpp)) return false;
+    if (h->width == 0 || h->height == 0 || qint64(h->width) * h->height > kMaxBitmapPixels) return false;
     h->stride = (qint64(h->width) * h->bpp + 15) / 16 * 2;
     h->bitsBytes = h->stride * h->height;
+    h->drawn = b.u8(8) == 1 && drawnDepth(h->bpp);
     return true;
 }
 

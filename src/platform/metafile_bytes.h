@@ -41,8 +41,9 @@ private:
 };
 
 // A device-independent bitmap's header as the bytes at the start of `b` give it. Read only
-// when its form is one drawn (core or info header, 1 to 32 bits a pixel, plain, bit-field or
-// run-length bits) and its size is one a logo has.
+// when its form is one known (core or info header, 1 to 32 bits a pixel, plain, bit-field or
+// run-length bits) and its size is one a logo has; drawn unless its bit fields are of another
+// depth than 16 or 32 bits or its run-length rows run top-down.
 struct DibHeader {
     qint64 width = 0, height = 0;  // height without its sign
     bool topDown = false;
@@ -55,17 +56,20 @@ struct DibHeader {
     qint64 bitsBytes = 0;   // bytes the bits take (run-length: the size the header gives)
     qint64 stride = 0;      // bytes a row of plain bits
     quint32 masks[3] = {0, 0, 0};
+    bool drawn = false;
 };
 // `paletteIndices`: the record's colour use is DIB_PAL_COLORS, its table 16-bit indices.
 bool readDib(const Bytes& b, bool paletteIndices, DibHeader* h);
 
 // An old-style bitmap's header (type, width, height, bytes a row, planes, bits a pixel). Its
 // rows are as long as width and bit depth need, rounded up to a 16-bit word, whatever the
-// bytes-a-row field says.
+// bytes-a-row field says. Read whenever its size is one a logo has; drawn only in one plane
+// of 1 to 32 bits a pixel.
 struct Bitmap16Header {
     int width = 0, height = 0, bpp = 0;
     qint64 stride = 0;
     qint64 bitsBytes = 0;
+    bool drawn = false;
 };
 bool readBitmap16(const Bytes& b, Bitmap16Header* h);
 

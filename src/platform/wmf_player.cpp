@@ -127,7 +127,8 @@ void decodeRle(const Bytes& bits, bool four, QImage* indices) {
 // (see resampled()).
 QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palette) {
     metafile::DibHeader dib;
-    if (!metafile::readDib(b, paletteIndices, &dib) || !b.has(dib.tableAt, dib.colours * dib.entryBytes)) return {};
+    if (!metafile::readDib(b, paletteIndices, &dib) || !dib.drawn || !b.has(dib.tableAt, dib.colours * dib.entryBytes))
+        return {};
     const qint64 w = dib.width, h = dib.height;
     const int bpp = dib.bpp;
     const bool topDown = dib.topDown;
@@ -205,7 +206,7 @@ QRgb systemColour(int index, int bpp) {
 // background colour for 1.
 QImage decodeBitmap16(const Bytes& b, qint64 bitsAt, QRgb zero, QRgb one) {
     metafile::Bitmap16Header header;
-    if (!metafile::readBitmap16(b, &header) || !b.has(bitsAt, header.bitsBytes)) return {};
+    if (!metafile::readBitmap16(b, &header) || !header.drawn || !b.has(bitsAt, header.bitsBytes)) return {};
     const int w = header.width, h = header.height, bpp = header.bpp;
     const qint64 rowBytes = header.stride;
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
