@@ -7,7 +7,7 @@ pkgs=(
   libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libicu-dev
   libgtest-dev libgmock-dev googletest
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   cups-client cups-daemon printer-driver-cups-pdf poppler-utils libwmf-bin
   qt6-svg-dev libemf2svg-dev
 )

@@ -1,92 +1,25 @@
 #include "platform/metafile_check.h"
 
-#include <QtEndian>
+#include "platform/metafile_bytes.h"
 
 namespace metafile {
 
 namespace {
 
-// Reads little-endian fields at byte offsets; anything outside the bytes reads as "does not fit".
-class Bytes {
-public:
-    explicit Bytes(const QByteArray& b) : b_(b) {}
-    qint64 size() const { return b_.size(); }
-    bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at + n <= size(); }
-    quint32 u16(qint64 at) const { return has(at, 2) ? qFromLittleEndian<quint16>(b_.constData() + at) : 0; }
-    quint32 u32(qint64 at) const { return has(at, 4) ? qFromLittleEndian<quint32>(b_.constData() + at) : 0; }
-    qint32 s32(qint64 at) const { return has(at, 4) ? qFromLittleEndian<qint32>(b_.constData() + at) : 0; }
-
-private:
-    const QByteArray& b_;
-};
-
-// A device-independent bitmap: its header and colour table in [start, headerEnd); the bits
-// need `bits` bytes (or, compressed, the size the header gives). False for anything that does
-// not fit, a size no logo has, or a form the readers do not take.
-struct Dib {
-    qint64 headerBytes = 0;  // header and colour table
-    qint64 bits = 0;         // bytes the pixels take
-};
-
-bool readDib(const Bytes& b, qint64 start, qint64 end, Dib* dib) {
-    if (!b.has(start, 4) || start + 4 > end) return false;
-    const quint32 hs = b.u32(start);
-    qint64 w = 0, h = 0, colours = 0, entry = 4;
-    quint32 bpp = 0, compression = 0, sizeImage = 0;
-    if (hs == 12) {
-        if (start + 12 > end) return false;
-        w = b.u16(start + 4);
-        h = b.u16(start + 6);
-        bpp = b.u16(start + 10);
-        entry = 3;
-    } else if (hs >= 40 && hs <= 124) {
-        if (start + hs > end) return false;
-        w = b.s32(start + 4);
-        h = b.s32(start + 8);
-        bpp = b.u16(start + 14);
-        compression = b.u32(start + 16);
-        sizeImage = b.u32(start + 20);
-        colours = b.u32(start + 32);
-    } else {
-        return false;
-    }
-    if (h < 0) h = -h;
-    if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > kMaxBitmapPixels) return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-    if (colours == 0 && bpp <= 8) colours = qint64(1) << bpp;
-    if (colours > 65536) return false;
-    qint64 header = hs + colours * entry;
-    if (hs == 40 && (compression == 3 || compression == 6)) header += compression == 3 ? 12 : 16;
-    if (start + header > end) return false;
-    dib->headerBytes = header;
-    switch (compression) {
-    case 0:
-    case 3:
-    case 6:
-        dib->bits = (w * bpp + 31) / 32 * 4 * h;
-        return true;
-    case 1:
-    case 2:
-        // Run-length bits end where the header says; a reader must not look beyond.
-        dib->bits = sizeImage;
-        return sizeImage > 0 && bpp == (compression == 1 ? 8u : 4u);
-    default:
-        return false;
-    }
+// A device-independent bitmap whose header starts at `start` and whose colour table and bits
+// follow it, all before `end`.
+bool dibFits(const Bytes& b, qint64 start, qint64 end, bool paletteIndices = false) {
+    if (start < 0 || start > end) return false;
+    DibHeader h;
+    return readDib(b.range(start, end), paletteIndices, &h) && start + h.bitsAt + h.bitsBytes <= end;
 }
 
-// A bitmap whose header starts at `start` and whose bits follow the colour table, all before `end`.
-bool dibFits(const Bytes& b, qint64 start, qint64 end) {
-    Dib d;
-    return readDib(b, start, end, &d) && start + d.headerBytes + d.bits <= end;
-}
-
-// An old-style bitmap (type, width, height, bytes a row, planes, bits a pixel) before `end`.
+// An old-style bitmap (type, width, height, bytes a row, planes, bits a pixel) whose bits,
+// starting at `bitsAt`, end before `end`.
 bool bitmap16Fits(const Bytes& b, qint64 start, qint64 bitsAt, qint64 end) {
-    if (start + 10 > end) return false;
-    const qint64 w = b.u16(start + 2), h = b.u16(start + 4), rowBytes = b.u16(start + 6);
-    if (w == 0 || h == 0 || w * h > kMaxBitmapPixels) return false;
-    return bitsAt + rowBytes * h <= end;
+    if (start < 0 || start > end) return false;
+    Bitmap16Header h;
+    return readBitmap16(b.range(start, end), &h) && bitsAt + h.bitsBytes <= end;
 }
 
 bool wmfRecordFits(const Bytes& b, qint64 pos, qint64 words, quint32 function) {
@@ -98,12 +31,12 @@ bool wmfRecordFits(const Bytes& b, qint64 pos, qint64 words, quint32 function) {
         return words == 12 || dibFits(b, pos + 22, end);
     case 0x0B41:  // DIBSTRETCHBLT
         return words == 14 || dibFits(b, pos + 26, end);
-    case 0x0F43:  // STRETCHDIB
-        return dibFits(b, pos + 28, end);
-    case 0x0142:  // DIBCREATEPATTERNBRUSH
-        return dibFits(b, pos + 10, end);
-    case 0x0D33:  // SETDIBTODEV
-        return dibFits(b, pos + 24, end);
+    case 0x0F43:  // STRETCHDIB: raster operation, colour use, ...
+        return dibFits(b, pos + 28, end, b.u16(p + 4) == 1);
+    case 0x0142:  // DIBCREATEPATTERNBRUSH: style, colour use
+        return dibFits(b, pos + 10, end, b.u16(p + 2) == 1);
+    case 0x0D33:  // SETDIBTODEV: colour use, ...
+        return dibFits(b, pos + 24, end, b.u16(p) == 1);
     case 0x0922:  // BITBLT with an old-style bitmap
         return words == 12 || bitmap16Fits(b, pos + 22, pos + 32, end);
     case 0x0B23:  // STRETCHBLT with an old-style bitmap
@@ -163,9 +96,9 @@ bool emfBitmapFits(const Bytes& b, qint64 pos, qint64 size, int at) {
     const qint64 offBits = b.u32(pos + at + 8), cbBits = b.u32(pos + at + 12);
     if (cbBmi == 0 && cbBits == 0) return true;  // no source bitmap (a plain pattern fill)
     if (offBmi < 8 || offBmi + cbBmi > size || offBits + cbBits > size) return false;
-    Dib d;
-    if (!readDib(b, pos + offBmi, pos + offBmi + cbBmi, &d)) return false;
-    return d.bits <= cbBits;
+    DibHeader h;
+    if (!readDib(b.range(pos + offBmi, pos + offBmi + cbBmi), false, &h) || h.bitsAt > cbBmi) return false;
+    return h.bitsBytes <= cbBits;
 }
 
 // EMF+ records inside a comment: each one within the comment, its data within itself.

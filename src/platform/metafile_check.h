@@ -5,11 +5,9 @@
 // than any logo needs, before a library ever sees it.
 #include <QByteArray>
 
-namespace metafile {
+#include "platform/metafile_bytes.h"
 
-// Bitmaps held in a metafile: at most this many pixels a side and in all.
-constexpr qint64 kMaxBitmapSide = 16384;
-constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
+namespace metafile {
 
 // A Windows metafile, placeable or plain, whose every record lies within the file, ends with
 // the end-of-file record and holds what its counts and bitmap headers say.

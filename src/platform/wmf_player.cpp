@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <cmath>
 #include <vector>
 
 #include "platform/canvas.h"
 #include "platform/cp932.h"
+#include "platform/metafile_bytes.h"
 #include "platform/wmf_records.h"
 
 namespace wmf {
@@ -44,32 +46,14 @@ constexpr int kMaxSavedStates = 1024;
 constexpr int kMaxClipRects = 4096;
 // A pattern brush's tile of more pixels than this is left out (no fill).
 constexpr qint64 kMaxPatternPixels = qint64(1024) * 1024;
+// Device coordinates and sizes are held within what Windows keeps of them (27 bits), so a
+// hostile mapping's far points still convert to int wherever they go.
+constexpr double kCoordLimit = double(1 << 27);
+double bounded(double v) { return std::isfinite(v) ? std::clamp(v, -kCoordLimit, kCoordLimit) : 0.0; }
 
 // ---- reading ------------------------------------------------------------------------------
 
-// Little-endian fields of a byte range; anything outside reads as zero and is told by has().
-class Bytes {
-public:
-    Bytes(const QByteArray& b, qint64 start, qint64 end) : b_(b), start_(start), end_(end) {}
-    qint64 size() const { return end_ - start_; }
-    bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at + n <= size(); }
-    quint8 u8(qint64 at) const { return has(at, 1) ? quint8(b_.at(start_ + at)) : 0; }
-    quint16 u16(qint64 at) const { return has(at, 2) ? qFromLittleEndian<quint16>(p(at)) : 0; }
-    qint16 s16(qint64 at) const { return has(at, 2) ? qFromLittleEndian<qint16>(p(at)) : 0; }
-    quint32 u32(qint64 at) const { return has(at, 4) ? qFromLittleEndian<quint32>(p(at)) : 0; }
-    qint32 s32(qint64 at) const { return has(at, 4) ? qFromLittleEndian<qint32>(p(at)) : 0; }
-    QByteArray mid(qint64 at, qint64 n) const {
-        if (!has(at, 0)) return {};
-        return b_.mid(start_ + at, std::min(n, size() - at));
-    }
-    Bytes from(qint64 at) const { return Bytes(b_, start_ + std::clamp<qint64>(at, 0, size()), end_); }
-    Bytes first(qint64 n) const { return Bytes(b_, start_, start_ + std::clamp<qint64>(n, 0, size())); }
-    const char* p(qint64 at) const { return b_.constData() + start_ + at; }
-
-private:
-    const QByteArray& b_;
-    qint64 start_, end_;
-};
+using metafile::Bytes;
 
 QRgb rgbOf(quint32 ref) { return qRgb(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)); }
 
@@ -142,56 +126,25 @@ void decodeRle(const Bytes& bits, bool four, QImage* indices) {
 // they are painted onto: Qt converts a large image on threads, which the child does not have
 // (see resampled()).
 QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palette) {
-    const quint32 hs = b.u32(0);
-    qint64 w = 0, h = 0, colours = 0;
-    int bpp = 0, entry = 4;
-    quint32 compression = 0, sizeImage = 0;
-    quint32 masks[3] = {0, 0, 0};
-    if (hs == 12) {
-        w = b.u16(4);
-        h = b.s16(6);
-        bpp = b.u16(10);
-        entry = 3;
-    } else if (hs >= 40 && hs <= 124 && b.has(0, hs)) {
-        w = b.s32(4);
-        h = b.s32(8);
-        bpp = b.u16(14);
-        compression = b.u32(16);
-        sizeImage = b.u32(20);
-        colours = b.u32(32);
-    } else {
+    metafile::DibHeader dib;
+    if (!metafile::readDib(b, paletteIndices, &dib) || !dib.drawn || !b.has(dib.tableAt, dib.colours * dib.entryBytes))
         return {};
-    }
-    const bool topDown = h < 0;
-    h = std::abs(h);
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || w * h > qint64(16) * 1024 * 1024) return {};
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return {};
-    if (colours == 0 && bpp <= 8) colours = qint64(1) << bpp;
-    if (colours > 65536) return {};
-    qint64 at = hs;
-    if (compression == 3 || compression == 6) {
-        const qint64 maskAt = hs == 40 ? hs : 40;
-        for (int k = 0; k < 3; ++k) masks[k] = b.u32(maskAt + 4 * k);
-        if (hs == 40) at += compression == 3 ? 12 : 16;
-    } else if (bpp == 16) {
-        masks[0] = 0x7C00;
-        masks[1] = 0x03E0;
-        masks[2] = 0x001F;
-    }
-    const qint64 tableBytes = colours * (paletteIndices ? 2 : entry);
-    if (!b.has(at, tableBytes)) return {};
-    const QVector<QRgb> table = colourTable(b, at, colours, entry, paletteIndices, palette);
-    const Bytes bits = b.from(at + tableBytes);
+    const qint64 w = dib.width, h = dib.height;
+    const int bpp = dib.bpp;
+    const bool topDown = dib.topDown;
+    const quint32* masks = dib.masks;
+    const QVector<QRgb> table = colourTable(b, dib.tableAt, dib.colours, dib.entryBytes, paletteIndices, palette);
+    const Bytes bits = b.from(dib.bitsAt);
     auto colour = [&table](int i) { return i < table.size() ? table[i] : qRgb(0, 0, 0); };
 
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
-    if (compression == 1 || compression == 2) {
-        if (topDown || bpp != (compression == 1 ? 8 : 4) || !bits.has(0, sizeImage)) return {};
+    if (dib.compression == 1 || dib.compression == 2) {
+        if (!bits.has(0, dib.bitsBytes)) return {};
         QImage indices(int(w), int(h), QImage::Format_Indexed8);
         if (indices.isNull()) return {};
         indices.fill(0);
-        decodeRle(bits.first(sizeImage), compression == 2, &indices);
+        decodeRle(bits.first(dib.bitsBytes), dib.compression == 2, &indices);
         for (int y = 0; y < h; ++y) {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             const uchar* in = indices.constScanLine(y);
@@ -199,10 +152,8 @@ QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palet
         }
         return image;
     }
-    if (compression != 0 && compression != 3 && compression != 6) return {};
-    if ((compression == 3 || compression == 6) && bpp != 16 && bpp != 32) return {};
-    const qint64 stride = (w * bpp + 31) / 32 * 4;
-    if (!bits.has(0, stride * h)) return {};
+    const qint64 stride = dib.stride;
+    if (!bits.has(0, dib.bitsBytes)) return {};
     for (int row = 0; row < h; ++row) {
         const qint64 line = qint64(topDown ? row : h - 1 - row) * stride;
         const auto* in = reinterpret_cast<const uchar*>(bits.p(line));
@@ -254,12 +205,10 @@ QRgb systemColour(int index, int bpp) {
 // top row first, start at `bitsAt`; one bit a pixel takes the text colour for 0 and the
 // background colour for 1.
 QImage decodeBitmap16(const Bytes& b, qint64 bitsAt, QRgb zero, QRgb one) {
-    const int w = b.u16(2), h = b.u16(4), rowBytes = b.u16(6), planes = b.u8(8), bpp = b.u8(9);
-    if (w <= 0 || h <= 0 || qint64(w) * h > qint64(16) * 1024 * 1024 || planes != 1) return {};
-    if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
-        qint64(rowBytes) * 8 < qint64(w) * bpp)
-        return {};
-    if (!b.has(bitsAt, qint64(rowBytes) * h)) return {};
+    metafile::Bitmap16Header header;
+    if (!metafile::readBitmap16(b, &header) || !header.drawn || !b.has(bitsAt, header.bitsBytes)) return {};
+    const int w = header.width, h = header.height, bpp = header.bpp;
+    const qint64 rowBytes = header.stride;
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     for (int y = 0; y < h; ++y) {
@@ -300,12 +249,39 @@ QChar windows1252(uchar c) {
     return c >= 0x80 && c < 0xA0 ? QChar(k80[c - 0x80]) : QChar(c);
 }
 
+// The character a byte of the Symbol font shows: ASCII where it has the same, Greek letters
+// where Latin ones would stand, mathematical operators, arrows and the pieces of tall brackets
+// and integrals above 0xA0. Bytes it has no glyph for show nothing.
+QChar symbolChar(uchar c) {
+    static const char16_t k20[192] = {
+        0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,
+        0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+        0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,
+        0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+        0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,
+        0x2234, 0x005D, 0x22A5, 0x005F, 0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
+        0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+        0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0x0020,
+        0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+        0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,
+        0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+        0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+        0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,
+        0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x27E8, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C,
+        0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0x0020, 0x27E9, 0x222B, 0x2320,
+        0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0020,
+    };
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return QChar(u' ');
+    return QChar(k20[c < 0x80 ? c - 0x20 : c - 0xA0 + 0x60]);
+}
+
 // The characters of a text in the code page of its font's character set: Shift-JIS and the
 // system's own (CP932 where these logos are made) take a lead and a trail byte a character;
 // a symbol font's bytes are glyph numbers, one a character; anything else is Windows-1252.
-QList<TextChar> decodeText(const QByteArray& bytes, quint8 charset) {
+// The Symbol font's bytes are its own characters whatever character set the font names.
+QList<TextChar> decodeText(const QByteArray& bytes, quint8 charset, bool symbolFace) {
     QList<TextChar> chars;
-    const bool doubleByte = charset == kShiftJis || charset == kDefault;
+    const bool doubleByte = !symbolFace && (charset == kShiftJis || charset == kDefault);
     for (int i = 0; i < bytes.size();) {
         const auto c = uchar(bytes[i]);
         TextChar t;
@@ -315,6 +291,8 @@ QList<TextChar> decodeText(const QByteArray& bytes, quint8 charset) {
             t.text = cp932::decode(bytes.mid(i, 2));
         } else if (doubleByte) {
             t.text = cp932::decode(bytes.mid(i, 1));
+        } else if (symbolFace) {
+            t.text = symbolChar(c);
         } else if (charset == kSymbol) {
             t.text = QChar(c);
         } else {
@@ -326,6 +304,19 @@ QList<TextChar> decodeText(const QByteArray& bytes, quint8 charset) {
         i += t.bytes;
     }
     return chars;
+}
+
+// The Symbol font: its bytes are its own glyphs, drawn here in a face that has them.
+bool isSymbolFace(const QString& face) { return face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0; }
+
+// Windows' Japanese faces have no internal leading: their cell is their em.
+bool cellIsEm(const QString& face) {
+    static const QStringList faces = {
+        QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("ＭＳＰ ゴシック"),
+        QStringLiteral("ＭＳ 明朝"),     QStringLiteral("ＭＳ Ｐ明朝"),     QStringLiteral("MS Gothic"),
+        QStringLiteral("MS PGothic"),    QStringLiteral("MS UI Gothic"),    QStringLiteral("MS Mincho"),
+        QStringLiteral("MS PMincho")};
+    return faces.contains(face);
 }
 
 // ---- state --------------------------------------------------------------------------------
@@ -353,6 +344,70 @@ struct Font {
     QString face;
     bool operator==(const Font&) const = default;
 };
+
+// A font record's fields.
+Font readFont(const Bytes& r) {
+    Font f;
+    f.height = r.s16(0);
+    f.width = r.s16(2);
+    f.escapement = r.s16(4);
+    f.weight = r.s16(8);
+    f.italic = r.u8(10);
+    f.underline = r.u8(11);
+    f.strikeOut = r.u8(12);
+    f.charset = r.u8(13);
+    QByteArray face = r.mid(18, 32);
+    const int nul = face.indexOf('\0');
+    if (nul >= 0) face.truncate(nul);
+    // Face names are in the system's code page whatever the font's character set: CP932
+    // where these logos are made.
+    f.face = cp932::decode(face);
+    return f;
+}
+
+// A font as it is drawn at a scale of logical units to pixels: its face the family the
+// program prints that face with; `defaultPx` the height of the system's font a file uses
+// before it selects one.
+struct Realized {
+    QFont font;
+    QFontMetricsF metrics{QFont()};
+    double ascent = 0, descent = 0;
+    int bold = 0;  // overstrike in pixels
+};
+Realized realizeFont(const Font& f, double scaleX, double scaleY, double defaultPx) {
+    double px = bounded(f.height ? std::abs(f.height) * scaleY : defaultPx);
+    QFont q(isSymbolFace(f.face) ? QStringLiteral("DejaVu Serif") : canvas::family(f.face));
+    q.setKerning(false);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::PreferOutline);
+    if (f.height > 0 && !cellIsEm(f.face)) {
+        // A positive height is the cell's (ascent and descent); the font's size is its em.
+        // The cell is the named face's: a face standing in for one whose cell is its em
+        // has a taller cell of its own, which would draw the text smaller.
+        q.setPixelSize(100);
+        const QFontMetricsF m(q);
+        if (m.ascent() + m.descent() > 0) px = px * 100 / (m.ascent() + m.descent());
+    }
+    px = std::clamp(px, 0.0, 16384.0);
+    Realized r;
+    if (px < 0.5) return r;
+    q.setPixelSize(std::max(1, int(std::lround(px))));
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setStrikeOut(f.strikeOut);
+    if (f.width) {
+        const double wanted = bounded(std::abs(f.width) * scaleX);
+        const double average = QFontMetricsF(q).averageCharWidth();
+        if (average > 0) q.setStretch(int(std::lround(std::clamp(wanted * 100 / average, 1.0, 4000.0))));
+    }
+    const QFontMetricsF m(q);
+    r.font = q;
+    r.metrics = m;
+    r.ascent = m.ascent();
+    r.descent = m.descent();
+    r.bold = f.weight >= 600 ? std::max(1, int(std::lround(q.pixelSize() / 24.0))) : 0;
+    return r;
+}
 
 struct Object {
     enum Kind { None, PenObject, BrushObject, FontObject, PaletteObject, RegionObject };
@@ -433,7 +488,7 @@ private:
     QPointF dev(double x, double y) const {
         double sx, sy;
         scales(&sx, &sy);
-        return QPointF((x - s_.wox) * sx + s_.vox * fx_, (y - s_.woy) * sy + s_.voy * fy_);
+        return QPointF(bounded((x - s_.wox) * sx + s_.vox * fx_), bounded((y - s_.woy) * sy + s_.voy * fy_));
     }
     QRectF devRect(double l, double t, double r, double b) const { return QRectF(dev(l, t), dev(r, b)).normalized(); }
     double sx() const {
@@ -480,7 +535,7 @@ private:
         const Pen& p = s_.pen;
         const int style = p.style & 0x0F;
         if (style == 5) return Qt::NoPen;
-        const double w = std::fabs(p.width * sx());
+        const double w = bounded(std::fabs(p.width * sx()));
         QPen q(mixed(p.colour));
         q.setWidthF(w <= 1 ? 0 : w);  // 0: one device pixel at any scale
         static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
@@ -538,13 +593,105 @@ private:
         painter_->drawPath(path);
     }
 
+    // Closed polygons filled by the fill mode and outlined with the pen. The fill is made
+    // here scanline by scanline, as Windows fills: a pixel is inside when its centre is, the
+    // left and top edges belong to the polygon, the right and bottom ones do not. A polygon
+    // of thousands of edges each across the picture costs a pass over its edges, where a
+    // general path fill sorts them anew on every row.
+    void polygons(const QVector<QPolygonF>& polys) {
+        if (!draws()) return;
+        applyClip();
+        if (s_.brush.style != Brush::Null) fillPolygons(polys);
+        const QPen pen = qpen();
+        if (pen.style() == Qt::NoPen) return;
+        tools(false);
+        QPainterPath path;
+        for (const QPolygonF& poly : polys) {
+            path.addPolygon(poly);
+            path.closeSubpath();
+        }
+        painter_->drawPath(path);
+    }
+    void fillPolygons(const QVector<QPolygonF>& polys) {
+        QRectF bounds;
+        for (const QPolygonF& poly : polys) bounds |= poly.boundingRect();
+        QRect area = QRect(QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))),
+                           QPoint(int(std::ceil(bounds.right())), int(std::ceil(bounds.bottom()))))
+                         .intersected(currentClip().boundingRect())
+                         .intersected(QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
+        if (area.isEmpty()) return;
+        struct Edge {
+            double top, bottom, x0, slope;  // x at y = top, and its change a unit down
+            int dir;
+        };
+        std::vector<Edge> edges;
+        for (const QPolygonF& poly : polys)
+            for (qsizetype i = 0; i < poly.size(); ++i) {
+                QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+                if (a.y() == b.y()) continue;
+                const int dir = a.y() < b.y() ? 1 : -1;
+                if (dir < 0) std::swap(a, b);
+                edges.push_back({a.y(), b.y(), a.x(), (b.x() - a.x()) / (b.y() - a.y()), dir});
+            }
+        const int w = area.width();
+        QImage fill(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (fill.isNull()) return;
+        // A solid brush is set pixel by pixel below; any other is laid over the area first.
+        const bool solid = s_.brush.style == Brush::Solid;
+        const QRgb solidColour = mixed(s_.brush.colour).rgb();
+        if (!solid) {
+            // The brush as it lies on the picture, its pattern from the picture's origin.
+            QPainter p(&fill);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(fill.rect(), Qt::transparent);
+            p.setBackgroundMode(s_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
+            p.setBackground(QColor(s_.bkColour));
+            p.setBrushOrigin(-area.left(), -area.top());
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.fillRect(fill.rect(), qbrush());
+        }
+        // Rows are taken in bands: the crossings of a band are counted per pixel, then summed
+        // along each row into the winding number.
+        constexpr int kBand = 64;
+        std::vector<int> crossings;
+        const bool winding = s_.polyFill == 2;
+        for (int bandTop = area.top(); bandTop <= area.bottom(); bandTop += kBand) {
+            const int rows = std::min(kBand, area.bottom() + 1 - bandTop);
+            crossings.assign(size_t(rows) * size_t(w + 1), 0);
+            for (const Edge& e : edges) {
+                // The rows whose centre lies in [top, bottom).
+                const int first = std::max(bandTop, int(std::ceil(e.top - 0.5)));
+                const int last = std::min(bandTop + rows, int(std::ceil(e.bottom - 0.5)));
+                for (int y = first; y < last; ++y) {
+                    const double x = e.x0 + (y + 0.5 - e.top) * e.slope;
+                    const double column = std::ceil(x - 0.5) - area.left();
+                    const int c = column <= 0 ? 0 : column >= w ? w : int(column);
+                    crossings[size_t(y - bandTop) * size_t(w + 1) + size_t(c)] += e.dir;
+                }
+            }
+            for (int row = 0; row < rows; ++row) {
+                const int* in = crossings.data() + size_t(row) * size_t(w + 1);
+                auto* out = reinterpret_cast<QRgb*>(fill.scanLine(bandTop + row - area.top()));
+                int sum = 0;
+                for (int x = 0; x < w; ++x) {
+                    sum += in[x];
+                    const bool inside = winding ? sum != 0 : (sum & 1) != 0;
+                    if (!inside)
+                        out[x] = 0;
+                    else if (solid)
+                        out[x] = solidColour;
+                }
+            }
+        }
+        painter_->drawImage(area.topLeft(), fill);
+    }
+
     QPolygonF points(const Bytes& r, qint64 at, int n) const {
         QPolygonF poly;
         poly.reserve(n);
         for (int i = 0; i < n; ++i) poly << dev(r.s16(at + i * 4), r.s16(at + i * 4 + 2));
         return poly;
     }
-    Qt::FillRule fillRule() const { return s_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill; }
 
     // An arc, pie or chord of the ellipse in the box, counter-clockwise from the radial
     // through the start point to the one through the end point.
@@ -694,12 +841,6 @@ private:
     }
 
     // ---- texts ----
-    struct Realized {
-        QFont font;
-        QFontMetricsF metrics{QFont()};
-        double ascent = 0, descent = 0;
-        int bold = 0;  // overstrike in pixels
-    };
     // The font as it is drawn now: its height and width in logical units through the mapping,
     // its face the family the program prints that face with. Bold is struck over to the
     // right, as the program prints it: the faces it prints with have no bold.
@@ -711,42 +852,9 @@ private:
         realizedFont_ = f;
         realizedX_ = scaleX;
         realizedY_ = scaleY;
-        realized_ = realizeNow(f, scaleX, scaleY);
+        realized_ = realizeFont(f, scaleX, scaleY, 16 * std::fabs(fy_));
         return realized_;
     }
-    Realized realizeNow(const Font& f, double scaleX, double scaleY) const {
-        double px = f.height ? std::abs(f.height) * scaleY : 16 * std::fabs(fy_);
-        QFont q(canvas::family(f.face));
-        q.setKerning(false);
-        q.setHintingPreference(QFont::PreferNoHinting);
-        q.setStyleStrategy(QFont::PreferOutline);
-        if (f.height > 0) {
-            // A positive height is the cell's (ascent and descent); the font's size is its em.
-            q.setPixelSize(100);
-            const QFontMetricsF m(q);
-            if (m.ascent() + m.descent() > 0) px = px * 100 / (m.ascent() + m.descent());
-        }
-        px = std::clamp(px, 0.0, 16384.0);
-        Realized r;
-        if (px < 0.5) return r;
-        q.setPixelSize(std::max(1, int(std::lround(px))));
-        q.setItalic(f.italic);
-        q.setUnderline(f.underline);
-        q.setStrikeOut(f.strikeOut);
-        if (f.width) {
-            const double wanted = std::abs(f.width) * scaleX;
-            const double average = QFontMetricsF(q).averageCharWidth();
-            if (average > 0) q.setStretch(std::clamp(int(std::lround(wanted * 100 / average)), 1, 4000));
-        }
-        const QFontMetricsF m(q);
-        r.font = q;
-        r.metrics = m;
-        r.ascent = m.ascent();
-        r.descent = m.descent();
-        r.bold = f.weight >= 600 ? std::max(1, int(std::lround(q.pixelSize() / 24.0))) : 0;
-        return r;
-    }
-
     // A text at the logical point (or the current position), its characters at the places
     // their widths give when the record has them.
     void text(double x, double y, const QByteArray& bytes, quint16 options, const QRectF& rectLogical,
@@ -760,7 +868,7 @@ private:
         if (updateCp) x = s_.cp.x(), y = s_.cp.y();
         const Realized f = realize();
         if (f.font.pixelSize() <= 0) return;
-        const QList<TextChar> chars = decodeText(bytes, s_.font.charset);
+        const QList<TextChar> chars = decodeText(bytes, s_.font.charset, isSymbolFace(s_.font.face));
         // Each character's place along the baseline, in image pixels from the reference point.
         const double scaleX = sx();
         QVector<double> at;
@@ -801,6 +909,9 @@ private:
             painter_->fillRect(QRectF(startX, base - f.ascent, width, f.ascent + f.descent), QColor(s_.bkColour));
         painter_->setFont(f.font);
         painter_->setPen(mixed(s_.textColour));
+        // The box behind an opaque text is filled above; the glyphs themselves never bring one,
+        // whatever mode the last shape left the painter in.
+        painter_->setBackgroundMode(Qt::TransparentMode);
         for (int k = 0; k <= f.bold; ++k) {
             if (!whole.isEmpty()) {
                 painter_->drawText(QPointF(startX + k, base), whole);
@@ -865,30 +976,25 @@ private:
     }
     QImage patternTile(const Object& o) const {
         const Bytes b(bytes_, o.patternAt, o.patternEnd);
+        // The tile's size is known from its header: one too large is never decoded.
+        qint64 pixels = 0;
+        if (o.patternIsDib) {
+            metafile::DibHeader h;
+            if (metafile::readDib(b.from(4), b.u16(2) == 1, &h)) pixels = h.width * h.height;
+        } else {
+            metafile::Bitmap16Header h;
+            if (metafile::readBitmap16(b, &h)) pixels = qint64(h.width) * h.height;
+        }
+        if (pixels > kMaxPatternPixels) return {};
         QImage tile = o.patternIsDib ? decodeDib(b.from(4), b.u16(2) == 1, palette() ? *palette() : noPalette())
                                      : decodeBitmap16(b, 32, s_.textColour, s_.bkColour);
-        if (qint64(tile.width()) * tile.height() > kMaxPatternPixels) return {};
         return tile;
     }
 
     void createFont(const Bytes& r) {
         Object o;
         o.kind = Object::FontObject;
-        Font& f = o.font;
-        f.height = r.s16(0);
-        f.width = r.s16(2);
-        f.escapement = r.s16(4);
-        f.weight = r.s16(8);
-        f.italic = r.u8(10);
-        f.underline = r.u8(11);
-        f.strikeOut = r.u8(12);
-        f.charset = r.u8(13);
-        QByteArray face = r.mid(18, 32);
-        const int nul = face.indexOf('\0');
-        if (nul >= 0) face.truncate(nul);
-        // Face names are in the system's code page whatever the font's character set: CP932
-        // where these logos are made.
-        f.face = cp932::decode(face);
+        o.font = readFont(r);
         add(o);
     }
 
@@ -909,12 +1015,16 @@ private:
         case kOffsetViewportOrg: s_.vox += r.s16(2), s_.voy += r.s16(0); break;
         case kScaleWindowExt:
         case kScaleViewportExt: {
+            // In whole units, as Windows keeps an extent: one scaled to nothing is refused, and
+            // one scaled past what an int holds stops there.
             const int yd = r.s16(0), yn = r.s16(2), xd = r.s16(4), xn = r.s16(6);
             if (!xd || !yd || !xn || !yn) break;
             double& ex = function == kScaleWindowExt ? s_.wex : s_.vex;
             double& ey = function == kScaleWindowExt ? s_.wey : s_.vey;
-            ex = ex * xn / xd;
-            ey = ey * yn / yd;
+            constexpr double kMaxExtent = 2147483647.0;
+            const double nx = std::clamp(std::trunc(ex * xn / xd), -kMaxExtent, kMaxExtent);
+            const double ny = std::clamp(std::trunc(ey * yn / yd), -kMaxExtent, kMaxExtent);
+            if (nx && ny) ex = nx, ey = ny;
             break;
         }
         // state
@@ -1053,8 +1163,8 @@ private:
         }
         case kRoundRect: {
             QPainterPath path;
-            path.addRoundedRect(devRect(r.s16(10), r.s16(8), r.s16(6), r.s16(4)), std::fabs(r.s16(2) * sx()) / 2,
-                                std::fabs(r.s16(0) * sy()) / 2);
+            path.addRoundedRect(devRect(r.s16(10), r.s16(8), r.s16(6), r.s16(4)),
+                                bounded(std::fabs(r.s16(2) * sx())) / 2, bounded(std::fabs(r.s16(0) * sy())) / 2);
             shape(path, true);
             break;
         }
@@ -1071,37 +1181,34 @@ private:
         case kPolyline: {
             const int n = r.u16(0);
             if (!r.has(2, qint64(n) * 4)) break;
+            if (function == kPolygon) {
+                polygons({points(r, 2, n)});
+                break;
+            }
             QPainterPath path;
-            path.setFillRule(fillRule());
-            const QPolygonF poly = points(r, 2, n);
-            if (function == kPolygon)
-                path.addPolygon(poly), path.closeSubpath();
-            else
-                path.addPolygon(poly);
-            shape(path, function == kPolygon);
+            path.addPolygon(points(r, 2, n));
+            shape(path, false);
             break;
         }
         case kPolyPolygon: {
             const int polys = r.u16(0);
             if (!r.has(2, qint64(polys) * 2)) break;
-            QPainterPath path;
-            path.setFillRule(fillRule());
+            QVector<QPolygonF> all;
             qint64 at = 2 + qint64(polys) * 2;
             for (int i = 0; i < polys; ++i) {
                 const int n = r.u16(2 + i * 2);
                 if (!r.has(at, qint64(n) * 4)) return;
-                path.addPolygon(points(r, at, n));
-                path.closeSubpath();
+                all << points(r, at, n);
                 at += qint64(n) * 4;
             }
-            shape(path, true);
+            polygons(all);
             break;
         }
         case kSetPixel: {
             if (!draws()) break;
             applyClip();
             const QPointF p = dev(r.s16(6), r.s16(4));
-            painter_->fillRect(QRectF(p, QSizeF(std::max(1.0, std::fabs(sx())), std::max(1.0, std::fabs(sy())))),
+            painter_->fillRect(QRectF(p, QSizeF(std::max(1.0, bounded(std::fabs(sx()))), std::max(1.0, bounded(std::fabs(sy()))))),
                                mixed(colour(r.u32(0))));
             break;
         }
@@ -1200,11 +1307,42 @@ struct Frame {
 };
 
 // The extent of what the records draw, in logical units: the frame of a file that gives no other.
-QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
+QRectF drawnExtent(const QByteArray& bytes, qint64 pos, int objects) {
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     auto add = [&](double x, double y) {
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
+    };
+    // A text covers the box its font and alignment give it, so the fonts the records make
+    // and select are followed (every object takes a slot of the table, fonts or not).
+    std::vector<std::optional<Font>> table(static_cast<size_t>(objects));
+    std::vector<bool> used(static_cast<size_t>(objects), false);
+    auto create = [&](const std::optional<Font>& font) {
+        for (size_t i = 0; i < used.size(); ++i)
+            if (!used[i]) {
+                used[i] = true;
+                table[i] = font;
+                return;
+            }
+    };
+    Font font;
+    quint16 align = 0;
+    auto addText = [&](double x, double y, const QByteArray& text, const QVector<int>& dx) {
+        if (text.isEmpty()) return;
+        const Realized f = realizeFont(font, 1, 1, 16);
+        if (f.font.pixelSize() <= 0) return;
+        double width = 0;
+        if (!dx.isEmpty()) {
+            for (int w : dx) width += w;
+        } else {
+            for (const TextChar& c : decodeText(text, font.charset, isSymbolFace(font.face)))
+                width += f.metrics.horizontalAdvance(c.text);
+        }
+        const int horizontal = align & kTaCenter, vertical = align & kTaBaseline;
+        const double x0 = horizontal == kTaCenter ? x - width / 2 : horizontal == kTaRight ? x - width : x;
+        const double y0 = vertical == kTaBaseline ? y - f.ascent : vertical == kTaBottom ? y - f.ascent - f.descent : y;
+        add(x0, y0);
+        add(x0 + width, y0 + f.ascent + f.descent);
     };
     while (pos + 6 <= bytes.size()) {
         const qint64 words = Bytes(bytes, pos, bytes.size()).u32(0);
@@ -1232,7 +1370,46 @@ QRectF drawnExtent(const QByteArray& bytes, qint64 pos) {
         case kPolyline:
             for (int i = 0; i < rec.u16(0) && rec.has(2 + i * 4, 4); ++i) add(rec.s16(2 + i * 4), rec.s16(4 + i * 4));
             break;
-        case kExtTextOut: add(rec.s16(2), rec.s16(0)); break;
+        case kCreateFontIndirect: create(readFont(rec)); break;
+        case kCreatePenIndirect:
+        case kCreateBrushIndirect:
+        case kDibCreatePatternBrush:
+        case kCreatePatternBrush:
+        case kCreatePalette:
+        case kCreateRegion: create(std::nullopt); break;
+        case kDeleteObject:
+            if (rec.u16(0) < used.size()) used[rec.u16(0)] = false, table[rec.u16(0)].reset();
+            break;
+        case kSelectObject:
+            if (rec.u16(0) < table.size() && table[rec.u16(0)]) font = *table[rec.u16(0)];
+            break;
+        case kSetTextAlign: align = rec.u16(0); break;
+        case kTextOut: {
+            const int count = rec.s16(0);
+            if (count <= 0 || !rec.has(2, count)) break;
+            const qint64 after = 2 + ((count + 1) & ~1);
+            addText(rec.s16(after + 2), rec.s16(after), rec.mid(2, count), {});
+            break;
+        }
+        case kExtTextOut: {
+            const int count = rec.s16(4);
+            const quint16 options = rec.u16(6);
+            qint64 at = 8;
+            if (options & (kEtoOpaque | kEtoClipped)) {
+                add(rec.s16(8), rec.s16(10));
+                add(rec.s16(12), rec.s16(14));
+                at += 8;
+            }
+            if (count <= 0 || !rec.has(at, count)) break;
+            const QByteArray text = rec.mid(at, count);
+            at += (count + 1) & ~1;
+            QVector<int> dx;
+            const int step = (options & kEtoPdy) ? 4 : 2;
+            if (rec.has(at, qint64(count) * step))
+                for (int i = 0; i < count; ++i) dx << rec.s16(at + qint64(i) * step);
+            addText(rec.s16(2), rec.s16(0), text, dx);
+            break;
+        }
         case kStretchDib:
             add(rec.s16(20), rec.s16(18));
             add(rec.s16(20) + rec.s16(16), rec.s16(18) + rec.s16(14));
@@ -1280,7 +1457,7 @@ bool readFrame(const QByteArray& bytes, Frame* f) {
     if (ex && ey) {
         f->window = QRectF(ox, oy, ex, ey);
     } else {
-        f->window = drawnExtent(bytes, f->records);
+        f->window = drawnExtent(bytes, f->records, f->objects);
         if (f->window.isEmpty()) return false;
     }
     f->own = QSize(int(std::lround(std::fabs(f->window.width()))), int(std::lround(std::fabs(f->window.height()))));
@@ -1298,7 +1475,8 @@ void play(const QByteArray& bytes, QImage* image) {
     Frame f;
     if (!image || image->isNull() || !readFrame(bytes, &f)) return;
     QPainter painter(image);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Shapes and lines are drawn as Windows draws them, without smoothing: fills that touch
+    // leave no pale seam between them. Texts keep theirs.
     painter.setRenderHint(QPainter::TextAntialiasing);
     Player player(bytes, &painter, double(image->width()) / f.own.width(), double(image->height()) / f.own.height());
     // As an application plays a metafile into a frame: the window is the frame's box until

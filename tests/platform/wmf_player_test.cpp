@@ -5,7 +5,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QFile>
 #include <QtEndian>
+
+#include <cmath>
 
 #include "platform/canvas.h"
 #include "platform/cp932.h"
@@ -13,6 +16,7 @@
 #include "platform/picture.h"
 #include "platform/wmf_player.h"
 #include "platform/wmf_writer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -71,6 +75,41 @@ public:
         if (r.size() % 2) r += '\0';
         for (int d : dx) put16(r, d);
         return record(0x0A32, {}, r);
+    }
+
+    // TEXTOUT: length, the bytes padded to a word, y, x.
+    Wmf& textOut(int x, int y, const QByteArray& text) {
+        QByteArray r;
+        put16(r, int(text.size()));
+        r += text;
+        if (r.size() % 2) r += '\0';
+        put16(r, y), put16(r, x);
+        return record(0x0521, {}, r);
+    }
+    Wmf& pen(int style, int width, quint32 colour) {
+        record(0x02FA, {style, width, 0, int(colour & 0xFFFF), int(colour >> 16)});
+        return record(0x012D, {objects_++});
+    }
+    Wmf& hatchBrush(int hatch, quint32 colour) {
+        QByteArray b;
+        put16(b, 2);
+        put32(b, colour);
+        put16(b, hatch);
+        record(0x02FC, {}, b);
+        return record(0x012D, {objects_++});
+    }
+    // POLYGON of the points (x, y, x, y, ...).
+    Wmf& polygon(const QList<int>& xy) {
+        QList<int> words{int(xy.size() / 2)};
+        return record(0x0324, words + xy);
+    }
+    // CREATEPALETTE of the colours and SELECTPALETTE of it.
+    Wmf& palette(const QList<QRgb>& colours) {
+        QByteArray b;
+        put16(b, 0x0300), put16(b, int(colours.size()));
+        for (QRgb c : colours) b += char(qRed(c)), b += char(qGreen(c)), b += char(qBlue(c)), b += char(0);
+        record(0x00F7, {}, b);
+        return record(0x0234, {objects_++});
     }
 
     // With a placeable header of the box at `inch` units an inch.
@@ -138,6 +177,14 @@ QRect inkBox(const QImage& img, int* count = nullptr) {
     return box;
 }
 
+// Pixels of exactly this colour in the part of the image.
+int countColour(const QImage& img, QRgb colour, const QRect& part) {
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) n += img.pixel(x, y) == colour;
+    return n;
+}
+
 // Ink boxes alike but for a pixel of smoothing at an edge.
 void expectSameBox(const QRect& got, const QRect& expected) {
     EXPECT_NEAR(got.left(), expected.left(), 1);
@@ -186,7 +233,7 @@ TEST(WmfPlayer, TextsWithWidthsDrawTheirCharactersWhereTheWidthsPutThem) {
     const QString cafeText = QStringLiteral("Café & Co");
     for (int i = 0; i < cafeText.size(); ++i) spreadLatin << std::pair{QPoint(20 + 28 * i, 20), cafeText.mid(i, 1)};
     const QSize size(480, 80);
-    const QString arial = QStringLiteral("Arial");
+    const QString arial = QStringLiteral("Arial"), serif = QStringLiteral("DejaVu Serif");
     const struct {
         const char* name;
         QString face;
@@ -202,6 +249,14 @@ TEST(WmfPlayer, TextsWithWidthsDrawTheirCharactersWhereTheWidthsPutThem) {
         {"Shift-JIS without widths", kGothic, 128, sjis, {}, printed(size, kGothic, 40, {{QPoint(20, 20), kName}})},
         {"Windows Latin-1 with widths", arial, 0, cafe, latin, printed(size, arial, 40, spreadLatin)},
         {"Windows Latin-1 without widths", arial, 0, cafe, {}, printed(size, arial, 40, {{QPoint(20, 20), cafeText}})},
+        // The Symbol font's bytes are its own characters, drawn in a face that has them.
+        {"Symbol: Greek and operators in the symbol character set", "Symbol", 2, "\x44\x72\x6D\xD7\xB4\x2D\xA3\xA5", {},
+         printed(size, serif, 40, {{QPoint(20, 20), QStringLiteral(u"\u0394\u03C1\u03BC\u22C5\u00D7\u2212\u2264\u221E")}})},
+        {"Symbol: bracket pieces and an integral in the default character set", "Symbol", 1,
+         "\xE6\xE7\xE8\xF2\xF6\xF7\xF8", {},
+         printed(size, serif, 40, {{QPoint(20, 20), QStringLiteral(u"\u239B\u239C\u239D\u222B\u239E\u239F\u23A0")}})},
+        {"another symbol font keeps its bytes", "Wingdings", 2, "Drm", {},
+         printed(size, "Wingdings", 40, {{QPoint(20, 20), QStringLiteral("Drm")}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,38 +593,76 @@ TEST(WmfPlayer, SavedStatesAndHostileRecordsStayHarmless) {
         w.record(0x0127, {-1}).rectangle(0, 0, 50, 50);
         EXPECT_EQ(Picture::fromMetafile(w.placeable(0, 0, 100, 100, 96)).image().pixelColor(25, 25), QColor(Qt::red));
     }
-    // Records whose numbers no logo has: each draws nothing harmful, the picture keeps its size.
-    const struct {
-        const char* name;
+    // Records whose numbers no logo has: each draws nothing harmful, and once the mapping is
+    // set again what follows draws as it would without them: a letter at the top left and a
+    // red box over the lower half.
+    struct Rec {
         quint16 function;
         QList<int> words;
         QByteArray tail;
-    } cases[] = {
-        {"window of no extent", 0x020C, {0, 0}, {}},
-        {"window scaled by zero", 0x0410, {0, 5, 0, 5}, {}},
-        {"map mode out of range", 0x0103, {-1}, {}},
-        {"font of the largest height", 0x02FB, {-32768, 0, 0, 0, 400, 0, 0, 0}, QByteArray("Arial", 6)},
-        {"select of an object past the table", 0x012D, {65535}, {}},
-        {"delete of an object past the table", 0x01F0, {65535}, {}},
-        {"text longer than its record", 0x0521, {30000}, QByteArray("ab")},
-        {"text of negative length", 0x0A32, {10, 10, -5, 0}, QByteArray("abcd")},
-        {"polygon of more points than its record", 0x0324, {30000, 1, 1}, {}},
-        {"poly-polygon of more polygons than its record", 0x0538, {30000, 1}, {}},
-        {"bitmap header of no form", 0x0F43, {0x20, 0xCC, 0, 1, 1, 0, 0, 10, 10, 0, 0, 7}, {}},
-        {"arc of an empty box", 0x0817, {0, 0, 0, 0, 5, 5, 5, 5}, {}},
-        {"palette index past the palette", 0x0209, {5, 0x0100}, {}},
     };
+    QList<Rec> runaway;  // extents scaled by 32767 again and again, then a clip cut under them
+    for (int i = 0; i < 80; ++i) runaway << Rec{0x0410, {1, 32767, 1, 32767}, {}} << Rec{0x0412, {1, 32767, 1, 32767}, {}};
+    QList<Rec> shrunk;  // extents scaled towards nothing
+    for (int i = 0; i < 80; ++i) shrunk << Rec{0x0410, {32767, 1, 32767, 1}, {}};
+    const QList<Rec> clipCuts = {{0x0416, {32767, 32767, -32768, -32768}, {}}, {0x0415, {-32767, -32767, -32768, -32768}, {}},
+                                 {0x0220, {32767, 32767}, {}}, {0x012C, {0}, {}}};
+    const struct {
+        const char* name;
+        QList<Rec> records;
+    } cases[] = {
+        {"window of no extent", {{0x020C, {0, 0}, {}}}},
+        {"window scaled by zero", {{0x0410, {0, 5, 0, 5}, {}}}},
+        {"extents scaled past any bound", runaway + clipCuts},
+        {"window scaled towards nothing", shrunk + clipCuts},
+        {"shapes a thousand million pixels away",
+         {{0x020C, {1, 1}, {}}, {0x020E, {32767, 32767}, {}}, {0x020D, {32767, 32767}, {}},
+          {0x041B, {32767, 32767, 0, 0}, {}}, {0x0418, {32767, 32767, 0, 0}, {}},
+          {0x0324, {3, 0, 0, 32767, 0, 32767, 32767}, {}}, {0x041F, {0, 0, 10, 10}, {}}}},
+        {"map mode out of range", {{0x0103, {-1}, {}}}},
+        {"font of the largest height",
+         {{0x02FB, {-32768, 0, 0, 0, 400, 0, 0, 0}, QByteArray("Arial", 6)}, {0x012D, {2}, {}},
+          {0x0A32, {30000, 0, 1, 0}, QByteArray("x")}, {0x01F0, {2}, {}}}},
+        {"select of an object past the table", {{0x012D, {65535}, {}}}},
+        {"delete of an object past the table", {{0x01F0, {65535}, {}}}},
+        {"text longer than its record", {{0x0521, {30000}, QByteArray("ab")}}},
+        {"text of negative length", {{0x0A32, {10, 10, -5, 0}, QByteArray("abcd")}}},
+        {"polygon of more points than its record", {{0x0324, {30000, 1, 1}, {}}}},
+        {"poly-polygon of more polygons than its record", {{0x0538, {30000, 1}, {}}}},
+        {"bitmap header of no form", {{0x0F43, {0x20, 0xCC, 0, 1, 1, 0, 0, 10, 10, 0, 0, 7}, {}}}},
+        {"arc of an empty box", {{0x0817, {0, 0, 0, 0, 5, 5, 5, 5}, {}}}},
+        {"palette index past the palette", {{0x0209, {5, 0x0100}, {}}}},
+    };
+    // The same file without any of them.
+    QImage plain(100, 100, QImage::Format_ARGB32_Premultiplied);
+    {
+        Wmf w;
+        w.window(0, 0, 100, 100).nullPen().brush(0x000000FF).font("Arial", -20, 0);
+        w.extTextOut(0, 0, "x").rectangle(0, 50, 100, 100);
+        plain.fill(Qt::transparent);
+        wmf::play(w.placeable(0, 0, 100, 100, 96), &plain);
+    }
+    int plainInk = 0;
+    const QRect plainLetter = inkBox(plain.copy(0, 0, 100, 50), &plainInk);
+    ASSERT_GT(plainInk, 10);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Wmf w;
-        w.window(0, 0, 100, 100).nullPen().brush(0x000000FF).record(c.function, c.words, c.tail).font("Arial", -20, 0);
+        w.window(0, 0, 100, 100).nullPen().brush(0x000000FF);
+        for (const Rec& r : c.records) w.record(r.function, r.words, r.tail);
+        w.window(0, 0, 100, 100).record(0x020D, {0, 0}).record(0x020E, {100, 100}).font("Arial", -20, 0);
         w.extTextOut(0, 0, "x").rectangle(0, 50, 100, 100);
         const QByteArray bytes = w.placeable(0, 0, 100, 100, 96);
+        EXPECT_EQ(wmf::ownSize(bytes), QSize(100, 100));
         // The player itself, without the bounded child around it.
         QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         wmf::play(bytes, &image);
-        EXPECT_EQ(wmf::ownSize(bytes), QSize(100, 100));
+        int ink = 0;
+        EXPECT_EQ(inkBox(image.copy(0, 0, 100, 50), &ink), plainLetter);
+        EXPECT_EQ(ink, plainInk);
+        EXPECT_EQ(countColour(image, qRgb(255, 0, 0), QRect(0, 50, 100, 50)), 100 * 50);
+        EXPECT_EQ(countColour(image, qRgb(255, 0, 0), QRect(0, 0, 100, 50)), 0);
     }
     // A box of the largest extent at one unit an inch is no logo: left out.
     Wmf huge;
@@ -584,4 +677,253 @@ TEST(WmfPlayer, SavedStatesAndHostileRecordsStayHarmless) {
     image.fill(Qt::transparent);
     wmf::play(cuts.placeable(0, 0, 1000, 1000, 960), &image);
     EXPECT_EQ(image.pixelColor(99, 99), QColor(Qt::red));
+}
+
+
+namespace {
+
+constexpr quint32 kYellowRef = 0x0000FFFF;  // COLORREF: red and green
+const QRgb kYellow = qRgb(255, 255, 0);
+
+}  // namespace
+
+TEST(WmfPlayer, EachDrawingUsesTheBackgroundModeInForceWhenItIsDrawn) {
+    // 400 x 100 units drawn 1:1 on a yellow background colour. The left half holds a shape
+    // drawn in one mode; the right half a text drawn after the mode was set to the other.
+    const struct {
+        const char* name;
+        int shapeMode, textMode;  // 1 TRANSPARENT, 2 OPAQUE
+        bool hatch;               // a hatched box, else a box outlined with a dashed pen
+        bool yellowLeft, yellowRight;
+    } cases[] = {
+        {"transparent text after an opaque hatched box", 2, 1, true, true, false},
+        {"transparent text after an opaque dashed pen", 2, 1, false, true, false},
+        {"opaque text after a transparent hatched box", 1, 2, true, false, true},
+        {"opaque text after a transparent dashed pen", 1, 2, false, false, true},
+    };
+    const QRect left(0, 0, 200, 100), right(200, 0, 200, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wmf w;
+        w.window(0, 0, 400, 100).record(0x0201, {int(kYellowRef & 0xFFFF), int(kYellowRef >> 16)});
+        w.record(0x0102, {c.shapeMode});
+        if (c.hatch)
+            w.nullPen().hatchBrush(5, 0x00FF0000).rectangle(10, 10, 190, 90);  // blue diagonal cross
+        else
+            w.pen(1, 1, 0x00FF0000).record(0x0213 + 1, {50, 10}).record(0x0213, {50, 190});  // dashed line
+        w.record(0x0102, {c.textMode}).font(QStringLiteral("Arial"), -40, 0).extTextOut(220, 30, "Hello");
+        const Picture p = Picture::fromMetafile(w.placeable(0, 0, 400, 100, 96));
+        ASSERT_EQ(p.size(), QSize(400, 100));
+        const QImage img = onWhite(p);
+        // The shape itself is drawn, and the text.
+        EXPECT_GT(countColour(img, qRgb(0, 0, 255), left), 100);
+        int ink = 0;
+        inkBox(img.copy(right), &ink);
+        EXPECT_GT(ink, 300);
+        const int yellowLeft = countColour(img, kYellow, left), yellowRight = countColour(img, kYellow, right);
+        if (c.yellowLeft)
+            EXPECT_GT(yellowLeft, 50);
+        else
+            EXPECT_EQ(yellowLeft, 0);
+        if (c.yellowRight)
+            EXPECT_GT(yellowRight, 1000);  // the text's cell
+        else
+            EXPECT_EQ(yellowRight, 0);
+    }
+}
+
+TEST(WmfPlayer, TouchingFillsLeaveNoSeam) {
+    // A frame of 1000 x 100 units at 400 x 40 pixels (0.4 pixel a unit): 80 bands of a
+    // gradient, each a polygon of 12.5 units whose edges fall between pixels, and each
+    // followed by a box of the same colour. Every pixel is one band's colour: none pale.
+    Wmf w;
+    w.window(0, 0, 1000, 100).nullPen();
+    QList<QRgb> colours;
+    for (int i = 0; i < 80; ++i) {
+        const int l = i * 25 / 2, r = (i + 1) * 25 / 2;
+        const QRgb c = qRgb(0, 3 * i, 255 - 3 * i);
+        colours << c;
+        w.brush(quint32(qBlue(c)) << 16 | quint32(qGreen(c)) << 8).polygon({l, 0, r, 0, r, 50, l, 50});
+        w.rectangle(l, 50, r, 100);
+    }
+    const Picture p = Picture::fromMetafile(w.placeable(0, 0, 1000, 100, 240));
+    ASSERT_EQ(p.size(), QSize(400, 40));
+    int foreign = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 400; ++x) foreign += !colours.contains(p.image().pixel(x, y));
+    EXPECT_EQ(foreign, 0);
+    // Each column holds the colour of the band its centre lies in, top and bottom alike.
+    for (int x : {0, 4, 5, 199, 200, 399}) {
+        const int band = int((x + 0.5) / 0.4 / 12.5);
+        EXPECT_EQ(p.image().pixel(x, 10), colours[band]) << x;
+        EXPECT_EQ(p.image().pixel(x, 30), colours[band]) << x;
+    }
+
+    // Two triangles halving a square along its diagonal, and a polygon whose pixels are
+    // those whose centres it holds, its right and bottom edges left to what lies beyond.
+    Wmf halves;
+    halves.window(0, 0, 100, 100).nullPen().brush(0x00FF0000).polygon({10, 10, 60, 10, 10, 60});
+    halves.polygon({60, 10, 60, 60, 10, 60}).brush(0x000000FF).polygon({70, 70, 90, 70, 90, 80, 70, 80});
+    const Picture q = Picture::fromMetafile(halves.placeable(0, 0, 100, 100, 96));
+    ASSERT_EQ(q.size(), QSize(100, 100));
+    EXPECT_EQ(countColour(q.image(), qRgb(0, 0, 255), QRect(0, 0, 100, 100)), 50 * 50);
+    EXPECT_EQ(countColour(q.image(), qRgb(0, 0, 255), QRect(10, 10, 50, 50)), 50 * 50);
+    EXPECT_EQ(countColour(q.image(), qRgb(255, 0, 0), QRect(0, 0, 100, 100)), 20 * 10);
+    EXPECT_EQ(countColour(q.image(), qRgb(255, 0, 0), QRect(70, 70, 20, 10)), 20 * 10);
+}
+
+TEST(WmfPlayer, BitmapsTheCheckerOnceRefusedAreDrawn) {
+    // Bitmaps of 8 x 4 pixels, left half red and right half blue, drawn 1:1 at (10, 10) of a
+    // 100 x 50 picture.
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    auto expectHalves = [&](const QImage& img) {
+        for (int y = 10; y < 14; ++y)
+            for (int x = 10; x < 18; ++x) EXPECT_EQ(img.pixel(x, y), x < 14 ? red : blue) << x << "," << y;
+        EXPECT_EQ(qAlpha(img.pixel(9, 10)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(18, 13)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(10, 14)), 0);
+    };
+    // STRETCHDIB with DIB_PAL_COLORS: a colour table of two 16-bit indices into the palette
+    // selected (blue, red), one bit a pixel, rows of 4 bytes.
+    {
+        QByteArray dib;
+        for (quint32 v : {40u, 8u, 4u}) Wmf::put32(dib, v);
+        Wmf::put16(dib, 1), Wmf::put16(dib, 1);
+        for (quint32 v : {0u, 16u, 0u, 0u, 2u, 0u}) Wmf::put32(dib, v);
+        Wmf::put16(dib, 1), Wmf::put16(dib, 0);  // index 0: palette entry 1 (red); 1: entry 0 (blue)
+        for (int row = 0; row < 4; ++row) dib += QByteArray::fromHex("0F000000");
+        Wmf w;
+        w.window(0, 0, 100, 50).palette({blue, red});
+        w.record(0x0F43, {0x0020, 0x00CC, 1, 4, 8, 0, 0, 4, 8, 10, 10}, dib);
+        const QByteArray bytes = w.placeable(0, 0, 100, 50, 96);
+        EXPECT_TRUE(metafile::wmfFits(bytes));
+        const Picture p = Picture::fromMetafile(bytes);
+        ASSERT_EQ(p.size(), QSize(100, 50));
+        expectHalves(p.image());
+    }
+    // BITBLT with an old-style bitmap of 24 bits a pixel: its rows of 8 x 3 bytes need no
+    // padding, though the bytes-a-row field says 32, a row rounded to four bytes and then
+    // some, as writers have set it.
+    for (int rowField : {24, 32}) {
+        SCOPED_TRACE(rowField);
+        QByteArray bmp;
+        for (int v : {0, 8, 4, rowField}) Wmf::put16(bmp, v);
+        bmp += char(1), bmp += char(24);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) bmp += x < 4 ? QByteArray::fromHex("0000FF") : QByteArray::fromHex("FF0000");
+        Wmf w;
+        w.window(0, 0, 100, 50).record(0x0922, {0x0020, 0x00CC, 0, 0, 4, 8, 10, 10}, bmp);
+        const QByteArray bytes = w.placeable(0, 0, 100, 50, 96);
+        EXPECT_TRUE(metafile::wmfFits(bytes));
+        const Picture p = Picture::fromMetafile(bytes);
+        ASSERT_EQ(p.size(), QSize(100, 50));
+        expectHalves(p.image());
+    }
+}
+
+TEST(WmfPlayer, APlainFileOfTextsAloneIsAsLargeAsItsTexts) {
+    // No placeable header, no window: the texts' cells make the picture, a unit a pixel.
+    const QString arial = QStringLiteral("Arial");
+    const CanvasFont font{arial, 40, false, 0, 72};
+    const QFontMetricsF m(canvas::qfont(font));
+    const double width = m.horizontalAdvance(QStringLiteral("Hello")), cell = m.ascent() + m.descent();
+    {
+        Wmf w;
+        w.font(arial, -40, 0).textOut(100, 50, "Hello");
+        const QByteArray bytes = w.plain();
+        ASSERT_TRUE(metafile::wmfFits(bytes));
+        const Picture p = Picture::fromMetafile(bytes);
+        ASSERT_EQ(p.size(), QSize(int(std::lround(width)), int(std::lround(cell))));
+        // The text fills it: ink from its left edge, its capitals from the top of the cell.
+        const QImage expected = printed(p.size(), arial, 40, {{QPoint(0, 0), QStringLiteral("Hello")}});
+        const QImage got = onWhite(p);
+        int expectedInk = 0;
+        expectSameBox(inkBox(got), inkBox(expected, &expectedInk));
+        EXPECT_LE(inkDifference(got, expected), expectedInk / 20);
+    }
+    // Two texts, one centred on its point and one standing on its baseline: the picture
+    // reaches from the first one's left to the second one's right.
+    {
+        Wmf w;
+        w.font(arial, -40, 0).record(0x012E, {6}).textOut(200, 0, "Hello");
+        w.record(0x012E, {24}).extTextOut(300, 100, "AB", {30, 30});
+        const Picture p = Picture::fromMetafile(w.plain());
+        const double left = 200 - width / 2;
+        EXPECT_EQ(p.size(), QSize(int(std::lround(360 - left)), int(std::lround(100 + m.descent()))));
+    }
+}
+
+TEST(WmfPlayer, AStarOfTwentyPolygonsOfSixteenThousandPointsIsDrawn) {
+    // Twenty star polygons of 16,000 points each, every edge a chord of a quarter of the
+    // ellipse across the frame (1000 x 500 units at 400 x 200 pixels): 1.3 MB. Filled
+    // winding, the inner part of every star (within 0.68 of the ellipse's radii) is inside
+    // and nothing beyond the ellipse is.
+    constexpr int kPoints = 16000;
+    Wmf w;
+    w.window(0, 0, 1000, 500).pen(0, 1, 0x00000000).brush(0x0000C0FF).record(0x0106, {2});
+    for (int p = 0; p < 20; ++p) {
+        QByteArray pts;
+        Wmf::put16(pts, kPoints);
+        for (int i = 0; i < kPoints; ++i) {
+            const double a = 2 * M_PI * ((i * (kPoints / 4 + 1)) % kPoints) / kPoints + p * 0.0157;
+            Wmf::put16(pts, int(std::lround(500 + 490 * std::cos(a))));
+            Wmf::put16(pts, int(std::lround(250 + 240 * std::sin(a))));
+        }
+        w.record(0x0324, {}, pts);
+    }
+    const QByteArray bytes = w.placeable(0, 0, 1000, 500, 240);
+    ASSERT_GT(bytes.size(), 1280000);
+    testsupport::TempFolder t;
+    QFile f(t.file(QStringLiteral("star.wmf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const Picture p = Picture::load(f.fileName());
+    ASSERT_FALSE(p.isNull());
+    ASSERT_EQ(p.size(), QSize(400, 200));
+    const QRgb fill = qRgb(255, 192, 0);
+    int inner = 0, innerFilled = 0, outer = 0, outerEmpty = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const double dx = ((x + 0.5) * 2.5 - 500) / 490, dy = ((y + 0.5) * 2.5 - 250) / 240;
+            const double r = std::hypot(dx, dy);
+            if (r < 0.68) ++inner, innerFilled += p.image().pixel(x, y) == fill;
+            if (r > 1.02) ++outer, outerEmpty += qAlpha(p.image().pixel(x, y)) == 0;
+        }
+    EXPECT_GT(inner, 15000);
+    EXPECT_EQ(innerFilled, inner);
+    EXPECT_GT(outer, 10000);
+    EXPECT_EQ(outerEmpty, outer);
+}
+
+TEST(WmfPlayer, APositiveHeightIsTheNamedFacesCell) {
+    // Windows' Japanese faces have no internal leading: a cell of 40 units is an em of 40,
+    // drawn as the character height of 40 is, whatever face stands in for them here.
+    for (const QString& face : {kGothic, QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS PGothic")}) {
+        SCOPED_TRACE(face.toStdString());
+        QImage drawn[2];
+        for (int sign : {0, 1}) {
+            Wmf w;
+            w.window(0, 0, 480, 80).record(0x0102, {1}).font(face, sign ? 40 : -40, 128);
+            w.extTextOut(20, 20, cp932::encode(kName));
+            drawn[sign] = onWhite(Picture::fromMetafile(w.placeable(0, 0, 480, 80, 96)));
+        }
+        int ink = 0;
+        const QRect box = inkBox(drawn[0], &ink);
+        ASSERT_GT(ink, 300);
+        EXPECT_EQ(inkBox(drawn[1]), box);
+        EXPECT_EQ(inkDifference(drawn[0], drawn[1]), 0);
+    }
+    // A face whose cell is taller than its em draws a positive height smaller.
+    QImage latin[2];
+    for (int sign : {0, 1}) {
+        Wmf w;
+        w.window(0, 0, 480, 80).record(0x0102, {1}).font(QStringLiteral("Arial"), sign ? 40 : -40, 0);
+        w.extTextOut(20, 20, "HHHH");
+        latin[sign] = onWhite(Picture::fromMetafile(w.placeable(0, 0, 480, 80, 96)));
+    }
+    const CanvasFont font{QStringLiteral("Arial"), 40, false, 0, 72};
+    const QFontMetricsF m(canvas::qfont(font));
+    const double em = 40 * 40 / (m.ascent() + m.descent());
+    EXPECT_NEAR(inkBox(latin[1]).width(), inkBox(latin[0]).width() * em / 40, 2);
 }
