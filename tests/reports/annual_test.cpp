@@ -347,3 +347,44 @@ TEST(AnnualFullDisk, UpdateSaysOnceThatTheDiskIsFull) {
     }
     disk.unmount();
 }
+
+// The update on a share without write access: the save lock cannot be made, so nothing is tried;
+// one dialog says the update failed and why, and the year stays where it was.
+TEST(AnnualFullDisk, UpdateOnAReadOnlyShareSaysItCouldNotUpdate) {
+    testsupport::FullDisk disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    {
+        store::Database db;
+        store::SqlGateway gw(&db);
+        ASSERT_TRUE(db.open(disk.file("selvo.qdb")));
+        {
+            testsupport::ScriptedDialogs none;
+            ASSERT_TRUE(store::SYOKIKA(gw, disk.file("selvo.qdb")));
+        }
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM kaisi_date")));
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(kStart)}));
+        ASSERT_TRUE(db.close());
+        ASSERT_TRUE(disk.makeReadOnly());
+        ASSERT_TRUE(db.open(disk.file("selvo.qdb")));
+        UpdateInput in;
+        in.db = &db;
+        in.databaseFolder = disk.slashed();
+        in.start = kStart;
+        in.today = QDate(2025, 4, 1);
+        const QStringList before = disk.entries();
+        testsupport::ScriptedDialogs d;
+        d.expect(QStringLiteral("年度更新をします。\r\r本当によろしいですか？"))
+            .expect(QStringLiteral("年度更新を開始します。\r\r更新すると元に戻れませんがよろしいですか？"))
+            .expect(QStringLiteral("更新できませんでした。\r\n\r\n"
+                                   "データベースのフォルダが読み取り専用のため、書き込めませんでした。"));
+        EXPECT_EQ(KOSIN(in), UpdateResult::Failed);
+        EXPECT_EQ(d.shown().size(), 3);
+        store::SqlTable t;
+        ASSERT_TRUE(db.query(QStringLiteral("SELECT COUNT(*) || ':' || MAX(date) FROM kaisi_date"), t));
+        EXPECT_EQ(t.text(0, 0), QStringLiteral("1:%1").arg(daynum::fromDate(kStart)));
+        ASSERT_TRUE(db.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'"), t));
+        EXPECT_EQ(t.text(0, 0), QStringLiteral("0"));
+        EXPECT_EQ(disk.entries(), before);
+    }
+    disk.unmount();
+}
