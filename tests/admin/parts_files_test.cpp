@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,6 +29,16 @@ void write(const TempFolder& t, const QString& name, const QByteArray& bytes) {
 QByteArray read(const TempFolder& t, const QString& name) {
     QFile f(t.file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// How often this thread has given the processor up (a pause, a wait for the disk): -1 when the
+// system does not tell.
+qint64 voluntarySwitches() {
+    QFile f(QStringLiteral("/proc/thread-self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLongLong();
+    return -1;
 }
 
 }  // namespace
@@ -146,11 +155,10 @@ TEST(PartsFiles, LockOfAnotherPc) {
         parts::Loaded l;
         ScriptedDialogs d;
         d.expect(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 blockedBefore = voluntarySwitches();
         EXPECT_EQ(parts::BUHIN_KAKIDASI(g, t.slashed(), 5, 5, l), parts::SaveResult::TimedOut);
-        // Not before 61 pauses of 34 ms (a lower bound: a busy machine only adds to it).
-        EXPECT_GE(timer.elapsed(), 61 * 34);
+        // Not before its 61 pauses: each one gives the processor up (work done, not time taken).
+        EXPECT_GE(voluntarySwitches() - blockedBefore, 61);
         EXPECT_FALSE(QFileInfo::exists(t.file("BUHIN5_5.LST")));
         EXPECT_TRUE(QFileInfo::exists(t.file("__BHN_BUSY__")));
     }
