@@ -13,9 +13,11 @@
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
+#include "thread_switches.h"
 
 using testsupport::ScriptedDialogs;
 using testsupport::TempFolder;
+using testsupport::voluntarySwitches;
 
 namespace {
 
@@ -29,16 +31,6 @@ void write(const TempFolder& t, const QString& name, const QByteArray& bytes) {
 QByteArray read(const TempFolder& t, const QString& name) {
     QFile f(t.file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// How often this thread has given the processor up (a pause, a wait for the disk): -1 when the
-// system does not tell.
-qint64 voluntarySwitches() {
-    QFile f(QStringLiteral("/proc/thread-self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLongLong();
-    return -1;
 }
 
 }  // namespace
