@@ -25,7 +25,8 @@ struct FiscalLinks {
     int writeWaitMs = store::kWriteWaitMs;
 };
 // 会計年度設定登録: asks before replacing a stored start, moves the date to the 1st of its
-// month and replaces the rows of kaisi_date with it in one transaction. True when stored.
+// month and replaces the rows of kaisi_date with it in one transaction, which waits for another
+// installation's write as a save does. True when stored.
 bool SpeedButton20Click(store::SqlGateway& gw, const QDate& begin, const FiscalLinks& links);
 
 // Whether another installation or process may be using the database file: a process of this
