@@ -10,6 +10,7 @@
 
 #include "platform/daynum.h"
 #include "platform/dialogs.h"
+#include "slip/slip_data.h"
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/gateway.h"
@@ -74,13 +75,20 @@ bool SpeedButton20Click(store::SqlGateway& gw, const QDate& begin, const FiscalL
         bool ok = false;
         {
             // The start is replaced in one transaction: a failure leaves the stored start as it
-            // was. What the statements say waits for its end.
+            // was. What the statements say waits for its end. Another PC's long write (its
+            // year update, a long save) is waited for as a save waits for it.
             const dialogs::HeldNotices held;
-            store::Transaction tx(gw);
-            ok = tx.active() &&
-                 gw.SQL_EXE(QStringLiteral("CREATE TABLE IF NOT EXISTS kaisi_date (date integer PRIMARY KEY)")) == 1 &&
-                 gw.SQL_EXE(QStringLiteral("DELETE FROM kaisi_date")) == 1 &&
-                 gw.SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {day}) == 1 && tx.commit();
+            slip::QuietTransaction tx(*gw.database(), links.writeWaitMs);
+            const bool began = tx.active();
+            const bool stepsDone =
+                began &&
+                gw.SQL_EXE(QStringLiteral("CREATE TABLE IF NOT EXISTS kaisi_date (date integer PRIMARY KEY)")) == 1 &&
+                gw.SQL_EXE(QStringLiteral("DELETE FROM kaisi_date")) == 1 &&
+                gw.SQL_EXE(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {day}) == 1;
+            ok = stepsDone && tx.commit();
+            // A begin or commit that gave up is said as a failed statement is.
+            if (!began || (stepsDone && !ok))
+                dialogs::noticeWithCause(QStringLiteral("SQL Error(002)"), tx.failureCause(), kTag);
         }
         if (!ok) {
             dialogs::notice(QStringLiteral("登録できませんでした。(02)"), kTag);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "store/write_wait.h"
+
 namespace store {
 class Database;
 class SqlGateway;
@@ -19,9 +21,12 @@ QDate fiscalEnd(const QDate& begin);
 struct FiscalLinks {
     std::function<void(qint64 day)> registered;  // the slip window's KAISI_NG cleared, its start taken
     std::function<void(const QDate& begin)> moved;  // the begin date moved to the 1st
+    // How long the registration waits for another installation's write to end (tests shorten it).
+    int writeWaitMs = store::kWriteWaitMs;
 };
 // 会計年度設定登録: asks before replacing a stored start, moves the date to the 1st of its
-// month and replaces the rows of kaisi_date with it in one transaction. True when stored.
+// month and replaces the rows of kaisi_date with it in one transaction, which waits for another
+// installation's write as a save does. True when stored.
 bool SpeedButton20Click(store::SqlGateway& gw, const QDate& begin, const FiscalLinks& links);
 
 // Whether another installation or process may be using the database file: a process of this

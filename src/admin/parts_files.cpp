@@ -62,6 +62,8 @@ bool writeClassNames(const QString& folder, int n, const QStringList& memo, bool
     for (int i = 0; same && i < kClasses; ++i) same = stripped(now[i]) == (i < memo.size() ? memo[i] : QString());
     if (same) return true;
     if (written) *written = true;
+    // What a write of this list stopped half-way (the program killed) left beside it.
+    files::removeWriteLeftovers(path);
     return files::writeLines(path, memo.mid(0, kClasses));
 }
 

@@ -77,8 +77,9 @@ bool SettingsSession::SET_TOUROKU(const QString& name) {
     const QByteArray data = currentBytes();
     const QString p = path(name);
     const bool print = QFileInfo(p).fileName() == kPrint;
-    // A register stopped half-way (the program killed) left its temporary file beside this one.
-    files::removeWriteLeftovers(p);
+    // A register stopped half-way (the program killed) left a temporary file beside whichever of
+    // its files it was replacing then; each is cleared here, whichever this register writes.
+    clearWriteLeftovers();
     if (!writeFile(p, data)) {
         dialogs::noticeWithCause(QStringLiteral("設定ファイルを保存できませんでした。\r\n\r\n[ ") + QDir::toNativeSeparators(p) +
                                      QStringLiteral(" ]"),
@@ -98,6 +99,12 @@ bool SettingsSession::SET_TOUROKU(const QString& name) {
     }
     if (!p.contains(kTemp)) dialogs::notice(QStringLiteral("登録しました。"), kTag);
     return true;
+}
+
+void SettingsSession::clearWriteLeftovers() const {
+    QStringList written{path(kPrint), path(kBak), path(kDummy), path(kTemp), path(QStringLiteral("SET.ixi"))};
+    for (int n = 1; n <= 5; ++n) written << path(setFileName(n));
+    files::removeWriteLeftovers(written);
 }
 
 void SettingsSession::recover(const QString& name) {

@@ -68,6 +68,8 @@ public:
 private:
     void applyToSlipWindow(bool fromLoad);
     void recover(const QString& name);
+    // Removes what a killed register left beside any of the files a register writes.
+    void clearWriteLeftovers() const;
     bool writeScratch(const QString& name, const QByteArray& bytes);
     QByteArray currentBytes();
 

@@ -62,9 +62,8 @@ PreparingWindow::PreparingWindow(const QString& caption)
 void PreparingWindow::showWith(const QString& text, bool waiting) {
     label_->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     stop_->setVisible(waiting);
-    // The close box stops a wait as the button does; a build has none. Its flags change only
-    // while it is hidden: changing them hides the window for a moment.
-    if (!isVisible()) setWindowFlag(Qt::WindowCloseButtonHint, waiting);
+    // The close box stops a wait as the button does; a build has none.
+    setCloseBox(waiting);
     adjustSize();
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
     show();
@@ -95,11 +94,28 @@ void PreparingWindow::setProgress(int permille) {
         note_->setText(kFirstTime);
         note_->show();
         stop_->hide();
+        setCloseBox(false);
         bar_->setRange(0, 1000);
         adjustSize();
     }
     bar_->setValue(permille);
     pump();
+}
+
+void PreparingWindow::setCloseBox(bool on) {
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowCloseButtonHint, on);
+    if (flags == windowFlags()) return;
+    QWindow* window = windowHandle();
+    if (!window || !isVisible()) {
+        setWindowFlags(flags);
+        return;
+    }
+    // On the screen (a wait that begins while the build shows, or the build going on after a
+    // wait): the window system is told in place. Setting the widget's flags would take the
+    // window off the screen for a moment.
+    overrideWindowFlags(flags);
+    window->setFlags(flags);
 }
 
 QString PreparingWindow::text() const {
@@ -186,10 +202,18 @@ bool StartupDatabaseWait::waitOnce(int count) {
         return false;
     }
     const qint64 now = clock();
-    if (count == 0) waitBegan_ = now;
-    // One deadline for the whole start, however often the database is found busy.
-    if (!deadline_) deadline_ = now + limitMs;
-    if (now >= *deadline_) {
+    if (count == 0) {
+        waitBegan_ = now;
+        // The pause after the last look of the wait before, which then got past the write.
+        if (paused_) waitedMs_ += kPauseMs;
+    } else {
+        waitedMs_ += now - lastLook_;
+    }
+    lastLook_ = now;
+    paused_ = false;
+    // One bound for the whole start: the waits added up, however often the database is found
+    // busy; the start's own work between them does not count.
+    if (waitedMs_ >= limitMs) {
         gaveUp_ = true;
         return false;
     }
@@ -200,7 +224,8 @@ bool StartupDatabaseWait::waitOnce(int count) {
         quiet();
         return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    paused_ = true;
     return true;
 }
 

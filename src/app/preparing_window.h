@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 #include "platform/dialogs.h"
 
@@ -50,6 +49,7 @@ protected:
 
 private:
     void showWith(const QString& text, bool waiting);
+    void setCloseBox(bool on);
     void requestStop();
     void leave();
     QLabel* label_;
@@ -65,13 +65,14 @@ private:
 // instead of failing at once (a local connection has no busy timeout, a shared one only a
 // second): another start building the indexes, or another installation's long write. After
 // half a second of one wait the preparing window shows it, and the user may stop the start
-// there. All the waits of one start share one deadline, `limitMs` after the first began; past
-// it, or once stopped, every statement that finds the database busy fails at once. Afterwards
-// the connection has its own busy timeout again.
+// there. All the waits of one start together last at most `limitMs` (the start's own work
+// between them not counted); past that, or once stopped, every statement that finds the
+// database busy fails at once. Afterwards the connection has its own busy timeout again.
 class StartupDatabaseWait {
 public:
     static inline int limitMs = 120000;
     static constexpr int kShowAfterMs = 500;
+    static constexpr int kPauseMs = 20;  // between two looks at the database
     // Milliseconds of a steady clock, by which the waits are measured.
     static std::function<qint64()> clock;
 
@@ -94,8 +95,10 @@ private:
     sqlite3* handle_;
     int busyTimeoutMs_;
     PreparingWindow& window_;
-    std::optional<qint64> deadline_;
-    qint64 waitBegan_ = 0;
+    qint64 waitedMs_ = 0;   // the waits of this start so far
+    qint64 waitBegan_ = 0;  // the first look of the current wait
+    qint64 lastLook_ = 0;
+    bool paused_ = false;   // the last look was followed by a pause
     bool gaveUp_ = false;
     bool quiet_ = false;
     dialogs::Handler said_;

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QRandomGenerator>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,16 +112,27 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     return failed();
 }
 
-void removeWriteLeftovers(const QString& path) {
-    const QFileInfo target(finalTarget(path));
-    const QDir dir = target.absoluteDir();
-    const QString start = target.fileName() + kTemporaryMark;
-    const QRegularExpression leftover(QStringLiteral("\\A") + QRegularExpression::escape(start) +
-                                      QStringLiteral("[A-Za-z0-9]{%1}\\z").arg(kRandomLength));
-    const QStringList found = dir.entryList({start + QString(kRandomLength, QLatin1Char('?'))},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
-    for (const QString& name : found)
-        if (leftover.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+void removeWriteLeftovers(const QString& path) { removeWriteLeftovers(QStringList{path}); }
+
+void removeWriteLeftovers(const QStringList& paths) {
+    // One look at each folder, however many of its files are named.
+    QMap<QString, QSet<QString>> namesByFolder;
+    for (const QString& path : paths) {
+        const QFileInfo target(finalTarget(path));
+        namesByFolder[target.absolutePath()].insert(target.fileName());
+    }
+    static const QRegularExpression leftover(QStringLiteral("\\A(.+)") + QRegularExpression::escape(kTemporaryMark) +
+                                             QStringLiteral("[A-Za-z0-9]{%1}\\z").arg(kRandomLength));
+    for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
+        const QDir dir(it.key());
+        const QStringList found =
+            dir.entryList({QLatin1Char('*') + kTemporaryMark + QString(kRandomLength, QLatin1Char('?'))},
+                          QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+        for (const QString& name : found) {
+            const QRegularExpressionMatch m = leftover.match(name);
+            if (m.hasMatch() && it.value().contains(m.captured(1))) QFile::remove(dir.filePath(name));
+        }
+    }
 }
 
 Fault faultOf(int systemErrno) {

@@ -25,6 +25,8 @@ bool writeWhole(const QString& path, const QByteArray& bytes);
 // letters or digits ("PRINT.ixi.~zepharo-write-a1B2c3"). A user's copy of the file under any
 // other name ("PRINT.ixi.backup", "PRINT.ixi.250612") is never touched.
 void removeWriteLeftovers(const QString& path);
+// The same for each of the files at once.
+void removeWriteLeftovers(const QStringList& paths);
 
 // Called by every writeWhole with its temporary file once that holds every byte, just before it
 // replaces the target: where a test stops a rewrite to kill it. None by default.

@@ -220,7 +220,7 @@ UpdateResult KOSIN(const UpdateInput& in, QDate* newStart) {
         const dialogs::HeldNotices held;
         store::SaveLock lock(in.databaseFolder);
         if (lock.take() == store::SaveLock::TakeResult::TimedOut) {
-            store::noticeLockTimeout(in.databaseFolder, kTag);
+            store::noticeLockTimeout(in.databaseFolder, kTag, kFailed);
             return UpdateResult::Failed;
         }
         // Another PC may hold the database's write lock for longer than the busy timeout (its

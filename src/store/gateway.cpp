@@ -194,10 +194,10 @@ QString outsideCause(int extendedCode, int systemErrno) {
 
 QString folderCause(const QString& folder) { return databaseText(files::folderFault(folder)); }
 
-int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag) {
+int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag, const QString& notDone) {
     const QString cause = folderCause(databaseFolder);
     // A read-only folder ends the lock at once: nothing timed out, and trying again is of no use.
-    if (cause == readOnlyText()) return dialogs::noticeWithCause(QStringLiteral("登録できませんでした。"), cause, callerTag);
+    if (cause == readOnlyText()) return dialogs::noticeWithCause(notDone, cause, callerTag);
     return dialogs::noticeWithCause(QStringLiteral("タイムアウトしました。\r\n\r\n再度、登録してください。"), cause,
                                     callerTag);
 }

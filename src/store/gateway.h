@@ -98,9 +98,11 @@ QString outsideCause(int extendedCode, int systemErrno);
 // empty when none of these.
 QString folderCause(const QString& folder);
 // "タイムアウトしました。\r\n\r\n再度、登録してください。" when the save lock could not be taken,
-// with the cause after it when the database folder is missing or full; "登録できませんでした。"
-// with the cause when the folder is read-only.
-int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag = QString());
+// with the cause after it when the database folder is missing or full; `notDone` (what the
+// caller could not do: "登録できませんでした。" by default) with the cause when the folder is
+// read-only.
+int noticeLockTimeout(const QString& databaseFolder, const QString& callerTag = QString(),
+                      const QString& notDone = QStringLiteral("登録できませんでした。"));
 // The read-only cause when the database cannot be written at all: its file opened for reading
 // only, or its folder read-only; empty otherwise.
 QString databaseReadOnlyCause(const Database& db, const QString& databaseFolder);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QTest>
@@ -30,7 +33,9 @@ protected:
         convtest::writeOld(data.file("PRINT.INI"), {"[x]=1"});
         ASSERT_TRUE(files::writeLines(folder.file("FSHELL.ixi"), {"[DIR]=" + data.path(), "[LV1_0_WIDTH]=300"}));
     }
-    std::unique_ptr<TFSHELL> open() {
+    std::unique_ptr<TFSHELL> open(const QString& chosen = QString()) {
+        if (!chosen.isEmpty())
+            EXPECT_TRUE(files::writeLines(folder.file("FSHELL.ixi"), {"[DIR]=" + chosen, "[LV1_0_WIDTH]=300"}));
         TFSHELL::Setup s;
         s.settingsFolder = folder.slashed();
         s.programFolder = program.slashed();
@@ -40,6 +45,10 @@ protected:
         s.runSlip = [this](const std::function<bool(slip::SlipContext&)>& f) { return f(c()); };
         s.terminate = [this] { ++ended; };
         auto w = std::make_unique<TFSHELL>(s);
+        // Before the event loop first runs: every folder the tree's thread reports is seen.
+        treeLoaded.clear();
+        QObject::connect(w->treeModel, &QFileSystemModel::directoryLoaded,
+                         [this](const QString& folder) { treeLoaded << folder; });
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         w->activateWindow();
@@ -74,6 +83,7 @@ protected:
 
     TempFolder data, program;
     int ended = 0;
+    QStringList treeLoaded;  // the folders the tree has read, in their order
 };
 
 }  // namespace
@@ -133,11 +143,35 @@ TEST_F(ConversionWindowTest, SingleInvoiceLoadNeedsExactlyOneInvoice) {
 }
 
 TEST_F(ConversionWindowTest, TreeMenuGreysTheResetWithoutRelocation) {
-    auto w = open();
+    // The chosen folder last of 121 beside it: the 120 that arrive above it would push it out of
+    // a tree that did not follow it.
+    const QString chosen = data.file("zz");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(QDir().mkpath(data.file(QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0')))));
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"}) convtest::writeOld(chosen + '/' + name, {"memo"});
+    auto w = open(chosen);
     // The tree fills in the background; the window keeps the chosen folder in view meanwhile.
     auto inView = [&] { return w->TV1->viewport()->rect().contains(w->TV1->visualRect(w->TV1->currentIndex())); };
-    QTest::qWait(300);
+    // Each time folders arrive, after the window has dealt with them, the chosen one is in view.
+    QStringList outOfView;
+    auto check = [&] {
+        if (!inView()) outOfView << QStringLiteral("after %1 folders").arg(treeLoaded.size());
+    };
+    QObject::connect(w->treeModel, &QAbstractItemModel::rowsInserted, w.get(), check);
+    QObject::connect(w->treeModel, &QAbstractItemModel::layoutChanged, w.get(), check);
+    QObject::connect(w->treeModel, &QFileSystemModel::directoryLoaded, w.get(), check);
+    // Until every folder above the chosen one has been read: then nothing more can arrive above it.
+    QStringList above;
+    for (QDir d(w->treeModel->filePath(w->TV1->currentIndex())); d.cdUp();) above << d.absolutePath();
+    ASSERT_FALSE(above.isEmpty());
+    // The tree reads from a thread of its own; a last resort against a hang.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(above.begin(), above.end(), [&](const QString& f) { return treeLoaded.contains(f); }); },
+        120000))
+        << "read: " << treeLoaded.join(' ').toStdString() << " above: " << above.join(' ').toStdString();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(inView());
+    EXPECT_EQ(outOfView, QStringList());
     const QPoint at = w->TV1->viewport()->mapTo(w.get(), w->TV1->visualRect(w->TV1->currentIndex()).center());
     bool enabled = true;
     pick(*w, w->PopupMenu2, at, "設定データの場所を既定値に戻す", &enabled);

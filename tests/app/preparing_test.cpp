@@ -150,13 +150,13 @@ std::unique_ptr<TZEPHARO> startShowingTheBuild(const QString& folder) {
 // The main window shown and the preparing window gone after it, as the event loop runs on.
 void letThePreparingWindowGo(TZEPHARO& w) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    for (int i = 0; i < 500; ++i) {
-        bool left = false;
-        for (QWidget* top : QApplication::topLevelWidgets()) left = left || qobject_cast<PreparingWindow*>(top);
-        if (!left) return;
-        QTest::qWait(10);
-    }
-    ADD_FAILURE() << "the preparing window outlived start-up";
+    const auto gone = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<PreparingWindow*>(top)) return false;
+        return true;
+    };
+    // It goes once the main window is exposed or active; a last resort against a hang.
+    EXPECT_TRUE(QTest::qWaitFor(gone, 120000)) << "the preparing window outlived start-up";
 }
 
 // This test binary started again as another start of the program, running only the child test
@@ -448,9 +448,8 @@ TEST_F(Preparing, StoppingTheWaitEndsTheStartChangingNothing) {
             EXPECT_EQ(stops, 1);
             EXPECT_EQ(watch.seen.texts.value(0), kWaitingText);
             EXPECT_TRUE(w->END_FLG);
-            // The first activation ends the program.
-            for (int i = 0; i < 6000 && !w->terminated(); ++i) QTest::qWait(10);
-            EXPECT_TRUE(w->terminated());
+            // The first activation ends the program; a last resort against a hang.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->terminated(); }, 120000));
             EXPECT_TRUE(d.shown().isEmpty()) << d.messages().join('|').toStdString();
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<PreparingWindow*>(top)) EXPECT_FALSE(p->isVisible());
@@ -478,11 +477,13 @@ TEST_F(Preparing, AWaitBeyondItsBoundGivesUpOnceNamingTheOtherPc) {
     EXPECT_EQ(bytesOf(book.file()), book.before);
 }
 
-// Two waits of one start share one deadline: the first wait ends part-way when the other PC's
-// write ends; the second, for another PC's write that begins meanwhile, gets only what is left
-// of the bound, and the start then gives up naming it.
-TEST_F(Preparing, TheWaitsOfOneStartShareOneDeadline) {
+// The waits of one start add up to the bound, the start's own work between them not counted: the
+// first wait ends part-way when the other PC's write ends; the start works on for a long while;
+// the second wait, for another PC's write that begins meanwhile, gets what the first left of the
+// bound, and the start then gives up naming it.
+TEST_F(Preparing, TheWaitsOfOneStartAddUpToTheBound) {
     const SteppedClock clock(1000);
+    constexpr qint64 kBetween = 5000;  // the start's own work between the waits
     HeldBook book;
     ASSERT_TRUE(book.other->held());
     std::unique_ptr<testsupport::HeldLock> second;
@@ -497,18 +498,61 @@ TEST_F(Preparing, TheWaitsOfOneStartShareOneDeadline) {
             handedOver = SteppedClock::now;
             book.other->release();
             second = std::make_unique<testsupport::HeldLock>(kHolder, book.file(), testsupport::HeldLock::Write);
+            SteppedClock::now += kBetween;
         });
         const std::unique_ptr<TZEPHARO> w(program::start(book.t.path()));
         EXPECT_TRUE(w->END_FLG);
     }
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->held());
-    // The first wait ended part-way, and the second waited only for the rest.
-    EXPECT_LT(handedOver, SteppedClock::firstRead + 1000);
-    EXPECT_GT(SteppedClock::now, handedOver);
-    EXPECT_EQ(SteppedClock::now, SteppedClock::firstRead + 1000);
+    // The first wait: from its first look to the one at which the write ended, and the pause
+    // after it; shown after half a second, so well within the bound.
+    const qint64 first = handedOver - SteppedClock::firstRead + StartupDatabaseWait::kPauseMs;
+    EXPECT_EQ(first, StartupDatabaseWait::kShowAfterMs + StartupDatabaseWait::kPauseMs);
+    // The second began at the next look after the start's work, and lasted the rest of the
+    // bound, to the clock's next step.
+    const qint64 secondBegan = handedOver + kBetween + 100;
+    EXPECT_EQ(SteppedClock::now - secondBegan, 1000 - (handedOver - SteppedClock::firstRead));
     second->release();
     EXPECT_TRUE(column(book.file(), "SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
+}
+
+// A wait that begins while the build's window shows (another PC reads the book, so the build
+// cannot commit): the window says what it waits for and has its close box, which stops the
+// start; the book is as it was, its indexes not built.
+TEST_F(Preparing, TheCloseBoxStopsAWaitThatBeginsDuringTheBuild) {
+    const SteppedClock clock(120000);
+    TempFolder t;
+    prepareBookWithoutIndexes(t.path(), 2000);
+    const QByteArray before = bytesOf(t.file("selvo.qdb"));
+    std::unique_ptr<testsupport::HeldLock> reader;
+    QStringList seen;
+    {
+        ScriptedDialogs d;  // none expected
+        PreparingWatch watch([&](PreparingWindow& p) {
+            if (!reader && !p.busyOnly() && p.progress() > 0 && p.progress() < 1000) {
+                seen << QStringLiteral("build, close box %1").arg(p.windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
+                reader = std::make_unique<testsupport::HeldLock>(kHolder, t.file("selvo.qdb"), testsupport::HeldLock::Read);
+            } else if (reader && p.busyOnly() && !seen.contains(QStringLiteral("closed"))) {
+                QWindow* window = p.windowHandle();
+                seen << QStringLiteral("wait, close box %1").arg(window->flags().testFlag(Qt::WindowCloseButtonHint));
+                QCloseEvent close;
+                QCoreApplication::sendEvent(window, &close);
+                seen << QStringLiteral("closed");
+            }
+        });
+        const std::unique_ptr<TZEPHARO> w(program::start(t.path()));
+        EXPECT_TRUE(w->END_FLG);
+        EXPECT_TRUE(d.shown().isEmpty()) << d.messages().join('|').toStdString();
+        ASSERT_TRUE(reader);
+        EXPECT_TRUE(reader->held());
+        EXPECT_EQ(watch.seen.texts.first(), kBuilding);
+        EXPECT_EQ(watch.seen.texts.last(), kWaitingText);
+    }
+    EXPECT_EQ(seen, (QStringList{"build, close box 0", "wait, close box 1", "closed"}));
+    reader->release();
+    EXPECT_TRUE(column(t.file("selvo.qdb"), "SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
+    EXPECT_EQ(bytesOf(t.file("selvo.qdb")), before);
 }
 
 // ---------------------------------------------------------------- a window until the main window

@@ -97,18 +97,22 @@ TEST(SettingsCommand, CtrlMinusOpensItAndAnUnregisteredSetIsNotKept) {
     EXPECT_EQ(f.w->SG1->cell(5, 0), "数量");
 }
 
-// The user's own copies of PRINT.ixi beside it, named as users name them, outlive a register;
-// only the temporary file a killed register of the program left is cleared.
+// The user's own copies of the settings files beside them, named as users name them, outlive a
+// register; only the temporary files a killed register of the program left are cleared, of
+// every file a register writes, whether this one writes it or not.
 TEST(SettingsCommand, ARegisterKeepsTheUsersCopiesOfTheSettingsFile) {
     apptest::SlipWindow f;
-    const QStringList copies{"PRINT.ixi.backup", "PRINT.ixi.250612", "PRINT.ixi.2024Q1", "PRINT.ixi.old"};
+    const QStringList copies{"PRINT.ixi.backup", "PRINT.ixi.250612", "PRINT.ixi.2024Q1", "PRINT.ixi.old",
+                             "PRINT.BAK.old",    "DUMMY_PRINT2.ixi.1", "1_PRINT2.ixi.keep"};
     for (const QString& name : copies) {
         QFile copy(f.t.file(name));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write("[\x8e\xd0\x96\xbc]=" + name.toLatin1() + "\r\n");  // [社名]=<name>
     }
-    const QString leftover = f.t.file("PRINT.ixi.~zepharo-write-Q1w2E3");
-    {
+    const QStringList leftovers{f.t.file("PRINT.ixi.~zepharo-write-Q1w2E3"), f.t.file("PRINT.BAK.~zepharo-write-a9Z8y7"),
+                                f.t.file("DUMMY_PRINT2.ixi.~zepharo-write-000000"),
+                                f.t.file("3_PRINT2.ixi.~zepharo-write-zzzzzz")};
+    for (const QString& leftover : leftovers) {
         QFile l(leftover);
         ASSERT_TRUE(l.open(QIODevice::WriteOnly));
         l.write("[\x8e\xd0\x96\xbc]=half");
@@ -127,6 +131,6 @@ TEST(SettingsCommand, ARegisterKeepsTheUsersCopiesOfTheSettingsFile) {
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_EQ(copy.readAll(), "[\x8e\xd0\x96\xbc]=" + name.toLatin1() + "\r\n") << name.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(leftover));
+    for (const QString& leftover : leftovers) EXPECT_FALSE(QFile::exists(leftover)) << leftover.toStdString();
     EXPECT_TRUE(QFile::exists(f.t.file("PRINT.ixi")));
 }

@@ -313,13 +313,13 @@ TEST_F(AnnualTest, RefusalsAndRollback) {
 
 }  // namespace
 
-// The update on a database whose file system is full: one dialog, the update's own notice and
-// the plain cause, without the empty notice; the year stays where it was.
-TEST(AnnualFullDisk, UpdateSaysOnceThatTheDiskIsFull) {
-    testsupport::FullDisk disk(1024);
-    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
-    {
-        store::Database db;
+namespace {
+
+// A book on a small file system of its own, its year beginning on kStart.
+struct DiskBook {
+    testsupport::FullDisk disk{1024};
+    store::Database db;
+    void make() {
         store::SqlGateway gw(&db);
         ASSERT_TRUE(db.open(disk.file("selvo.qdb")));
         {
@@ -328,22 +328,66 @@ TEST(AnnualFullDisk, UpdateSaysOnceThatTheDiskIsFull) {
         }
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM kaisi_date")));
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO kaisi_date VALUES(?)"), {daynum::fromDate(kStart)}));
+    }
+    UpdateInput input() {
         UpdateInput in;
         in.db = &db;
         in.databaseFolder = disk.slashed();
         in.start = kStart;
         in.today = QDate(2025, 4, 1);
-        disk.fill();
+        return in;
+    }
+    QString scalar(const QString& sql) {
+        store::SqlTable t;
+        EXPECT_TRUE(db.query(sql, t));
+        return t.text(0, 0);
+    }
+};
+
+const QString kAskUpdate = QStringLiteral("年度更新をします。\r\r本当によろしいですか？");
+const QString kAskBegin = QStringLiteral("年度更新を開始します。\r\r更新すると元に戻れませんがよろしいですか？");
+
+}  // namespace
+
+// The update on a database whose file system is full: one dialog, the update's own notice and
+// the plain cause, without the empty notice; the year stays where it was.
+TEST(AnnualFullDisk, UpdateSaysOnceThatTheDiskIsFull) {
+    DiskBook book;
+    if (!book.disk.mounted()) GTEST_SKIP() << book.disk.reason().toStdString();
+    {
+        ASSERT_NO_FATAL_FAILURE(book.make());
+        const UpdateInput in = book.input();
+        book.disk.fill();
         testsupport::ScriptedDialogs d;
-        d.expect(QStringLiteral("年度更新をします。\r\r本当によろしいですか？"))
-            .expect(QStringLiteral("年度更新を開始します。\r\r更新すると元に戻れませんがよろしいですか？"))
-            .expect(QStringLiteral("SQL Error(002)\r\n更新できませんでした。\r\n\r\n"
-                                   "ディスクの空き容量が足りないため、データベースに書き込めませんでした。"));
+        d.expect(kAskUpdate).expect(kAskBegin).expect(QStringLiteral("SQL Error(002)\r\n更新できませんでした。\r\n\r\n"
+                                                                    "ディスクの空き容量が足りないため、データベースに書き込めませんでした。"));
         EXPECT_EQ(KOSIN(in), UpdateResult::Failed);
         EXPECT_EQ(d.shown().size(), 3);
-        store::SqlTable t;
-        ASSERT_TRUE(db.query(QStringLiteral("SELECT MAX(date) FROM kaisi_date"), t));
-        EXPECT_EQ(t.text(0, 0), QString::number(daynum::fromDate(kStart)));
+        EXPECT_EQ(book.scalar(QStringLiteral("SELECT MAX(date) FROM kaisi_date")), QString::number(daynum::fromDate(kStart)));
     }
-    disk.unmount();
+    book.disk.unmount();
+}
+
+// The update on a share without write access: the save lock cannot be made, so nothing is tried;
+// one dialog says the update failed and why, and the year stays where it was.
+TEST(AnnualFullDisk, UpdateOnAReadOnlyShareSaysItCouldNotUpdate) {
+    DiskBook book;
+    if (!book.disk.mounted()) GTEST_SKIP() << book.disk.reason().toStdString();
+    {
+        ASSERT_NO_FATAL_FAILURE(book.make());
+        ASSERT_TRUE(book.db.close());
+        ASSERT_TRUE(book.disk.makeReadOnly());
+        ASSERT_TRUE(book.db.open(book.disk.file("selvo.qdb")));
+        const QStringList before = book.disk.entries();
+        testsupport::ScriptedDialogs d;
+        d.expect(kAskUpdate).expect(kAskBegin).expect(QStringLiteral("更新できませんでした。\r\n\r\n"
+                                                                    "データベースのフォルダが読み取り専用のため、書き込めませんでした。"));
+        EXPECT_EQ(KOSIN(book.input()), UpdateResult::Failed);
+        EXPECT_EQ(d.shown().size(), 3);
+        EXPECT_EQ(book.scalar(QStringLiteral("SELECT COUNT(*) || ':' || MAX(date) FROM kaisi_date")),
+                  QStringLiteral("1:%1").arg(daynum::fromDate(kStart)));
+        EXPECT_EQ(book.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='20240401_kokyaku'")), "0");
+        EXPECT_EQ(book.disk.entries(), before);
+    }
+    book.disk.unmount();
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include "scripted_dialogs.h"
 #include "store_fixture.h"
+#include "thread_switches.h"
 
 using storetest::StoreTest;
 using testsupport::ScriptedDialogs;
@@ -161,11 +161,12 @@ TEST_F(StoreTest, BusyTimeoutWaitsBeforeFailing) {
     store::Database waiting;
     ASSERT_TRUE(waiting.open(path, 300));
     EXPECT_EQ(busyTimeout(waiting), "300");
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 pausesBefore = testsupport::voluntarySwitches();
     EXPECT_FALSE(waiting.exec("BEGIN IMMEDIATE TRANSACTION"));
-    // It gave up only once its timeout had passed (a lower bound: a busy machine only adds to it).
-    EXPECT_GE(timer.elapsed(), 250);
+    // It gave up only after pausing and trying again, as its timeout lets it: SQLite pauses
+    // 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50 and 72 ms to make up 300 ms (counted as the times
+    // the thread gave the processor up, not as time).
+    EXPECT_GE(testsupport::voluntarySwitches() - pausesBefore, 12);
 
     // Without a timeout SQLite gives up at the first try, without waiting.
     store::Database impatient;
