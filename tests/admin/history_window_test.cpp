@@ -202,6 +202,52 @@ TEST_F(HistoryWindowTest, AtTheLargestFontTheColumnsGrowWithTheTextsAndTheWindow
     EXPECT_EQ(w->SGRView->viewport()->width(), columns) << "the window widened to its columns";
 }
 
+// Nine- and ten-digit figures and a discount, wider than their columns, at the default and at
+// the largest font on a 1024 x 768 work area: each drawn whole in its cell, smaller only where
+// its column cannot hold it, never cut at its start; the discount keeps its minus sign.
+TEST_F(HistoryWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
+    addSlip(10, 300, day(2024, 7, 1), "大口商店");
+    for (int g = 0; g < kLargeFigures.size(); ++g) {
+        const QStringList& l = kLargeFigures[g];
+        addLine({10, g + 1, 300, day(2024, 7, 1), l[0], "", l[1], "個", l[2], l[3], l[4], l[5]});
+    }
+    const int cols[] = {history::colSuuryou, history::colTanka, history::colGentan, history::colKingaku, history::colGenka};
+    const QList<QStringList> shown = {
+        {"3", "999,999,900", "800,000,000", "2,999,999,700", "2,400,000,000"},
+        {"10", "300,000,000", "240,000,000", "3,000,000,000", "2,400,000,000"},
+        {"10", "-300,005,000", "0", "-3,000,050,000", "0"},
+    };
+    for (int size : {9, 21}) {
+        SCOPED_TRACE(size);
+        QFont f = sw->grid->SG1View->font();
+        f.setPointSize(size);
+        sw->grid->setGridFont(f);
+        // The slip window's rows grow with its font to hold their text.
+        sg().setRowHeight(std::max(sg().rowHeight(), QFontMetrics(f).height() + 5));
+        ScriptedDialogs none;
+        w = std::make_unique<TFRIREKI>(
+            TFRIREKI::Setup{&win->db, folder.path(), sw->links("300"), QRect(0, 0, 1024, 768)});
+        w->show();
+        QApplication::processEvents();
+        GridView* v = w->SGRView;
+        ASSERT_EQ(v->font().pointSize(), size);
+        ASSERT_EQ(w->SGR->cell(history::colHinmei, 3), "大口値引");
+        // The current row's box taken off the figures: a click on the empty row under them.
+        clickAt(v, cellCentre(v, history::colHinmei, 4));
+        ASSERT_EQ(w->SGR->Row(), 4);
+        int smaller = 0;
+        for (int i = 0; i < 5; ++i) {
+            v->MakeVisible(cols[i], 1);
+            ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(cols[i], 1)));
+            const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
+            const QImage shot = v->viewport()->grab().toImage();
+            for (int row = 1; row <= 3; ++row) smaller += expectFigureWhole(v, drawn, shot, cols[i], row, shown[row - 1][i]);
+        }
+        // The prices and amounts of nine and ten digits; the quantities and a 0 keep the grid's size.
+        EXPECT_EQ(smaller, 10);
+    }
+}
+
 TEST_F(HistoryWindowTest, TheGeometryFileIsWrittenAtTheFirstCloseOnly) {
     ScriptedDialogs none;
     open();
