@@ -14,10 +14,8 @@
 #include <memory>
 
 #include "../slip/slip_store_fixture.h"
-#include "admin/history_paint.h"
 #include "admin/history_slip_line.h"
 #include "controls/grid_view.h"
-#include "painted_ink.h"
 #include "painted_text.h"
 #include "slip/slip_grid.h"
 
@@ -140,36 +138,5 @@ inline const QList<QStringList> kLargeFigures = {
     {"大口B", "10", "300000000", "240000000", "3000000000", "2400000000"},
     {"大口値引", "10", "-300005000", "0", "-3000050000", "0"},
 };
-
-// A figure as the history or the search draws it in the data cell (col, row) of view `v`:
-// one line of text, the figure `shown` with its separators and sign, red when negative; in the
-// grid's font where that holds it within the room the right-aligned painter keeps (1 pixel
-// left, 4 right), else smaller and within that room; on the screen (`shot` of the viewport),
-// its ink clear of the cell's edges and as wide as the whole figure at the size drawn.
-// True when it was drawn smaller.
-inline bool expectFigureWhole(GridView* v, const QList<testsupport::PaintedText>& drawn, const QImage& shot, int col,
-                              int row, const QString& shown) {
-    SCOPED_TRACE(QStringLiteral("column %1 row %2: %3").arg(col).arg(row).arg(shown).toStdString());
-    const QRect cell = v->CellRect(col, row);
-    EXPECT_FALSE(cell.isEmpty());
-    const QList<testsupport::PaintedText> lines = testsupport::linesIn(drawn, cell);
-    EXPECT_EQ(lines.size(), 1);
-    if (lines.size() != 1) return false;
-    const testsupport::PaintedText& t = lines[0];
-    EXPECT_EQ(t.text.toStdString(), shown.toStdString());
-    EXPECT_EQ(t.pen, shown.startsWith(QLatin1Char('-')) ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    EXPECT_GE(t.left(), cell.left() + 1);
-    EXPECT_NEAR(t.right(), cell.left() + cell.width() - 4, 1.0);
-    const bool fits = QFontMetrics(v->font()).horizontalAdvance(shown) <= cell.width() - 5;
-    EXPECT_EQ(t.font.pointSizeF() == v->font().pointSizeF(), fits) << t.font.pointSizeF() << " points in " << cell.width();
-    const QColor back = row % 2 == 0 ? sidewindow::kStripe : QColor(Qt::white);
-    const testsupport::Ink ink = testsupport::anyInkIn(shot, cell, back);
-    EXPECT_GT(ink.left, cell.left());
-    EXPECT_LT(ink.right, cell.right());
-    const int whole = QFontMetrics(t.font).tightBoundingRect(shown).width();
-    EXPECT_GE(ink.width(), whole - 2);
-    EXPECT_LE(ink.width(), whole + 2);
-    return !fits;
-}
 
 }  // namespace historytest

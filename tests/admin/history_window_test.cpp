@@ -206,10 +206,10 @@ TEST_F(HistoryWindowTest, AtTheLargestFontTheColumnsGrowWithTheTextsAndTheWindow
 // the largest font on a 1024 x 768 work area: each drawn whole in its cell, smaller only where
 // its column cannot hold it, never cut at its start; the discount keeps its minus sign.
 TEST_F(HistoryWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
-    addSlip(10, 300, day(2024, 7, 1), "大口商店");
+    addSlip(1234567, 300, day(2024, 7, 1), "大口商店");
     for (int g = 0; g < kLargeFigures.size(); ++g) {
         const QStringList& l = kLargeFigures[g];
-        addLine({10, g + 1, 300, day(2024, 7, 1), l[0], "", l[1], "個", l[2], l[3], l[4], l[5]});
+        addLine({1234567, g + 1, 300, day(2024, 7, 1), l[0], "", l[1], "個", l[2], l[3], l[4], l[5]});
     }
     const int cols[] = {history::colSuuryou, history::colTanka, history::colGentan, history::colKingaku, history::colGenka};
     const QList<QStringList> shown = {
@@ -241,10 +241,26 @@ TEST_F(HistoryWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
             ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(cols[i], 1)));
             const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
             const QImage shot = v->viewport()->grab().toImage();
-            for (int row = 1; row <= 3; ++row) smaller += expectFigureWhole(v, drawn, shot, cols[i], row, shown[row - 1][i]);
+            for (int row = 1; row <= 3; ++row) {
+                SCOPED_TRACE(row);
+                smaller += testsupport::expectFigureWhole(v->CellRect(cols[i], row), v->font(), drawn, shot, shown[row - 1][i]);
+            }
         }
         // The prices and amounts of nine and ten digits; the quantities and a 0 keep the grid's size.
         EXPECT_EQ(smaller, 10);
+        // The slip's date and its seven-digit number, centred, whole in their cells as well.
+        v->MakeVisible(history::colDate, 1);
+        const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
+        const std::pair<int, QString> centred[] = {{history::colDate, "2024/07/01"}, {history::colNum, "1234567"}};
+        for (const auto& [col, text] : centred) {
+            SCOPED_TRACE(text.toStdString());
+            const QRect cell = v->CellRect(col, 1);
+            const QList<testsupport::PaintedText> lines = testsupport::linesIn(drawn, cell);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(lines[0].text.toStdString(), text.toStdString());
+            EXPECT_GE(lines[0].left(), cell.left() + 1);
+            EXPECT_LE(lines[0].right(), cell.left() + cell.width());
+        }
     }
 }
 

@@ -300,7 +300,10 @@ TEST_F(ItemSearchWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
             ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(cols[i], 1)));
             const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
             const QImage shot = v->viewport()->grab().toImage();
-            for (int row = 1; row <= 3; ++row) smaller += expectFigureWhole(v, drawn, shot, cols[i], row, shown[row - 1][i]);
+            for (int row = 1; row <= 3; ++row) {
+                SCOPED_TRACE(row);
+                smaller += testsupport::expectFigureWhole(v->CellRect(cols[i], row), v->font(), drawn, shot, shown[row - 1][i]);
+            }
         }
         // Every nine-digit figure; a 0 keeps the grid's size.
         EXPECT_EQ(smaller, 5);

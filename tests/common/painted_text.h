@@ -3,8 +3,12 @@
 // was drawn in and where its base line starts, in the widget's coordinates. The widget paints
 // itself, as it does on the screen, into a device that keeps only its texts; a painter's
 // transform (a cell painter's own origin, the redirection of the widget) is applied.
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -16,6 +20,8 @@
 #include <QTransform>
 #include <QWidget>
 #include <algorithm>
+
+#include "painted_ink.h"
 
 namespace testsupport {
 
@@ -127,6 +133,35 @@ inline QList<PaintedText> linesIn(const QList<PaintedText>& all, const QRect& ce
         }
     }
     return lines;
+}
+
+// A figure as a grid's right-aligned cell painter draws it in `cell`: one line of text, the
+// figure `shown` with its separators and sign, red when negative (else in `ink`); in the
+// grid's font where that holds it within the room the painter keeps (1 pixel left, 4 right),
+// else smaller and within that room. On the screen (`shot` of the grid's viewport, the cell's
+// top-left pixel its background) its ink is clear of the cell's edges and as wide as the whole
+// figure at the size drawn. True when it was drawn smaller.
+inline bool expectFigureWhole(const QRect& cell, const QFont& gridFont, const QList<PaintedText>& drawn, const QImage& shot,
+                              const QString& shown, const QColor& ink = QColor(0, 0, 0)) {
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_FALSE(cell.isEmpty());
+    const QList<PaintedText> lines = linesIn(drawn, cell);
+    EXPECT_EQ(lines.size(), 1);
+    if (lines.size() != 1) return false;
+    const PaintedText& t = lines[0];
+    EXPECT_EQ(t.text.toStdString(), shown.toStdString());
+    EXPECT_EQ(t.pen, shown.startsWith(QLatin1Char('-')) ? QColor(255, 0, 0) : ink);
+    EXPECT_GE(t.left(), cell.left() + 1);
+    EXPECT_NEAR(t.right(), cell.left() + cell.width() - 4, 1.0);
+    const bool fits = QFontMetrics(gridFont).horizontalAdvance(shown) <= cell.width() - 5;
+    EXPECT_EQ(t.font.pointSizeF() == gridFont.pointSizeF(), fits) << t.font.pointSizeF() << " points in " << cell.width();
+    const Ink painted = anyInkIn(shot, cell, shot.pixelColor(cell.topLeft()));
+    EXPECT_GT(painted.left, cell.left());
+    EXPECT_LT(painted.right, cell.right());
+    const int whole = QFontMetrics(t.font).tightBoundingRect(shown).width();
+    EXPECT_GE(painted.width(), whole - 2);
+    EXPECT_LE(painted.width(), whole + 2);
+    return !fits;
 }
 
 }  // namespace testsupport
