@@ -211,7 +211,6 @@ TEST_F(HistoryWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
         const QStringList& l = kLargeFigures[g];
         addLine({1234567, g + 1, 300, day(2024, 7, 1), l[0], "", l[1], "個", l[2], l[3], l[4], l[5]});
     }
-    const int cols[] = {history::colSuuryou, history::colTanka, history::colGentan, history::colKingaku, history::colGenka};
     const QList<QStringList> shown = {
         {"3", "999,999,900", "800,000,000", "2,999,999,700", "2,400,000,000"},
         {"10", "300,000,000", "240,000,000", "3,000,000,000", "2,400,000,000"},
@@ -235,17 +234,9 @@ TEST_F(HistoryWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
         // The current row's box taken off the figures: a click on the empty row under them.
         clickAt(v, cellCentre(v, history::colHinmei, 4));
         ASSERT_EQ(w->SGR->Row(), 4);
-        int smaller = 0;
-        for (int i = 0; i < 5; ++i) {
-            v->MakeVisible(cols[i], 1);
-            ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(cols[i], 1)));
-            const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
-            const QImage shot = v->viewport()->grab().toImage();
-            for (int row = 1; row <= 3; ++row) {
-                SCOPED_TRACE(row);
-                smaller += testsupport::expectFigureWhole(v->CellRect(cols[i], row), v->font(), drawn, shot, shown[row - 1][i]);
-            }
-        }
+        const int smaller = testsupport::expectFiguresWhole(v, {history::colSuuryou, history::colTanka, history::colGentan,
+                                                                 history::colKingaku, history::colGenka},
+                                                             shown);
         // The prices and amounts of nine and ten digits; the quantities and a 0 keep the grid's size.
         EXPECT_EQ(smaller, 10);
         // The slip's date and its seven-digit number, centred, whole in their cells as well.

@@ -293,18 +293,7 @@ TEST_F(ItemSearchWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
         // The current row's box taken off the figures: a click on the empty row under them.
         clickAt(v, cellCentre(v, itemsearch::colHinmei, 4));
         ASSERT_EQ(w->SGS->Row(), 4);
-        int smaller = 0;
-        const int cols[] = {itemsearch::colTanka, itemsearch::colGentan};
-        for (int i = 0; i < 2; ++i) {
-            v->MakeVisible(cols[i], 1);
-            ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(cols[i], 1)));
-            const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
-            const QImage shot = v->viewport()->grab().toImage();
-            for (int row = 1; row <= 3; ++row) {
-                SCOPED_TRACE(row);
-                smaller += testsupport::expectFigureWhole(v->CellRect(cols[i], row), v->font(), drawn, shot, shown[row - 1][i]);
-            }
-        }
+        const int smaller = testsupport::expectFiguresWhole(v, {itemsearch::colTanka, itemsearch::colGentan}, shown);
         // Every nine-digit figure; a 0 keeps the grid's size.
         EXPECT_EQ(smaller, 5);
     }

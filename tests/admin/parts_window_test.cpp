@@ -908,18 +908,10 @@ TEST_F(PartsWindowTest, LargePricesAreDrawnWholeWithTheirSigns) {
         GridView* v = w->SG2View;
         ASSERT_EQ(v->font().pointSize(), size);
         ASSERT_EQ(w->SG2->cell(2, 3), "値引");
-        int smaller = 0;
-        for (int col : {7, 8}) {
-            v->MakeVisible(col, 1);
-            const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
-            const QImage shot = v->viewport()->grab().toImage();
-            const QColor ink = WinColor(slipfiles::programColors().columnText[size_t(col - 1)]);
-            for (int row = 2; row <= 3; ++row) {
-                SCOPED_TRACE(row);
-                ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(col, row)));
-                smaller += testsupport::expectFigureWhole(v->CellRect(col, row), v->font(), drawn, shot, shown[row - 1][col - 7], ink);
-            }
-        }
+        // The current row's too, on its own background.
+        const QColor ink = WinColor(slipfiles::programColors().columnText[size_t(7 - 1)]);
+        ASSERT_EQ(ink, WinColor(slipfiles::programColors().columnText[size_t(8 - 1)]));
+        const int smaller = testsupport::expectFiguresWhole(v, {7, 8}, shown, 1, ink);
         EXPECT_EQ(smaller, 3) << "the nine-digit prices";
     }
 }

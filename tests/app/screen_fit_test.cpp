@@ -174,6 +174,36 @@ void checkModal(QWidget* button, const std::function<QWidget*()>& find, const st
     EXPECT_TRUE(checked);
 }
 
+// The item search as a user opens it: `text` typed into the slip grid's text editor on 品名,
+// then Alt.
+void openItemSearch(TZEPHARO* m, const QString& text) {
+    m->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m));
+    m->SG1->setCurrent(2, 1);
+    m->slipGrid->GridTakeFocus();
+    QApplication::processEvents();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(m->slipGrid->Edit1, &typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+}
+
+// A customer picked with Enter in the customer list that a window's 顧客 button opens.
+void pickCustomer(TZEPHARO* m, QWidget* customerButton, const QString& code) {
+    clickOn(customerButton);
+    TFKOKYAKU* list = m->FKOKYAKU;
+    ASSERT_TRUE(standing(list));
+    int row = -1;
+    for (int r = 1; r < list->SG_K->RowCount(); ++r)
+        if (list->SG_K->cell(0, r) == code) row = r;
+    ASSERT_GT(row, 0);
+    list->SG_KView->SelectCell(1, row);
+    list->SG_KView->setFocus();
+    QApplication::setActiveWindow(list);
+    QTest::keyClick(list->SG_KView, Qt::Key_Return);
+    QTest::qWait(50);
+}
+
 // The program's start on a settings folder whose fiscal year began on the 1st of April before
 // today, with its statement window last closed on a screen larger than this one.
 struct Program {
@@ -394,16 +424,7 @@ TEST_F(ScreenFitChild, SideWindowsShowEveryControlInside) {
         m->KCODE->setText(QStringLiteral("1"));
         clickOn(m->speedButton(QStringLiteral("SpeedButton31")));
         check(m->FRIREKI, "customer history");
-        // The item search: Alt in the grid's text editor on 品名.
-        m->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m));
-        m->SG1->setCurrent(2, 1);
-        m->slipGrid->GridTakeFocus();
-        QApplication::processEvents();
-        QInputMethodEvent typed;
-        typed.setCommitString(QStringLiteral("ボルト"));
-        QApplication::sendEvent(m->slipGrid->Edit1, &typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+        openItemSearch(m, QStringLiteral("ボルト"));
         check(m->FKENSAKU, "item search");
         checkModal(
             m->speedButton(QStringLiteral("SpeedButton1")), [] { return QApplication::activeModalWidget(); },
@@ -499,18 +520,7 @@ TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
         ASSERT_TRUE(standing(m->SEQ));
         TSEQ* seq = m->SEQ;
         auto pick = [&](const QString& code) {
-            clickOn(seq->SpeedButton111);
-            TFKOKYAKU* list = m->FKOKYAKU;
-            ASSERT_TRUE(standing(list));
-            int row = -1;
-            for (int r = 1; r < list->SG_K->RowCount(); ++r)
-                if (list->SG_K->cell(0, r) == code) row = r;
-            ASSERT_GT(row, 0);
-            list->SG_KView->SelectCell(1, row);
-            list->SG_KView->setFocus();
-            QApplication::setActiveWindow(list);
-            QTest::keyClick(list->SG_KView, Qt::Key_Return);
-            QTest::qWait(50);
+            pickCustomer(m, seq->SpeedButton111, code);
             ASSERT_EQ(seq->KCODE->text(), code);
         };
         const QList<TSaNumEdit*> boxes = QList<TSaNumEdit*>{seq->SZAN} + seq->KIN;
@@ -600,20 +610,6 @@ TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
                            "VALUES(1, '', 1001, '', %1, 5000, 1, '手形', %2, '')")
                 .arg(today)
                 .arg(today + 30));
-        // Each figure cell of a list window's rows, the view scrolled to it.
-        auto expectFiguresWhole = [](GridView* v, const QList<int>& cols, const QList<QStringList>& shown) {
-            for (int i = 0; i < cols.size(); ++i) {
-                v->MakeVisible(cols[i], 1);
-                const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
-                const QImage shot = v->viewport()->grab().toImage();
-                for (int row = 1; row <= shown.size(); ++row) {
-                    SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(row).arg(cols[i]).toStdString());
-                    ASSERT_TRUE(v->viewport()->rect().contains(v->CellRect(cols[i], row)));
-                    testsupport::expectFigureWhole(v->CellRect(cols[i], row), v->font(), drawn, shot, shown[row - 1][i]);
-                }
-            }
-        };
-
         // The history: 顧客履歴 for the customer on the slip screen, newest slip first.
         m->KCODE->setText(QStringLiteral("1001"));
         clickOn(m->speedButton(QStringLiteral("SpeedButton31")));
@@ -625,7 +621,7 @@ TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
         QTest::mouseClick(history->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           hv->viewport()->mapTo(history, hv->CellRect(3, 5).center()));
         ASSERT_EQ(history->SGR->Row(), 5);
-        expectFiguresWhole(hv, {5, 7, 8, 9, 10},
+        testsupport::expectFiguresWhole(hv, {5, 7, 8, 9, 10},
                            {{"1", "101,850", "0", "101,850", "0"},
                             {"3", "999,999,900", "800,000,000", "2,999,999,700", "2,400,000,000"},
                             {"10", "300,000,000", "240,000,000", "3,000,000,000", "2,400,000,000"},
@@ -633,16 +629,7 @@ TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
         history->close();
         QTest::qWait(20);
 
-        // The item search: Alt in the grid's text editor on 品名.
-        m->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m));
-        m->SG1->setCurrent(2, 1);
-        m->slipGrid->GridTakeFocus();
-        QApplication::processEvents();
-        QInputMethodEvent typed;
-        typed.setCommitString(QStringLiteral("大口"));
-        QApplication::sendEvent(m->slipGrid->Edit1, &typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+        openItemSearch(m, QStringLiteral("大口"));
         ASSERT_TRUE(standing(m->FKENSAKU));
         TFKENSAKU* search = m->FKENSAKU;
         ASSERT_TRUE(QTest::qWaitFor([search] { return search->SGS->cell(2, 4) == QStringLiteral("大口内税"); }, 60000));
@@ -650,7 +637,7 @@ TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
         QTest::mouseClick(search->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           sv->viewport()->mapTo(search, sv->CellRect(2, 5).center()));
         ASSERT_EQ(search->SGS->Row(), 5);
-        expectFiguresWhole(sv, {5, 6},
+        testsupport::expectFiguresWhole(sv, {5, 6},
                            {{"999,999,900", "800,000,000"}, {"300,000,000", "240,000,000"}, {"-300,005,000", "0"}, {"101,850", "0"}});
         search->close();
         QTest::qWait(20);
@@ -660,18 +647,7 @@ TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
         clickOn(m->speedButton(QStringLiteral("SpeedButton14")));
         ASSERT_TRUE(standing(m->MOTO));
         TMOTO* moto = m->MOTO;
-        clickOn(moto->toolButtons.value(QStringLiteral("顧客")));
-        TFKOKYAKU* list = m->FKOKYAKU;
-        ASSERT_TRUE(standing(list));
-        int pick = -1;
-        for (int r = 1; r < list->SG_K->RowCount(); ++r)
-            if (list->SG_K->cell(0, r) == QStringLiteral("1001")) pick = r;
-        ASSERT_GT(pick, 0);
-        list->SG_KView->SelectCell(1, pick);
-        list->SG_KView->setFocus();
-        QApplication::setActiveWindow(list);
-        QTest::keyClick(list->SG_KView, Qt::Key_Return);
-        QTest::qWait(50);
+        pickCustomer(m, moto->toolButtons.value(QStringLiteral("顧客")), QStringLiteral("1001"));
         ASSERT_EQ(moto->KCODE->text(), QStringLiteral("1001"));
         const QString due = QStringLiteral("手形[ 期日: ") +
                             QDate(1899, 12, 30).addDays(today + 30).toString(QStringLiteral("yyyy年MM月dd日")) + QStringLiteral(" ]");

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "controls/grid_view.h"
 #include "painted_ink.h"
 
 namespace testsupport {
@@ -162,6 +163,27 @@ inline bool expectFigureWhole(const QRect& cell, const QFont& gridFont, const QL
     EXPECT_GE(painted.width(), whole - 2);
     EXPECT_LE(painted.width(), whole + 2);
     return !fits;
+}
+
+// Each figure of the rows from `firstRow` on of a list grid's columns `cols` (`shown`: a
+// row's figures in the order of `cols`), checked as above, the view scrolled to each column in
+// turn; `ink` the grid's text colour. Returns how many were drawn smaller.
+inline int expectFiguresWhole(GridView* v, const QList<int>& cols, const QList<QStringList>& shown, int firstRow = 1,
+                              const QColor& ink = QColor(0, 0, 0)) {
+    int smaller = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        v->MakeVisible(cols[i], firstRow);
+        const QList<PaintedText> drawn = paintedTexts(v->viewport());
+        const QImage shot = v->viewport()->grab().toImage();
+        for (int k = 0; k < shown.size(); ++k) {
+            const int row = firstRow + k;
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(row).arg(cols[i]).toStdString());
+            const QRect cell = v->CellRect(cols[i], row);
+            EXPECT_TRUE(v->viewport()->rect().contains(cell)) << "the cell in view";
+            smaller += expectFigureWhole(cell, v->font(), drawn, shot, shown[k][i], ink);
+        }
+    }
+    return smaller;
 }
 
 }  // namespace testsupport

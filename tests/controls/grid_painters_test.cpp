@@ -88,6 +88,18 @@ TEST(GridPainters, ScreenTextShowsYen) {
     EXPECT_EQ(ScreenText(QStringLiteral("500")), QStringLiteral("500"));
 }
 
+// The first and last pixel columns holding ink: pixels darker than `grayBelow`.
+std::pair<int, int> inkColumns(const QImage& img, int grayBelow) {
+    int left = -1, right = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < grayBelow) {
+                if (left < 0) left = x;
+                right = x;
+            }
+    return {left, right};
+}
+
 bool hasColour(const QImage& img, const QRect& r, const QColor& c) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -154,13 +166,7 @@ TEST(GridPainters, NumbersShrinkToTheirCellInsteadOfLosingDigits) {
                 MIGIYOSE(p, cell, QString::fromUtf8(c.text));
             EXPECT_EQ(p.font().pointSize(), 21) << "the painter's font is left as it was";
         }
-        int left = -1, right = -1;
-        for (int x = 0; x < img.width(); ++x)
-            for (int y = 0; y < img.height(); ++y)
-                if (qGray(img.pixel(x, y)) < 128) {
-                    if (left < 0) left = x;
-                    right = x;
-                }
+        const auto [left, right] = inkColumns(img, 128);
         ASSERT_GE(left, 0) << c.text;
         EXPECT_GT(left, cell.left()) << c.text << ": ink begins at the cell's edge, so digits were cut";
         EXPECT_LE(right, cell.right()) << c.text;
@@ -214,13 +220,7 @@ TEST(GridPainters, TextsAloneKeepTheCellsBackgroundAndShowWhole) {
                 inked = inked || (c.ink == QColor(255, 0, 0) ? px.red() - px.green() > 100 : qGray(px.rgb()) < 100);
             }
         EXPECT_TRUE(inked);
-        int left = -1, right = -1;
-        for (int x = 0; x < img.width(); ++x)
-            for (int y = 0; y < img.height(); ++y)
-                if (qGray(img.pixel(x, y)) < 160) {
-                    if (left < 0) left = x;
-                    right = x;
-                }
+        const auto [left, right] = inkColumns(img, 160);
         EXPECT_GT(left, cell.left()) << "ink at the cell's left edge: the text's start was cut";
         EXPECT_LT(right, cell.right());
     }
