@@ -229,6 +229,17 @@ struct Program {
         EXPECT_EQ(main->slipGrid->SG1View->font().pointSize(), gridFontSize);
         QTest::qWait(50);
     }
+    // A statement on the program's database.
+    void run(const QString& sql) { ASSERT_EQ(main->gateway().SQL_EXE(sql), 1) << sql.toStdString(); }
+    // A customer with an opening balance: closing on the 31st, taxed per slip.
+    void customer(int code, const char* reading, const char* name, qint64 opening) {
+        run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
+                           "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(%1, '', '%2', '%3', '', '', "
+                           "'', '', '様', '', '', '', 0, 0, 31, 0, %4, 0, '', '', '')")
+                .arg(code)
+                .arg(QString::fromUtf8(reading), QString::fromUtf8(name))
+                .arg(opening));
+    }
     ~Program() {
         main->END_FLG = true;
         main->hide();
@@ -468,14 +479,9 @@ TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
         Program p(font);
         TZEPHARO* m = p.main.get();
         const qint64 today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
-        auto run = [m](const QString& sql) { ASSERT_EQ(m->gateway().SQL_EXE(sql), 1) << sql.toStdString(); };
-        auto customer = [&](int code, const char* reading, const char* name, qint64 opening) {
-            run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
-                               "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(%1, '', '%2', '%3', '', '', "
-                               "'', '', '様', '', '', '', 0, 0, 31, 0, %4, 0, '', '', '')")
-                    .arg(code)
-                    .arg(QString::fromUtf8(reading), QString::fromUtf8(name))
-                    .arg(opening));
+        auto run = [&p](const QString& sql) { p.run(sql); };
+        auto customer = [&p](int code, const char* reading, const char* name, qint64 opening) {
+            p.customer(code, reading, name, opening);
         };
         auto slip = [&](int num, int code, const QList<qint64>& lines, qint64 tax) {
             qint64 total = 0;
@@ -582,10 +588,8 @@ TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
         Program p(font);
         TZEPHARO* m = p.main.get();
         const qint64 today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
-        auto run = [m](const QString& sql) { ASSERT_EQ(m->gateway().SQL_EXE(sql), 1) << sql.toStdString(); };
-        run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
-                           "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(1001, '', 'ｱｱｱ', '青木商店', '', "
-                           "'', '', '', '様', '', '', '', 0, 0, 31, 0, 0, 0, '', '', '')"));
+        auto run = [&p](const QString& sql) { p.run(sql); };
+        p.customer(1001, "ｱｱｱ", "青木商店", 0);
         run(QStringLiteral("INSERT INTO seq1 (num, del, date, hasuu, zeisyori, zeinuki, kazei, zei, zeikomi, genka, kcode, ikatu) "
                            "VALUES(1, '', %1, 0, 0, 2999949700, 2999949700, 149997485, 3149947185, 4800000000, 1001, '')")
                 .arg(today));
