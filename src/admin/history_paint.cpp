@@ -1,6 +1,5 @@
 #include "admin/history_paint.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include "controls/grid_painters.h"
@@ -11,7 +10,6 @@ namespace sidewindow {
 void paintCell(QPainter& p, const QRect& rect, StringGrid& grid, int col, int row, bool fixed, bool selected,
                const PaintStyle& style) {
     const QString text = grid.cell(col, row);
-    const QFontMetrics fm = p.fontMetrics();
     if (fixed && row == 0) {
         p.setPen(style.titleText);
         CENTERYOSE(p, rect, text);
@@ -28,10 +26,11 @@ void paintCell(QPainter& p, const QRect& rect, StringGrid& grid, int col, int ro
             grid.setCell(col, row, QString());
             return;
         }
-        p.setPen(MigiyoseColor(shown, gridcolors::clBlack));
-        DrawTextAt(p, rect, MigiyosePos(rect, fm.horizontalAdvance(ScreenText(shown))), shown);
+        // A figure wider than its column is drawn smaller, never cut at its start (where its
+        // sign and leading digits are).
+        MigiyoseText(p, rect, shown);
     } else if (col == 0 || style.centred.contains(col)) {
-        DrawTextAt(p, rect, CenterYosePos(rect, fm.horizontalAdvance(ScreenText(text))), text);
+        CenterYoseText(p, rect, text);
     } else {
         DrawTextAt(p, rect, QPoint(rect.x() + 2, rect.y() + 4), text);
     }

@@ -144,8 +144,7 @@ int FitFontToWidth(QPainter& p, int room, const QString& text) {
     });
 }
 
-void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text) {
-    p.fillRect(rect, p.brush());
+void MigiyoseText(QPainter& p, const QRect& rect, const QString& text) {
     p.setPen(MigiyoseColor(text, p.pen().color()));
     QFont before;
     const int width = fitFont(p, rect, text, 5, before);  // 4 pixels right of the text, 1 left
@@ -153,12 +152,21 @@ void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text) {
     p.setFont(before);
 }
 
-void CENTERYOSE(QPainter& p, const QRect& rect, const QString& text) {
-    p.fillRect(rect, p.brush());
+void CenterYoseText(QPainter& p, const QRect& rect, const QString& text) {
     QFont before;
     const int width = fitFont(p, rect, text, 2, before);
     DrawTextAt(p, rect, CenterYosePos(rect, width), text);
     p.setFont(before);
+}
+
+void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text) {
+    p.fillRect(rect, p.brush());
+    MigiyoseText(p, rect, text);
+}
+
+void CENTERYOSE(QPainter& p, const QRect& rect, const QString& text) {
+    p.fillRect(rect, p.brush());
+    CenterYoseText(p, rect, text);
 }
 
 void CENTERPAR(QPainter& p, const QRect& rect, const QString& text) {

@@ -60,6 +60,12 @@ QPoint CenterYosePos(const QRect& rect, int textWidth);
 // changes the pen colour by its rule, and leaves it changed, as the canvas did).
 void MIGIYOSE(QPainter& p, const QRect& rect, const QString& text);
 void CENTERYOSE(QPainter& p, const QRect& rect, const QString& text);
+// The texts of MIGIYOSE and CENTERYOSE alone, for a cell whose background its window has
+// painted (a striped row, the current row's box): placed, coloured (MIGIYOSE's rule from the
+// painter's pen colour) and drawn smaller where the cell cannot hold them whole, as those
+// draw them. The painter's font stays as it was.
+void MigiyoseText(QPainter& p, const QRect& rect, const QString& text);
+void CenterYoseText(QPainter& p, const QRect& rect, const QString& text);
 void CENTERPAR(QPainter& p, const QRect& rect, const QString& text);
 // Left-aligned text 2 pixels from the left and 4 below the top, clipped; fills first.
 void LEFTYOSE(QPainter& p, const QRect& rect, const QString& text);

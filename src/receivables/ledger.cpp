@@ -51,6 +51,11 @@ MonthPeriods KIKAN(const QDate& begin, int offset) {
     return p;
 }
 
+bool noteInDescription(const QString& text) {
+    const QString first = text.section(kCR, 0, 0);
+    return first.startsWith(kIncludedTaxNote) || first.contains(kDueDateNote);
+}
+
 QString yearPrefix(const QDate& first) { return first.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_'); }
 
 QStringList ledgerTitles() {
@@ -147,7 +152,7 @@ struct Builder {
                 tax[lcol::Text] = QStringLiteral("消　費　税") + kCR + who;
                 tax[lcol::Debit] = moneyText(zei);
             } else {
-                tax[lcol::Text] = QStringLiteral("消　費　税　( 内税　") + numfmt::formatFloat(QStringLiteral("###,##0.###"), zei) +
+                tax[lcol::Text] = kIncludedTaxNote + numfmt::formatFloat(QStringLiteral("###,##0.###"), zei) +
                                   QStringLiteral("円 )") + kCR + who;
             }
             tax[lcol::Sort] = ymd(dateOf(hdate)) + zero7(*num) + QString::number(next) + QStringLiteral("8888888");
@@ -235,7 +240,7 @@ struct Builder {
             row[lcol::Date] = QStringLiteral("  ") + mmdd(d) + kCR + blank7(n.num);
             QString text = n.n_name;
             if (qint64(n.kijitu) != 0)
-                text += QStringLiteral("[ 期日: ") + dateOf(qint64(n.kijitu)).toString(QStringLiteral("yyyy年MM月dd日")) +
+                text += kDueDateNote + dateOf(qint64(n.kijitu)).toString(QStringLiteral("yyyy年MM月dd日")) +
                         QStringLiteral(" ]");
             // The sundry customer's payments name their payer, as its sales rows do.
             row[lcol::Text] = text + kCR + (sundry ? n.nkname : n.biko);

@@ -50,6 +50,14 @@ MonthPeriods KIKAN(const QDate& begin, int offset);
 // The table-name prefix "yyyyMMdd_" of a year's archive.
 QString yearPrefix(const QDate& first);
 
+// How the ledger's own notes in a description begin: the tax a 内税 slip includes, and a
+// payment's due date.
+inline const QString kIncludedTaxNote = QStringLiteral("消　費　税　( 内税　");
+inline const QString kDueDateNote = QStringLiteral("[ 期日: ");
+// Whether the first line of a description holds such a note, a figure or a date the ledger
+// wrote there: the window shows that line whole, as it shows every figure.
+bool noteInDescription(const QString& text);
+
 // The titles of the ledger grid's row 0 and its default widths.
 QStringList ledgerTitles();
 QList<int> ledgerWidths();

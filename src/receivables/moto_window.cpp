@@ -312,12 +312,16 @@ void TMOTO::keyPressEvent(QKeyEvent* e) { QMainWindow::keyPressEvent(e); }
 
 // ---------------------------------------------------------------- painting
 
-// Column 0's lines (date and number, or its title), broken at the CR, 2 pixels from the left
-// and 3 below the top; smaller where the column is too narrow for them.
-void TMOTO::drawLines(QPainter& p, const QRect& rect, const QString& text) {
+// A cell's lines, broken at the CR, 2 pixels from the left and 3 below the top. The first
+// `wholeLines` of them (all when below 0) are shown whole, all the lines smaller where the
+// column is too narrow for those: column 0's date and number and its title, and a note the
+// ledger wrote into a description; the rest of a description is cut at the edge as ever.
+void TMOTO::drawLines(QPainter& p, const QRect& rect, const QString& text, int wholeLines) {
     const QFont gridFont = p.font();
     const QString lines = QString(text).replace(kCR, QLatin1Char('\n'));
-    FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned, lines);
+    if (wholeLines != 0)
+        FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned,
+                       wholeLines < 0 ? lines : lines.section(QLatin1Char('\n'), 0, wholeLines - 1));
     p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, lines);
     p.setFont(gridFont);
 }
@@ -351,15 +355,17 @@ void TMOTO::SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int) {
     p.fillRect(rect, back);
     p.setPen(ink);
     if (col == lcol::Date || col == lcol::Text) {
-        QString t = text;
         if (col == lcol::Text && total) {
-            p.drawText(rect.adjusted(2, 7, 0, 0), Qt::AlignLeft | Qt::AlignTop, t.trimmed());
+            // The month's number stays whole as well.
+            const QFont gridFont = p.font();
+            const QString t = text.trimmed();
+            FitFontToWidth(p, rect.width() - fitwidth::kLeftAligned, t);
+            p.drawText(rect.adjusted(2, 7, 0, 0), Qt::AlignLeft | Qt::AlignTop, t);
+            p.setFont(gridFont);
             return;
         }
-        if (col == lcol::Date)
-            drawLines(p, rect, t);
-        else
-            p.drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, t.replace(kCR, QLatin1Char('\n')));
+        const int whole = col == lcol::Date ? -1 : (noteInDescription(text) ? 1 : 0);
+        drawLines(p, rect, text, whole);
         return;
     }
     // The painters fill their rectangle with the brush: the row's own background.

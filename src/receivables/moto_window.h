@@ -115,7 +115,7 @@ private:
     void showYear();
     void say(const QString& m);
     bool ask(const QString& m);
-    void drawLines(QPainter& p, const QRect& rect, const QString& text);
+    void drawLines(QPainter& p, const QRect& rect, const QString& text, int wholeLines = -1);
     void SG1DrawCell(QPainter& p, const QRect& rect, int col, int row, int state);
     void reloadCustomerList();
 

@@ -16,6 +16,7 @@
 #include "../slip/slip_store_fixture.h"
 #include "admin/history_slip_line.h"
 #include "controls/grid_view.h"
+#include "painted_text.h"
 #include "slip/slip_grid.h"
 
 namespace historytest {
@@ -128,5 +129,14 @@ inline bool pickMenuItem(QMenu* menu, const QString& caption) {
     }
     return false;
 }
+
+// The lines of one customer's slip whose figures are wider than the history's and the search's
+// number columns at the default font: nine- and ten-digit prices and amounts, and a discount.
+inline const QList<QStringList> kLargeFigures = {
+    // 品名, 数量, 単価, 原単価, 金額, 原価計
+    {"大口A", "3", "999999900", "800000000", "2999999700", "2400000000"},
+    {"大口B", "10", "300000000", "240000000", "3000000000", "2400000000"},
+    {"大口値引", "10", "-300005000", "0", "-3000050000", "0"},
+};
 
 }  // namespace historytest

@@ -202,6 +202,59 @@ TEST_F(HistoryWindowTest, AtTheLargestFontTheColumnsGrowWithTheTextsAndTheWindow
     EXPECT_EQ(w->SGRView->viewport()->width(), columns) << "the window widened to its columns";
 }
 
+// Nine- and ten-digit figures and a discount, wider than their columns, at the default and at
+// the largest font on a 1024 x 768 work area: each drawn whole in its cell, smaller only where
+// its column cannot hold it, never cut at its start; the discount keeps its minus sign.
+TEST_F(HistoryWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
+    addSlip(1234567, 300, day(2024, 7, 1), "大口商店");
+    for (int g = 0; g < kLargeFigures.size(); ++g) {
+        const QStringList& l = kLargeFigures[g];
+        addLine({1234567, g + 1, 300, day(2024, 7, 1), l[0], "", l[1], "個", l[2], l[3], l[4], l[5]});
+    }
+    const QList<QStringList> shown = {
+        {"3", "999,999,900", "800,000,000", "2,999,999,700", "2,400,000,000"},
+        {"10", "300,000,000", "240,000,000", "3,000,000,000", "2,400,000,000"},
+        {"10", "-300,005,000", "0", "-3,000,050,000", "0"},
+    };
+    for (int size : {9, 21}) {
+        SCOPED_TRACE(size);
+        QFont f = sw->grid->SG1View->font();
+        f.setPointSize(size);
+        sw->grid->setGridFont(f);
+        // The slip window's rows grow with its font to hold their text.
+        sg().setRowHeight(std::max(sg().rowHeight(), QFontMetrics(f).height() + 5));
+        ScriptedDialogs none;
+        w = std::make_unique<TFRIREKI>(
+            TFRIREKI::Setup{&win->db, folder.path(), sw->links("300"), QRect(0, 0, 1024, 768)});
+        w->show();
+        QApplication::processEvents();
+        GridView* v = w->SGRView;
+        ASSERT_EQ(v->font().pointSize(), size);
+        ASSERT_EQ(w->SGR->cell(history::colHinmei, 3), "大口値引");
+        // The current row's box taken off the figures: a click on the empty row under them.
+        clickAt(v, cellCentre(v, history::colHinmei, 4));
+        ASSERT_EQ(w->SGR->Row(), 4);
+        const int smaller = testsupport::expectFiguresWhole(v, {history::colSuuryou, history::colTanka, history::colGentan,
+                                                                 history::colKingaku, history::colGenka},
+                                                             shown);
+        // The prices and amounts of nine and ten digits; the quantities and a 0 keep the grid's size.
+        EXPECT_EQ(smaller, 10);
+        // The slip's date and its seven-digit number, centred, whole in their cells as well.
+        v->MakeVisible(history::colDate, 1);
+        const QList<testsupport::PaintedText> drawn = testsupport::paintedTexts(v->viewport());
+        const std::pair<int, QString> centred[] = {{history::colDate, "2024/07/01"}, {history::colNum, "1234567"}};
+        for (const auto& [col, text] : centred) {
+            SCOPED_TRACE(text.toStdString());
+            const QRect cell = v->CellRect(col, 1);
+            const QList<testsupport::PaintedText> lines = testsupport::linesIn(drawn, cell);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(lines[0].text.toStdString(), text.toStdString());
+            EXPECT_GE(lines[0].left(), cell.left() + 1);
+            EXPECT_LE(lines[0].right(), cell.left() + cell.width());
+        }
+    }
+}
+
 TEST_F(HistoryWindowTest, TheGeometryFileIsWrittenAtTheFirstCloseOnly) {
     ScriptedDialogs none;
     open();

@@ -268,3 +268,33 @@ TEST_F(ItemSearchWindowTest, EscClosesTheWindow) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(sw->frame.focusWidget(), sw->NAME1);
 }
+
+// Nine-digit prices and a discount, wider than their columns, at the default and at the largest
+// font on a 1024 x 768 work area: each drawn whole in its cell, smaller where its column cannot
+// hold it, never cut at its start; the discount keeps its minus sign.
+TEST_F(ItemSearchWindowTest, LargeFiguresAreDrawnWholeWithTheirSigns) {
+    addSlip(10, 300, day(2024, 7, 1), "大口商店");
+    for (int g = 0; g < kLargeFigures.size(); ++g) {
+        const QStringList& l = kLargeFigures[g];
+        addLine({10, g + 1, 300, day(2024, 7, 1), l[0], "", l[1], "個", l[2], l[3], l[4], l[5]});
+    }
+    const QList<QStringList> shown = {{"999,999,900", "800,000,000"}, {"300,000,000", "240,000,000"}, {"-300,005,000", "0"}};
+    for (int size : {9, 21}) {
+        SCOPED_TRACE(size);
+        ScriptedDialogs none;
+        // The slip window's rows grow with its font to hold their text.
+        QFont f = sw->grid->SG1View->font();
+        f.setPointSize(size);
+        sg().setRowHeight(std::max(sg().rowHeight(), QFontMetrics(f).height() + 5));
+        searchAt(size, QRect(0, 0, 1024, 768), "大口");
+        GridView* v = w->SGSView;
+        ASSERT_EQ(v->font().pointSize(), size);
+        ASSERT_EQ(found(), (QStringList{"大口A", "大口B", "大口値引"}));
+        // The current row's box taken off the figures: a click on the empty row under them.
+        clickAt(v, cellCentre(v, itemsearch::colHinmei, 4));
+        ASSERT_EQ(w->SGS->Row(), 4);
+        const int smaller = testsupport::expectFiguresWhole(v, {itemsearch::colTanka, itemsearch::colGentan}, shown);
+        // Every nine-digit figure; a 0 keeps the grid's size.
+        EXPECT_EQ(smaller, 5);
+    }
+}

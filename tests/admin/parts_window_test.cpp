@@ -28,6 +28,7 @@
 #include "controls/grid_view.h"
 #include "controls/sa_num_edit.h"
 #include "lock_stamp.h"
+#include "painted_text.h"
 #include "platform/files.h"
 #include "platform/string_grid.h"
 #include "scripted_dialogs.h"
@@ -56,11 +57,11 @@ protected:
         ASSERT_TRUE(files::writeLines(t.file("BUMON1.LST"), {"ボルト類", "ナット類"}));
         ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,丸ボルト,,M4,,本,90,30,,,"}));
     }
-    std::unique_ptr<TFBUHIN> open() {
+    std::unique_ptr<TFBUHIN> open(const QRect& workArea = QRect(0, 0, 1600, 1000)) {
         TFBUHIN::Setup s;
         s.settingsFolder = t.slashed();
         s.slip = &slip;
-        s.workArea = QRect(0, 0, 1600, 1000);
+        s.workArea = workArea;
         s.focusName = [this] { ++nameFocused; };
         auto w = std::make_unique<TFBUHIN>(s);
         w->show();
@@ -887,4 +888,30 @@ TEST_F(PartsWindowTest, PricesAndTheUnitTitleFitTheLargestFont) {
     menuItem(*w, 2, 1, "N48");
     EXPECT_EQ(w->SG2->colWidth(7), 70);
     EXPECT_GE(w->SG2->colWidth(8), fm.horizontalAdvance("9,999.99") + 7);
+}
+
+// Nine-digit prices and a negative one in a list, at the default and at the largest font on a
+// 1024 x 768 work area: each drawn whole in its cell, smaller where its column cannot hold it,
+// with its separators and its sign.
+TEST_F(PartsWindowTest, LargePricesAreDrawnWholeWithTheirSigns) {
+    ASSERT_TRUE(files::writeLines(t.file("BUHIN1_1.LST"), {"1,,六角ボルト,,M6,2,本,120,80,,,", "2,,大口部品,,W1,,個,999999900,800000000,,,",
+                                                          "3,,値引,,,,個,-300005000,0,,,"}));
+    const QList<QStringList> shown = {{"120", "80"}, {"999,999,900", "800,000,000"}, {"-300,005,000", "0"}};
+    for (int size : {9, 21}) {
+        SCOPED_TRACE(size);
+        QFont f = slip.SG1View->font();
+        f.setPointSize(size);
+        slip.SG1View->setFont(f);
+        // The slip window's rows grow with its font to hold their text.
+        slip.SG1->setRowHeight(std::max(slip.SG1->rowHeight(), QFontMetrics(f).height() + 5));
+        auto w = open(QRect(0, 0, 1024, 768));
+        GridView* v = w->SG2View;
+        ASSERT_EQ(v->font().pointSize(), size);
+        ASSERT_EQ(w->SG2->cell(2, 3), "値引");
+        // The current row's too, on its own background.
+        const QColor ink = WinColor(slipfiles::programColors().columnText[size_t(7 - 1)]);
+        ASSERT_EQ(ink, WinColor(slipfiles::programColors().columnText[size_t(8 - 1)]));
+        const int smaller = testsupport::expectFiguresWhole(v, {7, 8}, shown, 1, ink);
+        EXPECT_EQ(smaller, 3) << "the nine-digit prices";
+    }
 }

@@ -35,6 +35,7 @@
 #include "app/zepharo.h"
 #include "child_processes.h"
 #include "painted_ink.h"
+#include "painted_text.h"
 #include "controls/fit_width.h"
 #include "controls/aligned_edits.h"
 #include "controls/grid_painters.h"
@@ -173,6 +174,36 @@ void checkModal(QWidget* button, const std::function<QWidget*()>& find, const st
     EXPECT_TRUE(checked);
 }
 
+// The item search as a user opens it: `text` typed into the slip grid's text editor on 品名,
+// then Alt.
+void openItemSearch(TZEPHARO* m, const QString& text) {
+    m->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m));
+    m->SG1->setCurrent(2, 1);
+    m->slipGrid->GridTakeFocus();
+    QApplication::processEvents();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(m->slipGrid->Edit1, &typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+}
+
+// A customer picked with Enter in the customer list that a window's 顧客 button opens.
+void pickCustomer(TZEPHARO* m, QWidget* customerButton, const QString& code) {
+    clickOn(customerButton);
+    TFKOKYAKU* list = m->FKOKYAKU;
+    ASSERT_TRUE(standing(list));
+    int row = -1;
+    for (int r = 1; r < list->SG_K->RowCount(); ++r)
+        if (list->SG_K->cell(0, r) == code) row = r;
+    ASSERT_GT(row, 0);
+    list->SG_KView->SelectCell(1, row);
+    list->SG_KView->setFocus();
+    QApplication::setActiveWindow(list);
+    QTest::keyClick(list->SG_KView, Qt::Key_Return);
+    QTest::qWait(50);
+}
+
 // The program's start on a settings folder whose fiscal year began on the 1st of April before
 // today, with its statement window last closed on a screen larger than this one.
 struct Program {
@@ -197,6 +228,17 @@ struct Program {
         for (int i = 0; i < steps; ++i) main->changeFontSize(+1);
         EXPECT_EQ(main->slipGrid->SG1View->font().pointSize(), gridFontSize);
         QTest::qWait(50);
+    }
+    // A statement on the program's database.
+    void run(const QString& sql) { ASSERT_EQ(main->gateway().SQL_EXE(sql), 1) << sql.toStdString(); }
+    // A customer with an opening balance: closing on the 31st, taxed per slip.
+    void customer(int code, const char* reading, const char* name, qint64 opening) {
+        run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
+                           "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(%1, '', '%2', '%3', '', '', "
+                           "'', '', '様', '', '', '', 0, 0, 31, 0, %4, 0, '', '', '')")
+                .arg(code)
+                .arg(QString::fromUtf8(reading), QString::fromUtf8(name))
+                .arg(opening));
     }
     ~Program() {
         main->END_FLG = true;
@@ -393,16 +435,7 @@ TEST_F(ScreenFitChild, SideWindowsShowEveryControlInside) {
         m->KCODE->setText(QStringLiteral("1"));
         clickOn(m->speedButton(QStringLiteral("SpeedButton31")));
         check(m->FRIREKI, "customer history");
-        // The item search: Alt in the grid's text editor on 品名.
-        m->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m));
-        m->SG1->setCurrent(2, 1);
-        m->slipGrid->GridTakeFocus();
-        QApplication::processEvents();
-        QInputMethodEvent typed;
-        typed.setCommitString(QStringLiteral("ボルト"));
-        QApplication::sendEvent(m->slipGrid->Edit1, &typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+        openItemSearch(m, QStringLiteral("ボルト"));
         check(m->FKENSAKU, "item search");
         checkModal(
             m->speedButton(QStringLiteral("SpeedButton1")), [] { return QApplication::activeModalWidget(); },
@@ -446,14 +479,9 @@ TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
         Program p(font);
         TZEPHARO* m = p.main.get();
         const qint64 today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
-        auto run = [m](const QString& sql) { ASSERT_EQ(m->gateway().SQL_EXE(sql), 1) << sql.toStdString(); };
-        auto customer = [&](int code, const char* reading, const char* name, qint64 opening) {
-            run(QStringLiteral("INSERT INTO kokyaku (kcode, del, furi, kname1, kname2, zip, add1, add2, keisyou, tantou, tel, fax, "
-                               "hasuu, zeisyori, sime, kzan, szan, kaisi, ikatu, mei_prn, kmail) VALUES(%1, '', '%2', '%3', '', '', "
-                               "'', '', '様', '', '', '', 0, 0, 31, 0, %4, 0, '', '', '')")
-                    .arg(code)
-                    .arg(QString::fromUtf8(reading), QString::fromUtf8(name))
-                    .arg(opening));
+        auto run = [&p](const QString& sql) { p.run(sql); };
+        auto customer = [&p](int code, const char* reading, const char* name, qint64 opening) {
+            p.customer(code, reading, name, opening);
         };
         auto slip = [&](int num, int code, const QList<qint64>& lines, qint64 tax) {
             qint64 total = 0;
@@ -498,18 +526,7 @@ TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
         ASSERT_TRUE(standing(m->SEQ));
         TSEQ* seq = m->SEQ;
         auto pick = [&](const QString& code) {
-            clickOn(seq->SpeedButton111);
-            TFKOKYAKU* list = m->FKOKYAKU;
-            ASSERT_TRUE(standing(list));
-            int row = -1;
-            for (int r = 1; r < list->SG_K->RowCount(); ++r)
-                if (list->SG_K->cell(0, r) == code) row = r;
-            ASSERT_GT(row, 0);
-            list->SG_KView->SelectCell(1, row);
-            list->SG_KView->setFocus();
-            QApplication::setActiveWindow(list);
-            QTest::keyClick(list->SG_KView, Qt::Key_Return);
-            QTest::qWait(50);
+            pickCustomer(m, seq->SpeedButton111, code);
             ASSERT_EQ(seq->KCODE->text(), code);
         };
         const QList<TSaNumEdit*> boxes = QList<TSaNumEdit*>{seq->SZAN} + seq->KIN;
@@ -560,6 +577,107 @@ TEST_F(ScreenFitChild, TheStatementAmountsWhole) {
     }
 }
 
+// A customer's slip of nine- and ten-digit figures with a discount, a 内税 slip and a payment
+// due on a later day, in the windows that list them, opened as a user opens them: every
+// figure of the customer history and the item search drawn whole in its cell with its sign
+// (smaller where its column cannot hold it), and the ledger's note of the included tax and
+// the payment's due date whole in their descriptions.
+TEST_F(ScreenFitChild, TheHistorySearchAndLedgerShowTheirFiguresWhole) {
+    for (int font : {9, 21}) {
+        SCOPED_TRACE(where(font).toStdString());
+        Program p(font);
+        TZEPHARO* m = p.main.get();
+        const qint64 today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+        auto run = [&p](const QString& sql) { p.run(sql); };
+        p.customer(1001, "ｱｱｱ", "青木商店", 0);
+        run(QStringLiteral("INSERT INTO seq1 (num, del, date, hasuu, zeisyori, zeinuki, kazei, zei, zeikomi, genka, kcode, ikatu) "
+                           "VALUES(1, '', %1, 0, 0, 2999949700, 2999949700, 149997485, 3149947185, 4800000000, 1001, '')")
+                .arg(today));
+        run(QStringLiteral("INSERT INTO seq1 (num, del, date, hasuu, zeisyori, zeinuki, kazei, zei, zeikomi, genka, kcode, ikatu) "
+                           "VALUES(2, '', %1, 0, 1, 97000, 101850, 4850, 101850, 0, 1001, '')")
+                .arg(today));
+        // 品名, 数量, 単価, 原単価, 金額, 原価計 of slip 1, then the line of the 内税 slip.
+        const QList<QStringList> lines = {
+            {"大口A", "3", "999999900", "800000000", "2999999700", "2400000000"},
+            {"大口B", "10", "300000000", "240000000", "3000000000", "2400000000"},
+            {"大口値引", "10", "-300005000", "0", "-3000050000", "0"},
+            {"大口内税", "1", "101850", "0", "101850", "0"},
+        };
+        for (int i = 0; i < lines.size(); ++i)
+            run(QStringLiteral("INSERT INTO seq2 (num, gyo, del, skcode, sdate, rui, hinmei, hikazei, sunpou, skazu, tani, tanka, "
+                               "gentan, skin, genka, ritu) VALUES(%1, %2, '', 1001, %3, '', '%4', '', '', %5, '個', %6, %7, %8, %9, '')")
+                    .arg(i < 3 ? 1 : 2)
+                    .arg(i < 3 ? i + 1 : 1)
+                    .arg(today)
+                    .arg(lines[i][0], lines[i][1], lines[i][2], lines[i][3], lines[i][4], lines[i][5]));
+        run(QStringLiteral("INSERT INTO newkin (num, del, nkcode, nkname, ndate, nkin, n_code, n_name, kijitu, biko) "
+                           "VALUES(1, '', 1001, '', %1, 5000, 1, '手形', %2, '')")
+                .arg(today)
+                .arg(today + 30));
+        // The history: 顧客履歴 for the customer on the slip screen, newest slip first.
+        m->KCODE->setText(QStringLiteral("1001"));
+        clickOn(m->speedButton(QStringLiteral("SpeedButton31")));
+        ASSERT_TRUE(standing(m->FRIREKI));
+        TFRIREKI* history = m->FRIREKI;
+        ASSERT_EQ(history->SGR->cell(3, 4), QStringLiteral("大口値引"));
+        // The current row's box off the figures: a click on the row under them.
+        GridView* hv = history->SGRView;
+        QTest::mouseClick(history->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          hv->viewport()->mapTo(history, hv->CellRect(3, 5).center()));
+        ASSERT_EQ(history->SGR->Row(), 5);
+        testsupport::expectFiguresWhole(hv, {5, 7, 8, 9, 10},
+                           {{"1", "101,850", "0", "101,850", "0"},
+                            {"3", "999,999,900", "800,000,000", "2,999,999,700", "2,400,000,000"},
+                            {"10", "300,000,000", "240,000,000", "3,000,000,000", "2,400,000,000"},
+                            {"10", "-300,005,000", "0", "-3,000,050,000", "0"}});
+        history->close();
+        QTest::qWait(20);
+
+        openItemSearch(m, QStringLiteral("大口"));
+        ASSERT_TRUE(standing(m->FKENSAKU));
+        TFKENSAKU* search = m->FKENSAKU;
+        ASSERT_TRUE(QTest::qWaitFor([search] { return search->SGS->cell(2, 4) == QStringLiteral("大口内税"); }, 60000));
+        GridView* sv = search->SGSView;
+        QTest::mouseClick(search->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          sv->viewport()->mapTo(search, sv->CellRect(2, 5).center()));
+        ASSERT_EQ(search->SGS->Row(), 5);
+        testsupport::expectFiguresWhole(sv, {5, 6},
+                           {{"999,999,900", "800,000,000"}, {"300,000,000", "240,000,000"}, {"-300,005,000", "0"}, {"101,850", "0"}});
+        search->close();
+        QTest::qWait(20);
+        m->SG1->setCell(2, 1, QString());
+
+        // The ledger: 元帳, the customer picked in the list its 顧客 button opens.
+        clickOn(m->speedButton(QStringLiteral("SpeedButton14")));
+        ASSERT_TRUE(standing(m->MOTO));
+        TMOTO* moto = m->MOTO;
+        pickCustomer(m, moto->toolButtons.value(QStringLiteral("顧客")), QStringLiteral("1001"));
+        ASSERT_EQ(moto->KCODE->text(), QStringLiteral("1001"));
+        const QString due = QStringLiteral("手形[ 期日: ") +
+                            QDate(1899, 12, 30).addDays(today + 30).toString(QStringLiteral("yyyy年MM月dd日")) + QStringLiteral(" ]");
+        for (const QString& note : {QStringLiteral("消　費　税　( 内税　4,850円 )"), due}) {
+            SCOPED_TRACE(note.toStdString());
+            int row = -1;
+            for (int r = 1; r < moto->SG1->RowCount(); ++r)
+                if (moto->SG1->cell(1, r).section(QChar(13), 0, 0) == note) row = r;
+            ASSERT_GT(row, 0);
+            moto->SG1View->MakeVisible(1, row);
+            const QRect cell = moto->SG1View->CellRect(1, row);
+            ASSERT_TRUE(moto->SG1View->viewport()->rect().contains(cell));
+            const QList<testsupport::PaintedText> drawn =
+                testsupport::linesIn(testsupport::paintedTexts(moto->SG1View->viewport()), cell);
+            ASSERT_GE(drawn.size(), 1);
+            EXPECT_EQ(drawn[0].text.toStdString(), note.toStdString());
+            EXPECT_EQ(drawn[0].left(), cell.left() + 2);
+            EXPECT_LE(drawn[0].right(), cell.left() + cell.width() - 2);
+            std::printf("%s: %s in %.1f of %d points in %d px\n", qPrintable(where(font)), qPrintable(note),
+                        drawn[0].font.pointSizeF(), moto->SG1View->font().pointSize(), cell.width());
+        }
+        moto->close();
+        ASSERT_TRUE(standing(m));
+    }
+}
+
 // Each screen: this binary started again on it, running the tests above.
 TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
     // The platform reads the file's name as Latin-1: a folder named without the program's name.
@@ -581,6 +699,6 @@ TEST(ScreenFit, EveryWindowOnASmallAndALargeScreen) {
         ASSERT_TRUE(child->waitForFinished(300000));
         const QByteArray out = child->readAllStandardOutput() + child->readAllStandardError();
         EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 6 tests")) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 7 tests")) << out.toStdString();
     }
 }

@@ -16,16 +16,29 @@ struct Ink {
     int width() const { return left < 0 ? 0 : right - left + 1; }
 };
 
-inline Ink inkIn(const QImage& shot, const QRect& cell, const QColor& back) {
+inline Ink inkWhere(const QImage& shot, const QRect& cell, const auto& inked) {
     Ink ink;
     for (int x = cell.left(); x <= cell.right(); ++x)
         for (int y = cell.top(); y <= cell.bottom(); ++y)
-            if (std::abs(shot.pixelColor(x, y).red() - back.red()) > 12) {
+            if (inked(shot.pixelColor(x, y))) {
                 if (ink.left < 0) ink.left = x;
                 ink.right = x;
                 break;
             }
     return ink;
+}
+
+inline Ink inkIn(const QImage& shot, const QRect& cell, const QColor& back) {
+    return inkWhere(shot, cell, [&](const QColor& c) { return std::abs(c.red() - back.red()) > 12; });
+}
+
+// The same for ink of any colour (a red figure on white): pixels that differ from the
+// background by more than a faint smoothing step in any of their channels.
+inline Ink anyInkIn(const QImage& shot, const QRect& cell, const QColor& back) {
+    return inkWhere(shot, cell, [&](const QColor& c) {
+        return std::abs(c.red() - back.red()) > 12 || std::abs(c.green() - back.green()) > 12 ||
+               std::abs(c.blue() - back.blue()) > 12;
+    });
 }
 
 // The font a cell painter draws `text` in where `room` pixels must hold it: the grid's, or the

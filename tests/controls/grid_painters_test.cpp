@@ -88,6 +88,18 @@ TEST(GridPainters, ScreenTextShowsYen) {
     EXPECT_EQ(ScreenText(QStringLiteral("500")), QStringLiteral("500"));
 }
 
+// The first and last pixel columns holding ink: pixels darker than `grayBelow`.
+std::pair<int, int> inkColumns(const QImage& img, int grayBelow) {
+    int left = -1, right = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < grayBelow) {
+                if (left < 0) left = x;
+                right = x;
+            }
+    return {left, right};
+}
+
 bool hasColour(const QImage& img, const QRect& r, const QColor& c) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -154,15 +166,62 @@ TEST(GridPainters, NumbersShrinkToTheirCellInsteadOfLosingDigits) {
                 MIGIYOSE(p, cell, QString::fromUtf8(c.text));
             EXPECT_EQ(p.font().pointSize(), 21) << "the painter's font is left as it was";
         }
-        int left = -1, right = -1;
-        for (int x = 0; x < img.width(); ++x)
-            for (int y = 0; y < img.height(); ++y)
-                if (qGray(img.pixel(x, y)) < 128) {
-                    if (left < 0) left = x;
-                    right = x;
-                }
+        const auto [left, right] = inkColumns(img, 128);
         ASSERT_GE(left, 0) << c.text;
         EXPECT_GT(left, cell.left()) << c.text << ": ink begins at the cell's edge, so digits were cut";
         EXPECT_LE(right, cell.right()) << c.text;
+    }
+}
+
+// The texts alone, for a cell its window painted itself (a striped row with the current row's
+// box): nothing of the background is painted over but the text, the text is placed and
+// coloured as MIGIYOSE and CENTERYOSE place it, and drawn smaller and whole where the cell
+// cannot hold it at the painter's size.
+TEST(GridPainters, TextsAloneKeepTheCellsBackgroundAndShowWhole) {
+    struct Case {
+        const char* text;
+        bool centred;
+        QColor ink;
+    } const cases[] = {
+        {"-3,000,050,000", false, QColor(255, 0, 0)},
+        {"2,999,999,700", false, QColor(0, 0, 0)},
+        {"2024/06/01", true, QColor(0, 0, 0)},
+    };
+    const QColor stripe(233, 243, 243);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QImage img(140, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        const QRect cell(20, 2, 70, 32);
+        {
+            QPainter p(&img);
+            p.fillRect(cell, stripe);
+            QFont f(QStringLiteral("IPAGothic"));
+            f.setPointSize(12);
+            p.setFont(f);
+            p.setBrush(QColor(0, 0, 255));  // a fill would show blue
+            p.setPen(Qt::black);
+            ASSERT_GT(p.fontMetrics().horizontalAdvance(QString::fromUtf8(c.text)), cell.width());
+            if (c.centred)
+                CenterYoseText(p, cell, QString::fromUtf8(c.text));
+            else
+                MigiyoseText(p, cell, QString::fromUtf8(c.text));
+            EXPECT_EQ(p.font().pointSize(), 12) << "the painter's font is left as it was";
+            EXPECT_EQ(p.pen().color(), c.ink);
+        }
+        EXPECT_FALSE(hasColour(img, cell, QColor(0, 0, 255)));
+        EXPECT_EQ(img.pixelColor(cell.topLeft()), stripe);
+        EXPECT_EQ(img.pixelColor(cell.bottomRight()), stripe);
+        // The text's strokes in its colour, smoothed at this size: red ones, or dark grey ones.
+        bool inked = false;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor px = img.pixelColor(x, y);
+                inked = inked || (c.ink == QColor(255, 0, 0) ? px.red() - px.green() > 100 : qGray(px.rgb()) < 100);
+            }
+        EXPECT_TRUE(inked);
+        const auto [left, right] = inkColumns(img, 160);
+        EXPECT_GT(left, cell.left()) << "ink at the cell's left edge: the text's start was cut";
+        EXPECT_LT(right, cell.right());
     }
 }

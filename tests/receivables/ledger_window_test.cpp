@@ -18,6 +18,7 @@
 #include "receivables/moto_window.h"
 #include "receivables/window_files.h"
 #include "painted_ink.h"
+#include "painted_text.h"
 #include "receivables_fixture.h"
 #include "slip/customer_list_window.h"
 
@@ -602,6 +603,107 @@ TEST_F(LedgerWindowTest, FigureTitlesFitTheLargestFont) {
         moto->close();
         EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Debit), 80);
         EXPECT_EQ(readColumnWidths(folder.file("moto_cell.ixi"), 10)->value(lcol::Credit), 95);
+        moto.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ledger's own notes in a description, the tax a 内税 slip includes and a payment's due
+// date, and a month total's name: drawn whole at the largest font on a large and on a small
+// screen and in a description the user made narrow, smaller only where the description cannot
+// hold them at the grid's size (the notes at the largest font). A sales line's name keeps the
+// grid's size however long, cut at the column's edge as ever.
+TEST_F(LedgerWindowTest, TheIncludedTaxNoteAndADueDateShowWhole) {
+    run(QStringLiteral("INSERT INTO seq1 (num, del, date, hasuu, zeisyori, zeinuki, kazei, zei, zeikomi, genka, kcode) "
+                       "VALUES (20, '', ?, 0, 1, 97000, 101850, 4850, 101850, 0, 1001)"),
+        {day(2024, 4, 5)});
+    const QString longName = QStringLiteral("特別注文品ステンレス製の長い品名見本");
+    run(QStringLiteral("INSERT INTO seq2 (num, gyo, del, skcode, sdate, rui, hinmei, hikazei, sunpou, skazu, tani, tanka, "
+                       "gentan, skin, genka, ritu) VALUES (20, 1, '', 1001, ?, '', ?, '', '', 1, '', 101850, 0, 101850, 0, '')"),
+        {day(2024, 4, 5), longName});
+    payment(3, 1001, "A", day(2024, 4, 20), "5000", QStringLiteral("手形"), day(2024, 7, 31), QStringLiteral("備考"));
+    const QString note = QStringLiteral("消　費　税　( 内税　4,850円 )");
+    const QString due = QStringLiteral("手形[ 期日: 2024年07月31日 ]");
+    const QString total = QStringLiteral("【 4月計 】");
+    struct Case {
+        QRect area;
+        int size;
+        int textWidth;  // of the description, set by the user; 0: the layout's
+    } const cases[] = {
+        {QRect(0, 0, 1280, 1024), 21, 0},
+        {QRect(0, 0, 1024, 768), 21, 0},
+        {QRect(0, 0, 1024, 768), 9, 0},
+        {QRect(0, 0, 1280, 1024), 21, 120},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 at %3 points, description %4")
+                         .arg(k.area.width())
+                         .arg(k.area.height())
+                         .arg(k.size)
+                         .arg(k.textWidth)
+                         .toStdString());
+        TMOTO::workArea = [k] { return k.area; };
+        if (k.textWidth > 0) {
+            QList<int> widths = ledgerWidths();
+            widths[lcol::Text] = k.textWidth;
+            ASSERT_TRUE(writeColumnWidths(folder.file("moto_cell.ixi"), widths));
+        }
+        QFont font;
+        font.setPointSize(k.size);
+        open(font);
+        ScriptedDialogs none;
+        moto->DATA_YOMIKOMI(1001);
+        GridView* v = moto->SG1View;
+        StringGrid* g = moto->SG1;
+        ASSERT_EQ(v->font().pointSize(), k.size);
+        if (k.textWidth > 0) ASSERT_EQ(g->colWidth(lcol::Text), k.textWidth);
+        auto rowOf = [g](const QString& first) {
+            for (int r = 1; r < g->RowCount(); ++r)
+                if (g->cell(lcol::Text, r).section(QChar(13), 0, 0) == first) return r;
+            return -1;
+        };
+        struct Line {
+            QString text;
+            bool whole;  // a note: whole; a name: at the grid's size
+        } const lines[] = {{note, true}, {due, true}, {total, true}, {longName, false}};
+        for (const Line& l : lines) {
+            SCOPED_TRACE(l.text.toStdString());
+            const int row = rowOf(l.text);
+            ASSERT_GT(row, 0);
+            v->MakeVisible(lcol::Text, row);
+            const QRect cell = v->CellRect(lcol::Text, row);
+            ASSERT_TRUE(v->viewport()->rect().contains(cell));
+            const QList<testsupport::PaintedText> drawn = testsupport::linesIn(testsupport::paintedTexts(v->viewport()), cell);
+            ASSERT_GE(drawn.size(), 1);
+            const testsupport::PaintedText& first = drawn[0];
+            EXPECT_EQ(first.left(), cell.left() + 2);
+            if (!l.whole) {
+                // What the cell shows of it: all of it at the default font, its start at the largest.
+                EXPECT_EQ(first.font.pointSizeF(), k.size);
+                EXPECT_TRUE(l.text.startsWith(first.text)) << first.text.toStdString();
+                EXPECT_EQ(first.text.size() < l.text.size(), k.size == 21) << first.text.toStdString();
+                continue;
+            }
+            EXPECT_EQ(first.text.toStdString(), l.text.toStdString());
+            // Within the 2 pixels the left-aligned painter keeps on either side, smaller only
+            // where the grid's size would not be.
+            EXPECT_LE(first.right(), cell.left() + cell.width() - 2);
+            const bool fits = v->fontMetrics().horizontalAdvance(l.text) <= cell.width() - 4;
+            EXPECT_EQ(first.font.pointSizeF() < k.size, !fits) << first.font.pointSizeF();
+            if ((k.size == 21 && l.text != total) || k.textWidth > 0) EXPECT_FALSE(fits);
+            // On the screen: the line's ink clear of the cell's right edge, every character there.
+            const QImage shot = v->viewport()->grab().toImage();
+            const QRect firstLine(cell.left(), cell.top(), cell.width(), int(first.at.y()) - cell.top() + 2);
+            const Ink ink = testsupport::anyInkIn(shot, firstLine, shot.pixelColor(cell.topLeft()));
+            const int whole = QFontMetrics(first.font).tightBoundingRect(l.text).width();
+            EXPECT_LT(ink.right, cell.right() - 1);
+            EXPECT_GE(ink.width(), whole - 2);
+            EXPECT_LE(ink.width(), whole + 2);
+        }
+        moto->close();
         moto.reset();
     }
 }
