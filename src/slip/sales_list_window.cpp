@@ -342,18 +342,14 @@ void TFURIAGE::SGGDrawCell(QPainter& p, const QRect& rect, int col, int row, int
                 SGG->setCell(col, row, QString());
                 return;
             }
-            p.setPen(MigiyoseColor(shown, gridcolors::clBlack));
-            const int width = FitFontToWidth(p, rect.width() - fitwidth::kRightAligned, shown);
-            DrawTextAt(p, rect, MigiyosePos(rect, width), shown);
+            MigiyoseText(p, rect, shown);
             break;
         }
         case colDate:
         case colNum:
-        case colOldNum: {
-            const int width = FitFontToWidth(p, rect.width() - fitwidth::kCentred, text);
-            DrawTextAt(p, rect, CenterYosePos(rect, width), text);
+        case colOldNum:
+            CenterYoseText(p, rect, text);
             break;
-        }
         default:
             DrawTextAt(p, rect, QPoint(rect.x() + 2, rect.y() + 4), text);
             break;
