@@ -170,7 +170,8 @@ QByteArray plainBitmapFormat(const QByteArray& head) {
 
 // A bitmap of a plain format, one file pixel per pixel: its size from its header before any
 // pixel is decoded, as a few bytes may claim an image of gigabytes; one larger than a page at
-// print resolution is no logo. Empty when it cannot be read.
+// print resolution is no logo. Read from its bytes, it has no name whose "@2x" would give it a
+// ratio: one file pixel is one device pixel on the page. Empty when it cannot be read.
 QByteArray readBitmap(const QByteArray& bytes, const QByteArray& format) {
     QBuffer buffer;
     buffer.setData(bytes);
