@@ -36,6 +36,7 @@
 #include "slip/sales_rows.h"
 #include "slip/slip_nav.h"
 #include "slip/slip_store.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ double rawOpenAndCheck(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {

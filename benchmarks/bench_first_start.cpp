@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "store/backup.h"
 #include "store/database.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void printIndexes(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {

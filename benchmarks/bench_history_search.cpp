@@ -43,6 +43,7 @@
 #include "platform/string_grid.h"
 #include "slip/slip_grid.h"
 #include "slip/slip_store.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -311,6 +312,7 @@ void customerHistory(TZEPHARO& w, sqlite3* rawDb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -14,6 +14,7 @@
 #include "print/page_view_widget.h"
 #include "print/preview.h"
 #include "print/preview_senders.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     printer::setCurrent(std::make_unique<FakePrinter>());

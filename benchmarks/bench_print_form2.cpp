@@ -16,6 +16,7 @@
 #include "platform/printer_access_fake.h"
 #include "platform/printer_access_qt.h"
 #include "print/form2.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ double medianMs(int runs, const std::function<void()>& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

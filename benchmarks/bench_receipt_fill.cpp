@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "print/page_view.h"
 #include "print/receipt/receipt.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ qint64 imageBytes(const TMetafileEx& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -11,8 +11,10 @@
 #include "app/zepharo.h"
 #include "bench_data.h"
 #include "platform/dialogs.h"
+#include "platform/bounded_run.h"
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int dialogsShown = 0;

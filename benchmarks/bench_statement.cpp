@@ -32,6 +32,7 @@
 #include "store/database.h"
 #include "store/gateway.h"
 #include "store/schema.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void rawStatement(sqlite3* db, qint64 code, const statements::Period& month,
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {

@@ -51,6 +51,7 @@
 #include "slip/slip_store.h"
 #include "statements/seq_window.h"
 #include "statements/statement.h"
+#include "platform/bounded_run.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ qint64 scalar(sqlite3* db, const char* sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bounded::serveChildIfAsked(argc, argv);  // a start of this file as a logo's reader
     if (argc > 1 && qstrcmp(argv[1], "--raw") == 0) return rawMain(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -221,8 +221,9 @@ void TZEPHARO::FormCreate() {
 
     // 15
     readLists();
-    // A bitmap or a metafile; one that cannot be read leaves no logo.
-    LOGO_PIC = Picture::load(INI_IN(QStringLiteral("PRINT.ixi"), QStringLiteral("[ロゴ]=")));
+    // A bitmap or a metafile; one that cannot be read leaves no logo. Read beside the start:
+    // the main window does not wait for it.
+    readLogo(INI_IN(QStringLiteral("PRINT.ixi"), QStringLiteral("[ロゴ]=")));
 
     // 16
     const QDate today = QDate::currentDate();
@@ -546,5 +547,35 @@ void TZEPHARO::FormDestroy() {
     // The save lock is held only inside a save and released by it on every path, so nothing
     // of it is left to remove here.
     DB_OBJ.close();
+    logoReading_.reset();  // a reading still going is ended
     LOGO_PIC = Picture();
+}
+
+void TZEPHARO::readLogo(const QString& path) {
+    // A reading still going is superseded: its process is ended here.
+    logoReading_.reset();
+    LOGO_PIC = Picture();
+    if (path.isEmpty()) return;
+    logoReading_ = std::make_unique<PendingPicture>(path);
+    if (!logoReaped_) {
+        logoReaped_ = new QTimer(this);
+        logoReaped_->setInterval(250);
+        connect(logoReaped_, &QTimer::timeout, this, [this] {
+            if (!logoReading_ || logoReading_->ready()) logoReaped_->stop();
+        });
+    }
+    logoReaped_->start();
+}
+
+Picture TZEPHARO::logo() const {
+    if (!logoReading_) return LOGO_PIC;
+    if (logoReading_->ready()) {
+        LOGO_PIC = logoReading_->take();
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LOGO_PIC = logoReading_->take();
+        QApplication::restoreOverrideCursor();
+    }
+    logoReading_.reset();
+    return LOGO_PIC;
 }

@@ -134,7 +134,13 @@ public:
     void wireCustomisation();
     void digitOverflow();
     void showTotals(const struct KeisanResult& r);
-    Picture LOGO_PIC;
+    // The slips' logo: read beside the start, or after a settings register, and taken when a
+    // slip first needs it, so that a costly file holds up no window.
+    void readLogo(const QString& path);
+    Picture logo() const;  // waits, with the wait cursor, for a reading not yet done
+    mutable Picture LOGO_PIC;
+    mutable std::unique_ptr<PendingPicture> logoReading_;
+    QTimer* logoReaped_ = nullptr;  // ends a finished reader's process before the logo is needed
 
     // Controls of the slip window.
     QCheckBox *NOUHIN = nullptr, *SEIKYUU = nullptr, *JURYOU = nullptr, *HIKAE = nullptr, *HATYUU = nullptr,

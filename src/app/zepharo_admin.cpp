@@ -167,7 +167,7 @@ void TZEPHARO::SpeedButton1Click() {
     const QString logo = INI_IN(kPrint, QStringLiteral("[ロゴ]="));
     if (logo != logoBefore) {
         // A logo that cannot be read prints nothing, as at start-up.
-        LOGO_PIC = QFileInfo::exists(logo) ? Picture::load(logo) : Picture();
+        readLogo(QFileInfo::exists(logo) ? logo : QString());
     }
     ZERO_PRINT = INI_IN(kPrint, QStringLiteral("[ゼロ印字]=")) == QStringLiteral("1");
     RUI_MODE = INI_IN(kPrint, QStringLiteral("[RUI_CHK]=")) == QStringLiteral("1");

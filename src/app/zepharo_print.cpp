@@ -52,7 +52,7 @@ SlipPrintData TZEPHARO::slipPrintData() const {
     d.SUM_GENKA = SUM_GENKA;
     d.setGrid(*SG1);
     d.LAST_GYO = LAST_GYO;
-    d.LOGO_PIC = LOGO_PIC;
+    d.LOGO_PIC = logo();
     return d;
 }
 

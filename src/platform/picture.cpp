@@ -1,5 +1,10 @@
 #include "platform/picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -81,13 +86,15 @@ QSize imageSize(const QSize& own) {
 // that draws without end, and is left out before Qt parses it.
 constexpr qsizetype kMaxSvgBytes = 32 * 1024 * 1024;
 
-// What the child hands back for a picture: its own size, the size of its image, and the image
-// (premultiplied ARGB rows).
+// What the child hands back for a picture: its own size, the size of its image, the image's
+// format, and the image (its rows of 4 bytes a pixel).
 QByteArray packed(const QSize& own, const QImage& image) {
-    QByteArray packed(16, '\0');
-    const qint32 sizes[] = {own.width(), own.height(), image.width(), image.height()};
-    for (int i = 0; i < 4; ++i) qToLittleEndian<qint32>(sizes[i], packed.data() + 4 * i);
-    packed.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    QByteArray packed(20, '\0');
+    const qint32 head[] = {own.width(), own.height(), image.width(), image.height(), qint32(image.format())};
+    for (int i = 0; i < 5; ++i) qToLittleEndian<qint32>(head[i], packed.data() + 4 * i);
+    packed.reserve(packed.size() + image.sizeInBytes());
+    for (int y = 0; y < image.height(); ++y)
+        packed.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
     return packed;
 }
 
@@ -123,24 +130,30 @@ QByteArray wmfImage(const QByteArray& bytes) {
 
 // What the child hands back, taken as an image and the picture's own size; false when it is
 // not what a child of a sound file hands back.
-bool unpacked(const std::optional<QByteArray>& out, QImage* image, QSize* own) {
-    if (!out || out->size() < 16) return false;
+bool unpacked(std::optional<QByteArray> out, QImage* image, QSize* own) {
+    if (!out || out->size() < 20) return false;
     auto at = [&out](int i) { return qFromLittleEndian<qint32>(out->constData() + 4 * i); };
     *own = QSize(at(0), at(1));
     const QSize drawn(at(2), at(3));
+    const auto format = QImage::Format(at(4));
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_RGB32)
+        return false;
     if (own->isEmpty() || !fitsPage(*own) || drawn != imageSize(*own)) return false;
     const qint64 imageBytes = qint64(drawn.width()) * drawn.height() * 4;
-    if (out->size() - 16 != imageBytes) return false;
-    *image = QImage(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (out->size() - 20 != imageBytes) return false;
+    *image = QImage(drawn, format);
     if (image->isNull()) return false;
-    std::memcpy(image->bits(), out->constData() + 16, size_t(imageBytes));
+    for (int y = 0; y < drawn.height(); ++y)
+        std::memcpy(image->scanLine(y), out->constData() + 20 + qint64(y) * drawn.width() * 4,
+                    size_t(drawn.width()) * 4);
     return true;
 }
 
 // The limits of a child that draws a picture: its image is all it hands back.
 bounded::Limits drawingLimits() {
     bounded::Limits limits;
-    limits.resultBytes = 16 + Picture::kMaxMetafilePixels * 4;
+    limits.resultBytes = 20 + Picture::kMaxMetafilePixels * 4;
     return limits;
 }
 
@@ -155,12 +168,35 @@ QByteArray plainBitmapFormat(const QByteArray& head) {
     return {};
 }
 
+// A bitmap of a plain format, one file pixel per pixel: its size from its header before any
+// pixel is decoded, as a few bytes may claim an image of gigabytes; one larger than a page at
+// print resolution is no logo. Read from its bytes, it has no name whose "@2x" would give it a
+// ratio: one file pixel is one device pixel on the page. Empty when it cannot be read.
+QByteArray readBitmap(const QByteArray& bytes, const QByteArray& format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > Picture::kMaxBitmapPixels) return {};
+    QImage image = reader.read();
+    if (image.size() != size) return {};
+    const QImage::Format f = image.format();
+    if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32 && f != QImage::Format_RGB32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return packed(size, image);
+}
+
 // Any other image a reader of the platform takes (a drawing such as SVG, or a bitmap format
-// whose reader may do more than read pixels), read in the child: a drawing at its own size,
-// or within kMaxMetafilePixels at its proportions; a bitmap of more pixels than that is left
-// out. Empty when it cannot be read.
-QByteArray readImageFile(const QString& path) {
-    QImageReader reader(path);
+// whose reader may do more than read pixels): a drawing at its own size, or within
+// kMaxMetafilePixels at its proportions; a bitmap of more pixels than that is left out.
+// Empty when it cannot be read.
+QByteArray readOtherImage(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QSize own = reader.size();
     if (own.isEmpty() || !fitsPage(own)) return {};
     const QSize at = imageSize(own);
@@ -174,6 +210,28 @@ QByteArray readImageFile(const QString& path) {
     return packed(own, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+// The jobs of the child that reads a picture, on the file's bytes.
+QByteArray imageJob(const QByteArray& bytes) {
+    if (bytes.size() > Picture::kMaxFileBytes) return {};
+    const QByteArray format = plainBitmapFormat(bytes.left(8));
+    return format.isEmpty() ? readOtherImage(bytes) : readBitmap(bytes, format);
+}
+
+QByteArray metafileJob(const QByteArray& bytes) {
+    if (bytes.size() < 4 || bytes.size() > Picture::kMaxFileBytes) return {};
+    const bool emf = isEmf(bytes);
+    // The readers trust the file's own counts and offsets: what does not fit is refused first.
+    if (emf ? !metafile::emfFits(bytes) : !metafile::wmfFits(bytes)) return {};
+    if (!emf) return wmfImage(bytes);
+    const QSize own = emfSize(bytes);
+    return own.isEmpty() ? QByteArray() : drawnImage(emfToSvg(bytes, own), own);
+}
+
+constexpr char kImageJob[] = "image";
+constexpr char kMetafileJob[] = "metafile";
+const bounded::Job imageReader(kImageJob, imageJob);
+const bounded::Job metafileReader(kMetafileJob, metafileJob);
+
 }  // namespace
 
 Picture::Picture(const QImage& image) : image_(image), size_(image.size()) {
@@ -183,51 +241,46 @@ Picture::Picture(const QImage& image) : image_(image), size_(image.size()) {
 Picture Picture::fromMetafile(const QByteArray& bytes) {
     Picture p;
     if (bytes.size() < 4 || bytes.size() > kMaxFileBytes) return p;
-    const bool emf = isEmf(bytes);
-    // The readers trust the file's own counts and offsets: what does not fit is refused here.
-    if (emf ? !metafile::emfFits(bytes) : !metafile::wmfFits(bytes)) return p;
-    const QSize emfOwn = emf ? emfSize(bytes) : QSize();
-    if (emf && emfOwn.isEmpty()) return p;
-    // Even a file that passes may meet a fault of the reader, or draw without end: it is read
-    // and drawn bounded, and a hang, a crash or a huge allocation there only leaves it out.
-    // What comes back is an image of bounded size, never anything this process has to parse.
-    const std::optional<QByteArray> out = bounded::run(
-        [&bytes, emf, emfOwn] { return emf ? drawnImage(emfToSvg(bytes, emfOwn), emfOwn) : wmfImage(bytes); },
-        drawingLimits());
-    if (!unpacked(out, &p.image_, &p.size_)) return {};
+    // Even a file that fits its records may meet a fault of the reader, or draw without end:
+    // it is read and drawn bounded, and a hang, a crash or a huge allocation there only
+    // leaves it out. What comes back is an image of bounded size, never anything this process
+    // has to parse.
+    if (!unpacked(bounded::run(kMetafileJob, bytes, drawingLimits()), &p.image_, &p.size_)) return {};
     p.metafile_ = true;
     return p;
 }
 
-Picture Picture::load(const QString& path) {
-    const QFileInfo info(path);
-    // The size is known before anything is read: a file of gigabytes costs nothing.
-    if (path.isEmpty() || !info.isFile() || info.size() > kMaxFileBytes) return {};
-    const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        // Read no further than the bound, should the file have grown since.
-        return fromMetafile(f.read(kMaxFileBytes + 1));
+Picture Picture::load(const QString& path) { return PendingPicture(path).take(); }
+
+PendingPicture::PendingPicture(const QString& path) {
+    // Opened without waiting, should the name be a pipe's; taken only when it is a file within
+    // the bound, so that a file of gigabytes costs nothing.
+    if (path.isEmpty()) return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= Picture::kMaxFileBytes) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        metafile_ = suffix == QLatin1String("wmf") || suffix == QLatin1String("emf");
+        child_ = std::make_unique<bounded::Child>(metafile_ ? kMetafileJob : kImageJob, fd, drawingLimits());
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray format = plainBitmapFormat(f.read(8));
-    f.close();
-    if (format.isEmpty()) {
-        // Read and drawn bounded, as a metafile is: a drawing may take without end.
-        Picture p;
-        if (!unpacked(bounded::run([&path] { return readImageFile(path); }, drawingLimits()), &p.image_, &p.size_))
-            return {};
-        return p;
-    }
-    // The size from the header, before any pixel is decoded: a few bytes may claim an image
-    // of gigabytes. One larger than a page at print resolution is no logo.
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.size();
-    if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxBitmapPixels) return {};
-    // Read without the ratio a "@2x" in the name would give: one file pixel is one device
-    // pixel on the page.
-    return Picture(reader.read());
+    ::close(fd);
+}
+
+PendingPicture::~PendingPicture() = default;
+
+bool PendingPicture::ready() { return taken_ || !child_ || child_->ended(); }
+
+Picture PendingPicture::take() {
+    if (taken_ || !child_) return picture_;
+    taken_ = true;
+    bounded::Outcome o = child_->take();
+    end_ = o.end;
+    readerCpuMs_ = o.cpuMs;
+    if (unpacked(std::move(o.result), &picture_.image_, &picture_.size_))
+        picture_.metafile_ = metafile_;
+    else
+        picture_ = Picture();
+    child_.reset();
+    return picture_;
 }

@@ -4,13 +4,17 @@
 // a page: a bitmap one image pixel per device pixel, whatever ratio its file name suggests
 // ("logo@2x.png"); a metafile at its own size in pixels of 96 per inch.
 //
-// A metafile comes from outside and its readers are libraries we cannot vouch for: it is read
-// and drawn into an image at its own size in a bounded child process, so what this process
-// holds of it is never more than that image.
+// A logo comes from outside and its readers are libraries we cannot vouch for: any file, a
+// bitmap as well as a metafile, is read and drawn into an image in a bounded child process, so
+// what this process holds of it is never more than that image, and no file costs it more
+// than waiting for the child.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
+
+#include "platform/bounded_run.h"
 
 class Picture {
 public:
@@ -29,8 +33,8 @@ public:
     Picture(const QImage& image);  // NOLINT: a bitmap is a picture
 
     // Loads the file: ".wmf" and ".emf" (any case) as metafiles, anything else as an image:
-    // a PNG, JPEG, BMP or GIF here once its header shows a size within kMaxBitmapPixels, any
-    // other image (an SVG drawing among them) read and drawn bounded as a metafile is.
+    // a PNG, JPEG, BMP or GIF one file pixel per pixel once its header shows a size within
+    // kMaxBitmapPixels, any other image (an SVG drawing among them) drawn as a metafile is.
     // A missing, unreadable or oversized file gives a null picture; nothing is reported.
     static Picture load(const QString& path);
     // A metafile's bytes (placeable or plain WMF, EMF) → picture; null when unreadable.
@@ -46,7 +50,36 @@ public:
     const QImage& image() const { return image_; }
 
 private:
+    friend class PendingPicture;
     QImage image_;
     QSize size_;
     bool metafile_ = false;
+};
+
+// A picture read beside other work: its file is read from the moment this is made, and the
+// picture taken when it is needed, waiting only for what is left of the reading then.
+// Destroyed untaken, it ends the reading.
+class PendingPicture {
+public:
+    explicit PendingPicture(const QString& path);
+    ~PendingPicture();
+    PendingPicture(const PendingPicture&) = delete;
+    PendingPicture& operator=(const PendingPicture&) = delete;
+
+    // Whether take() would return without waiting.
+    bool ready();
+    // The picture as Picture::load gives it; waits for the reading when it is not done.
+    Picture take();
+    // Once taken, how the reader's process ended (NotStarted: none was needed) and the
+    // processor time it used.
+    bounded::End end() const { return end_; }
+    qint64 readerCpuMs() const { return readerCpuMs_; }
+
+private:
+    std::unique_ptr<bounded::Child> child_;
+    bounded::End end_ = bounded::End::NotStarted;
+    qint64 readerCpuMs_ = 0;
+    bool metafile_ = false;
+    bool taken_ = false;
+    Picture picture_;
 };

@@ -1,6 +1,9 @@
 // The slip window's preview button, clicked through the window: the layout of the row-count
-// choice, the form No. 2 offer and its box, the 36-row question, the A5 box of the A5 modes.
+// choice, the form No. 2 offer and its box, the 36-row question, the A5 box of the A5 modes;
+// the logo, read beside the start and taken at the first preview.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,4 +134,79 @@ TEST(SlipPreviewCommand, BranchesOfTheLayouts) {
         }
         printer::setCurrent(std::move(saved));
     }
+}
+
+TEST(SlipPreviewCommand, TheLogoIsReadBesideTheStartAndTakenAtTheFirstPreview) {
+    TempFolder t;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(t.file("logo.png")));
+    QImage other(30, 10, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    ASSERT_TRUE(other.save(t.file("other.png")));
+    {
+        QFile ixi(t.file("PRINT.ixi"));
+        ASSERT_TRUE(ixi.open(QIODevice::WriteOnly));
+        ixi.write(cp932::encode(QStringLiteral("[ロゴ]=") + t.file("logo.png") + QStringLiteral("\r\n")));
+    }
+    std::unique_ptr<TZEPHARO> w;
+    {
+        ScriptedDialogs d;
+        d.expectAny().expectAny(6);
+        w = std::make_unique<TZEPHARO>(t.path());
+    }
+    // The start has not waited for the logo: its reading is still held, not taken.
+    ASSERT_NE(w->logoReading_, nullptr);
+    EXPECT_TRUE(w->LOGO_PIC.isNull());
+    w->openSettingsWindow = [] {};
+    w->FormActivate();
+    auto saved = printer::setCurrent(std::make_unique<FakePrinter>());
+    w->NAME1->setText(QStringLiteral("山田商店"));
+    w->SG1->setCell(2, 1, QStringLiteral("品1"));
+    w->SG1->setCell(5, 1, QStringLiteral("1"));
+    w->SG1->setCell(7, 1, QStringLiteral("100"));
+    w->setPRN_S_index(2);
+    w->NOUHIN->setChecked(true);
+    w->A5->setChecked(false);
+    int previews = 0;
+    w->showPreview = [&] { ++previews; };
+    w->resize(2600, 900);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QToolButton* button = w->speedButton(QStringLiteral("SpeedButton30"));
+    auto preview = [&] {
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(w.get(), button->rect().center()));
+        QCoreApplication::processEvents();
+    };
+    auto logoOnThePage = [&]() -> QImage {
+        const QList<CanvasOp> images = w->PP1.GetPage(0).ofKind(CanvasOp::Kind::Image);
+        return images.size() == 1 ? images[0].image : QImage();
+    };
+    preview();
+    ASSERT_EQ(previews, 1);
+    // Taken for the slip: the reading is over, and the page has the file's pixels.
+    EXPECT_EQ(w->logoReading_, nullptr);
+    EXPECT_EQ(logoOnThePage().convertToFormat(QImage::Format_RGB32), logo);
+
+    // Read again (as after a settings register): a reading still going is superseded by the
+    // next, and the next preview has the last one's picture.
+    w->readLogo(t.file("logo.png"));
+    w->readLogo(t.file("other.png"));
+    preview();
+    ASSERT_EQ(previews, 2);
+    EXPECT_EQ(logoOnThePage().convertToFormat(QImage::Format_RGB32), other);
+    // A logo no longer named: none on the page.
+    w->readLogo(QString());
+    preview();
+    ASSERT_EQ(previews, 3);
+    EXPECT_TRUE(logoOnThePage().isNull());
+
+    // Closed with a reading still going: its process is ended and reaped with the window.
+    w->readLogo(t.file("logo.png"));
+    w->hide();
+    w.reset();
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    printer::setCurrent(std::move(saved));
 }

@@ -2,12 +2,15 @@
 // says, metafiles drawn as vectors at their own size, unreadable files silently empty.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
 #include <atomic>
@@ -244,20 +247,8 @@ QByteArray emfWithBitmap(qint32 width, qint32 height) {
 
 }  // namespace
 
-namespace {
 
-std::atomic<int> forks{0};
-
-// How many child processes this process has started so far (from the first call on).
-int childrenStarted() {
-    static const bool counting = ::pthread_atfork(nullptr, [] { ++forks; }, nullptr) == 0;
-    EXPECT_TRUE(counting);
-    return forks;
-}
-
-}  // namespace
-
-TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
+TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPicture) {
     const QByteArray emf = redBoxEmf();
     auto emfWith = [&emf](int offset, quint32 value) {
         QByteArray b = emf;
@@ -291,10 +282,7 @@ TEST(Picture, MetafilesThatDoNotFitTheirFileGiveNoPictureAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int started = childrenStarted();
         EXPECT_TRUE(Picture::fromMetafile(c.bytes).isNull());
-        // Refused before any reader is started.
-        EXPECT_EQ(childrenStarted(), started);
     }
     // Records that fit are drawn: a bitmap does not stop the picture, nor do the fonts and
     // bitmaps of a metafile this program wrote.
@@ -764,4 +752,179 @@ TEST(Picture, AnSvgIsReadOnlyInTheBoundedChild) {
     EXPECT_EQ(large.image().pixelColor(100, 1024).alpha(), 0);
     writeFile(t.file("page.svg"), svg(100000, 50000, 0));
     EXPECT_TRUE(Picture::load(t.file("page.svg")).isNull());
+}
+
+namespace {
+
+// The processor time this process (all its threads, none of its children) has used.
+qint64 ownCpuMs() {
+    struct rusage use {};
+    ::getrusage(RUSAGE_SELF, &use);
+    return qint64(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+}
+
+// A black PNG of 200 × 100 pixels with `chunks` compressed text chunks before its pixels, each
+// inflating to `textBytes` of text. The chunks are alike: deflated once.
+QByteArray pngWithTexts(int chunks, qsizetype textBytes) {
+    const QByteArray png = blackPng(200, 100, true);
+    const QByteArray text = QByteArray("Comment", 8) + '\0' + qCompress(QByteArray(textBytes, 'a'), 9).mid(4);
+    const QByteArray chunk = pngChunk("zTXt", text);
+    QByteArray texts;
+    texts.reserve(chunk.size() * chunks);
+    for (int i = 0; i < chunks; ++i) texts += chunk;
+    // After the signature (8 bytes) and the header chunk (25).
+    return png.left(33) + texts + png.mid(33);
+}
+
+// A progressive JPEG of `side` × `side` pixels of one grey whose last scan (a refinement, the
+// smallest) is repeated `repeats` times more: decoders warn of such a file and go on, a pass
+// over all the image's coefficients for each.
+QByteArray jpegWithRepeatedScan(int side, int repeats) {
+    QImage grey(side, side, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    if (!writer.write(grey)) return {};
+    // The last scan runs from its start-of-scan marker to the end-of-image marker; the table
+    // it decodes with is the last one defined, so a copy of it reads as it does.
+    const qsizetype scan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    if (scan < 0 || end < scan) return {};
+    const QByteArray last = jpeg.mid(scan, end - scan);
+    QByteArray copies;
+    copies.reserve(last.size() * repeats);
+    for (int i = 0; i < repeats; ++i) copies += last;
+    return jpeg.left(end) + copies + jpeg.mid(end);
+}
+
+}  // namespace
+
+TEST(Picture, AFileMadeToCostItsReaderCostsThisProcessNothing) {
+    TempFolder t;
+    // Text chunks of 7.9 MB each (just under what the reader inflates), 7 KB in the file: the
+    // reader inflates them all before it tells the image's size. In this process, 10 of them
+    // took 400 MB and 2 s of processor time; 120 took 4.7 GB and 32 s.
+    writeFile(t.file("texts.png"), pngWithTexts(10, 7900000));
+
+    // A progressive JPEG whose last scan comes 2,400 times: a pass over 1200 × 1200 pixels'
+    // coefficients for each, seconds of work that grow with the file.
+    const QByteArray jpeg = jpegWithRepeatedScan(1200, 2400);
+    ASSERT_FALSE(jpeg.isEmpty());
+    writeFile(t.file("scans.jpg"), jpeg);
+    // Sound images, read whole within the reader's bounds.
+    const struct {
+        const char* name;
+        bounded::End end;
+        QSize size;
+        QColor colour;
+    } cases[] = {
+        {"texts.png", bounded::End::Done, QSize(200, 100), Qt::black},
+        {"scans.jpg", bounded::End::Done, QSize(1200, 1200), QColor(128, 128, 128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        bounded::End end = bounded::End::NotStarted;
+        qint64 readerCpuMs = 0;
+        const qint64 cpuBefore = ownCpuMs();
+        const qint64 grew = peakGrowthKb([&] {
+            PendingPicture reading(t.file(c.name));
+            p = reading.take();
+            end = reading.end();
+            readerCpuMs = reading.readerCpuMs();
+        });
+        const qint64 cpu = ownCpuMs() - cpuBefore;
+        EXPECT_EQ(end, c.end);
+        ASSERT_EQ(p.size(), c.size);
+        if (!p.isNull()) {
+            EXPECT_EQ(p.image().pixelColor(0, 0), c.colour);
+            EXPECT_EQ(p.image().pixelColor(c.size.width() - 1, c.size.height() - 1), c.colour);
+        }
+        // Its reading was the reader's work, not this process's: this process only took the
+        // image (5.5 MB of the JPEG's).
+        EXPECT_GT(readerCpuMs, 10 * cpu) << "this process used " << cpu << " ms, its reader " << readerCpuMs;
+        if (grew < 0)
+            ADD_FAILURE() << "the system does not tell this process's peak memory";
+        else
+            EXPECT_LT(grew, 2 * 1200 * 1200 * 4 / 1024 + 4 * 1024) << "the peak grew by " << grew << " kB";
+    }
+}
+
+TEST(Picture, EveryReadingEndsWithItsWorkWhateverThisProcessDid) {
+    TempFolder t;
+    // An 8 × 8 pattern (a blue left half, a green right half) filling 3,000 rectangles of
+    // 220 × 200 pixels: fills large enough for Qt to split them over threads of its own.
+    QImage tile(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tile.setPixel(x, y, x < 4 ? qRgb(0, 0, 255) : qRgb(0, 255, 0));
+    WmfWriter w(400, 300, 96);
+    w.selectObject(w.createPen(WmfWriter::PenNull, 0, 0));
+    w.selectObject(w.createPatternBrush(tile));
+    for (int i = 0; i < 3000; ++i) w.rectangle(20 + i % 100, 10 + i % 60, 240 + i % 100, 210 + i % 60);
+    writeFile(t.file("pattern.wmf"), w.data());
+    // A sound bitmap logo, read after this process has scaled a large image on Qt's threads.
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) logo.setPixel(x, y, qRgba(x * 4, y * 8, (x * y) % 256, y < 16 ? 255 : 128));
+    ASSERT_TRUE(logo.save(t.file("logo.png")));
+    QImage big(2400, 2400, QImage::Format_RGB32);
+    big.fill(Qt::red);
+
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        {
+            PendingPicture reading(t.file("pattern.wmf"));
+            const Picture p = reading.take();
+            EXPECT_EQ(reading.end(), bounded::End::Done);
+            ASSERT_EQ(p.size(), QSize(400, 300));
+            EXPECT_TRUE(p.isMetafile());
+            // Inside every rectangle: the pattern, from the picture's corner; outside all of them:
+            // nothing.
+            for (const QPoint& at : {QPoint(120, 80), QPoint(123, 80), QPoint(124, 81), QPoint(239, 209)})
+                EXPECT_EQ(p.image().pixel(at), tile.pixel(at.x() % 8, at.y() % 8)) << at.x() << "," << at.y();
+            EXPECT_EQ(p.image().pixelColor(10, 5).alpha(), 0);
+            EXPECT_EQ(p.image().pixelColor(399, 299).alpha(), 0);
+        }
+        {
+            ASSERT_EQ(big.scaled(1200, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(600, 600),
+                      qRgb(255, 0, 0));
+            PendingPicture reading(t.file("logo.png"));
+            const Picture p = reading.take();
+            EXPECT_EQ(reading.end(), bounded::End::Done);
+            EXPECT_EQ(p.image().convertToFormat(QImage::Format_ARGB32), logo);
+        }
+    }
+}
+
+TEST(Picture, AReadingBesideOtherWorkIsTakenWhenNeeded) {
+    TempFolder t;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(t.file("logo.png")));
+    // Nothing to read: ready at once, and no reader was started.
+    for (const QString& path : {QString(), t.file("none.png"), t.path()}) {
+        PendingPicture nothing(path);
+        EXPECT_TRUE(nothing.ready());
+        EXPECT_TRUE(nothing.take().isNull());
+        EXPECT_EQ(nothing.end(), bounded::End::NotStarted);
+    }
+    PendingPicture reading(t.file("logo.png"));
+    // The file may change or go once the reading has begun: what was read is the picture.
+    while (!reading.ready()) ::usleep(10000);
+    ASSERT_TRUE(QFile::remove(t.file("logo.png")));
+    const Picture p = reading.take();
+    EXPECT_EQ(reading.end(), bounded::End::Done);
+    EXPECT_EQ(p.image(), logo);
+    // Taken again: the same picture, no new reading.
+    EXPECT_TRUE(reading.ready());
+    EXPECT_EQ(reading.take().image(), logo);
+    // A reading given up before it is taken leaves no process behind.
+    writeFile(t.file("logo.wmf"), redBoxWmf());
+    { PendingPicture abandoned(t.file("logo.wmf")); }
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
