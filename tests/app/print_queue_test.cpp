@@ -179,9 +179,10 @@ TEST(PrintQueue, SlipWithMetafileLogoPrintsItsTextAsWithoutOne) {
         d.allowAll();
         w = std::make_unique<TZEPHARO>(t.path());
     }
-    ASSERT_TRUE(w->LOGO_PIC.isMetafile());
-    ASSERT_EQ(w->LOGO_PIC.size(), QSize(240, 120));
-    const Picture logo = w->LOGO_PIC;
+    // Read beside the start; taken here as the first print would take it.
+    const Picture logo = w->logo();
+    ASSERT_TRUE(logo.isMetafile());
+    ASSERT_EQ(logo.size(), QSize(240, 120));
     w->NAME1->setText(QStringLiteral("印刷キュー試験"));
     w->SG1->setCell(2, 1, QStringLiteral("ボルト"));
     w->SG1->setCell(5, 1, "10");
@@ -211,7 +212,7 @@ TEST(PrintQueue, SlipWithMetafileLogoPrintsItsTextAsWithoutOne) {
     auto savedDialog = printer::setSetupDialogHandler([](PrinterAccess&) { return true; });
     access->SetIndex(int(access->PrinterNames().indexOf(kQueue)));
     const QString withLogo = printThreeKinds(*w);
-    w->LOGO_PIC = Picture();
+    w->readLogo(QString());
     const QString without = printThreeKinds(*w);
     printer::setSetupDialogHandler(savedDialog);
     printer::setCurrent(std::move(saved));
