@@ -54,7 +54,19 @@ bool readDib(const Bytes& b, bool paletteIndices, DibHeader* h) {
     switch (c) {
     case 0:
     case 3:
-    case 6: h->bitsBytes = h->stride * h->height; return true;
+    case 6:
+        h->bitsBytes = h->stride * h->height;
+        if (c == 0 && h->bpp <= 8 && !paletteIndices && !b.has(h->bitsAt, h->bitsBytes)) {
+            // Only a record of exactly header and bits (to a whole word) is taken so: one cut
+            // short anywhere else is still refused.
+            const qint64 rest = b.size() - h->tableAt - h->bitsBytes;
+            if (rest == 0 || rest == 1) {
+                h->paletteBits = true;
+                h->colours = 0;
+                h->bitsAt = h->tableAt;
+            }
+        }
+        return true;
     case 1:
     case 2:
         // Run-length bits end where the header says; a reader must not look beyond.

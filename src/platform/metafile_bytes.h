@@ -57,6 +57,10 @@ struct DibHeader {
     qint64 stride = 0;      // bytes a row of plain bits
     quint32 masks[3] = {0, 0, 0};
     bool drawn = false;
+    // No colour table between header and bits, the record holding just those: the pixel
+    // values are indices into the palette selected. Windows writes a bitmap so when it turns an
+    // enhanced metafile that selected a palette into a WMF (Office's preview pictures).
+    bool paletteBits = false;
 };
 // `paletteIndices`: the record's colour use is DIB_PAL_COLORS, its table 16-bit indices.
 bool readDib(const Bytes& b, bool paletteIndices, DibHeader* h);

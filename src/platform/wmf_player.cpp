@@ -121,6 +121,8 @@ void decodeRle(const Bytes& bits, bool four, QImage* indices) {
     }
 }
 
+QRgb systemColour(int index, int bpp);
+
 // A device-independent bitmap (header, colour table, bits) as an image, top row first; null
 // when its header is of a form left out or its bits do not fit. Bitmaps are made in the format
 // they are painted onto: Qt converts a large image on threads, which the child does not have
@@ -133,7 +135,13 @@ QImage decodeDib(const Bytes& b, bool paletteIndices, const QVector<QRgb>& palet
     const int bpp = dib.bpp;
     const bool topDown = dib.topDown;
     const quint32* masks = dib.masks;
-    const QVector<QRgb> table = colourTable(b, dib.tableAt, dib.colours, dib.entryBytes, paletteIndices, palette);
+    QVector<QRgb> table = colourTable(b, dib.tableAt, dib.colours, dib.entryBytes, paletteIndices, palette);
+    if (dib.paletteBits) {
+        // The palette selected, or with none the default one: the twenty static colours.
+        table = palette;
+        if (table.isEmpty())
+            for (int i = 0; i < 20; ++i) table << systemColour(i < 10 ? i : i + 236, 8);
+    }
     const Bytes bits = b.from(dib.bitsAt);
     auto colour = [&table](int i) { return i < table.size() ? table[i] : qRgb(0, 0, 0); };
 

@@ -821,6 +821,61 @@ TEST(WmfPlayer, BitmapsTheCheckerOnceRefusedAreDrawn) {
     }
 }
 
+TEST(WmfPlayer, ABitmapWithoutAColourTableTakesThePalettesColours) {
+    // An Office preview picture as Windows turns it from an enhanced metafile: a palette
+    // selected, then DIBSTRETCHBLT of an 8-bit bitmap whose record holds its header and bits and
+    // no colour table; each pixel value is an entry of the palette. Here 8 x 4 pixels, the left
+    // half one value and the right half another, drawn 1:1 at (10, 10) of a 100 x 50 picture.
+    auto dibWithoutTable = [](int left, int right) {
+        QByteArray dib;
+        for (quint32 v : {40u, 8u, 4u}) Wmf::put32(dib, v);
+        Wmf::put16(dib, 1), Wmf::put16(dib, 8);
+        for (quint32 v : {0u, 32u, 0u, 0u, 0u, 0u}) Wmf::put32(dib, v);
+        for (int row = 0; row < 4; ++row)
+            for (int x = 0; x < 8; ++x) dib += char(x < 4 ? left : right);
+        return dib;
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    struct Case {
+        const char* name;
+        QList<QRgb> palette;  // none: no palette selected, the default one of twenty colours
+        int left, right;
+        QRgb leftColour, rightColour;
+    };
+    const Case cases[] = {
+        {"palette selected", {green, blue, red}, 2, 1, red, blue},
+        {"default palette: a low and a high static colour", {}, 1, 13, qRgb(128, 0, 0), red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wmf w;
+        w.window(0, 0, 100, 50);
+        if (!c.palette.isEmpty()) w.palette(c.palette);
+        w.record(0x0107, {3});  // SETSTRETCHBLTMODE: COLORONCOLOR, as the writer sets it
+        w.record(0x0B41, {0x0020, 0x00CC, 4, 8, 0, 0, 4, 8, 10, 10}, dibWithoutTable(c.left, c.right));
+        const QByteArray bytes = w.placeable(0, 0, 100, 50, 96);
+        EXPECT_TRUE(metafile::wmfFits(bytes));
+        const Picture p = Picture::fromMetafile(bytes);
+        ASSERT_EQ(p.size(), QSize(100, 50));
+        for (int y = 10; y < 14; ++y)
+            for (int x = 10; x < 18; ++x)
+                EXPECT_EQ(p.image().pixel(x, y), x < 14 ? c.leftColour : c.rightColour) << x << "," << y;
+        EXPECT_EQ(qAlpha(p.image().pixel(9, 10)), 0);
+        EXPECT_EQ(qAlpha(p.image().pixel(18, 13)), 0);
+    }
+    // A bitmap whose record is shorter than header and bits, or holds more than them and less
+    // than its colour table too, is no such bitmap but a cut one: refused as before.
+    for (int change : {-2, 2, 1022}) {
+        SCOPED_TRACE(change);
+        QByteArray dib = dibWithoutTable(1, 2);
+        dib = change < 0 ? dib.left(dib.size() + change) : dib + QByteArray(change, '\0');
+        Wmf w;
+        w.window(0, 0, 100, 50).palette({green, blue, red});
+        w.record(0x0B41, {0x0020, 0x00CC, 4, 8, 0, 0, 4, 8, 10, 10}, dib);
+        EXPECT_FALSE(metafile::wmfFits(w.placeable(0, 0, 100, 50, 96)));
+    }
+}
+
 TEST(WmfPlayer, APlainFileOfTextsAloneIsAsLargeAsItsTexts) {
     // No placeable header, no window: the texts' cells make the picture, a unit a pixel.
     const QString arial = QStringLiteral("Arial");
