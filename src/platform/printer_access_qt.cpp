@@ -114,16 +114,23 @@ void QtPrinterAccess::SetPaperSizeIndex(int index) {
     paperIndex_ = index;
 }
 
+QString QtPrinterAccess::jobPrinter() {
+    // With nothing chosen and no default printer on this PC, the job goes to the printer last
+    // applied: its colour is the one that counts.
+    const QString name = effectivePrinter();
+    return name.isEmpty() ? applied_ : name;
+}
+
 unsigned QtPrinterAccess::SupportedSettings() {
     if (pdfOutput()) return kSupportsColor;
-    const QString name = effectivePrinter();
+    const QString name = jobPrinter();
     if (name.isEmpty()) return 0;
     return systemColourModes(name).colour ? kSupportsColor : 0u;
 }
 
 bool QtPrinterAccess::jobColour() {
     if (pdfOutput()) return color_.value_or(true);
-    const QString name = effectivePrinter();
+    const QString name = jobPrinter();
     if (name.isEmpty()) return false;
     const ColourModes modes = systemColourModes(name);
     return modes.colour && color_.value_or(modes.colourByDefault);
@@ -145,7 +152,10 @@ int QtPrinterAccess::chooseResolution() {
 void QtPrinterAccess::ApplySettings() {
     if (!pdfOutput()) {
         const QString name = effectivePrinter();
-        if (!name.isEmpty() && printer_->printerName() != name) printer_->setPrinterName(name);
+        if (!name.isEmpty()) {
+            if (printer_->printerName() != name) printer_->setPrinterName(name);
+            applied_ = name;
+        }
     }
     if (paperIndex_ >= 0) {
         const QList<QPageSize> l = papers();

@@ -68,6 +68,7 @@ protected:
 private:
     QList<QPageSize> papers();
     QString effectivePrinter();
+    QString jobPrinter();  // the printer a job goes to
     void loadNames();
     void takeBackFromPrinter();
     int chooseResolution();
@@ -77,6 +78,7 @@ private:
     QString pdfPath_;
     bool namesLoaded_ = false;
     QStringList names_;
+    QString applied_;   // the printer last made effective
     QString selected_;  // printer name; empty: the default printer
     int paperIndex_ = -1;
     bool landscape_ = false;

@@ -412,6 +412,31 @@ TEST(QtPrinterColour, WhatAJobChoseEndsWithIt) {
     EXPECT_EQ(p.mode(), QPrinter::GrayScale);
 }
 
+// A PC whose print system names no default printer: a remembered choice of "the default
+// printer" (-1) leaves the job on the printer last applied, and the colour switch holds for
+// that one as for any other.
+TEST(QtPrinterColour, WithoutADefaultPrinterTheJobKeepsThePrinterItGoesTo) {
+    class NoDefault : public ColourPrinters {
+    public:
+        using ColourPrinters::ColourPrinters;
+
+    protected:
+        QString systemDefaultPrinter() override { return {}; }
+    };
+    TempFolder t;
+    for (int printer : {0, 1, 2}) {
+        SCOPED_TRACE(printer);
+        NoDefault p(t.file("job.pdf"));
+        p.SetIndex(printer);
+        if (p.SupportedSettings() & PrinterAccess::kSupportsColor) p.SetColor(true);
+        p.ApplySettings();
+        p.SetOrientation(false);
+        p.SetIndex(-1);  // the remembered choice
+        p.ApplySettings();
+        EXPECT_EQ(p.mode(), printer == 2 ? QPrinter::GrayScale : QPrinter::Color);
+    }
+}
+
 // Printing into a file is printing in colour; the fake printer follows the same rule as the
 // real one.
 TEST(QtPrinterColour, FileAndFakePrinter) {
